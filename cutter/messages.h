@@ -1,0 +1,17 @@
+#pragma once
+
+// What the program prints. The two Japanese texts are Shift_JIS bytes and are written unchanged
+// whatever the console's code page.
+namespace messages {
+
+inline constexpr char usage[] = "Usage: marlsplit [d88file]\n";
+
+// "The file cannot be opened."
+inline constexpr char cannotOpen[] =
+    "\x83\x74\x83\x40\x83\x43\x83\x8B\x82\xF0\x83\x49\x81\x5B\x83\x76\x83\x93\x82\xC5\x82\xAB"
+    "\x82\xDC\x82\xB9\x82\xF1.\n";
+
+// "Disk %c has been recognised.", with the disk's letter.
+inline constexpr char diskRecognised[] = "Disk %c \x82\xF0\x94\x46\x8E\xAF\x82\xB5\x82\xDC\x82\xB5\x82\xBD.\n";
+
+}  // namespace messages

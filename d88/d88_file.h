@@ -1,0 +1,93 @@
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+#include "d88_format.h"
+
+// Read access to a file of D88 images laid end to end. One object opens one file, finds where
+// each image begins, makes one image at a time the selected one and reads its sectors by their
+// full address: track index (2 x cylinder + head on a two-sided disk) and the four ID bytes
+// C, H, R, N of the sector record, which must all match.
+//
+// Results report success: false from open and selectImage, a byte count of 0 from the reads.
+// The reader prints nothing, throws nothing and allocates nothing.
+//
+// File positions are 32-bit: the reader addresses the first 2 GiB of a file. Bytes are served
+// from a window of the file held in the object, so that a walk over the records of a track
+// costs memory reads rather than system calls; the walk itself starts at the first record of
+// the track on every read, since no layout is remembered between reads.
+class D88File {
+ public:
+  D88File() = default;
+  ~D88File();
+  D88File(const D88File&) = delete;
+  D88File& operator=(const D88File&) = delete;
+
+  // With a name: opens the file for binary reading and scans it for images. False when the
+  // file cannot be opened or read (a directory, for one); true otherwise, also when it holds
+  // no image. With a null name: closes the file and returns true.
+  bool open(const char* name);
+
+  // Number of complete image headers found by the scan, 0 to 64.
+  std::int32_t imageCount() const { return imageCount_; }
+
+  // Makes image `index` the selected one. On failure no image is selected and every sector
+  // read returns 0.
+  bool selectImage(std::int32_t index);
+
+  // Sector numbers R that begin and end every track side, used by readSectors.
+  void setSectorRange(std::int32_t first, std::int32_t last);
+
+  // Name of the selected image: at most 16 characters, always terminated; empty when none.
+  const char* imageName() const { return imageName_; }
+
+  // Media type byte of the selected image (0 to 255); -1 when none is selected.
+  std::int32_t mediaType() const { return mediaType_; }
+
+  // Copies the data of sector (c, h, r, n) of track index `track` into `buffer`, at most
+  // `maxLength` bytes. Returns the bytes placed, 0 when the sector is not found. The first
+  // matching record of the track wins.
+  std::int32_t readSector(std::int32_t track, std::int32_t c, std::int32_t h, std::int32_t r,
+                          std::int32_t n, unsigned char* buffer, std::int32_t maxLength);
+
+  // Reads `length` bytes of consecutive sectors from (track, c, h, r, n) on, in steps of one
+  // sector (128 << n bytes, the last step possibly shorter). After sector `lastSector` the run
+  // goes on at `firstSector` of the other head of the same cylinder, or of head 0 of the next
+  // cylinder. Returns the bytes of the steps that succeeded; the run stops at the first step
+  // that delivers less than it asked for.
+  std::int32_t readSectors(std::int32_t track, std::int32_t c, std::int32_t h, std::int32_t r,
+                           std::int32_t n, unsigned char* buffer, std::int32_t length);
+
+  // Lists the ID bytes C, H, R, N of the records of track index `track`, four bytes each,
+  // while fewer than `maxLength` bytes are written. `buffer` must hold `maxLength` rounded up
+  // to a multiple of 4. Returns the bytes written.
+  std::int32_t readSectorIds(std::int32_t track, unsigned char* buffer, std::int32_t maxLength);
+
+ private:
+  static constexpr std::int32_t windowSize = 64 * 1024;
+
+  void close();
+  std::int64_t trackStart(std::int32_t track) const;
+  std::int32_t readAt(std::int64_t position, unsigned char* out, std::int32_t count);
+  bool windowCovers(std::int64_t position) const;
+  bool loadWindow(std::int32_t position);
+
+  std::FILE* file_ = nullptr;
+  std::int32_t imageCount_ = 0;
+  std::int32_t firstSector_ = 1;
+  std::int32_t lastSector_ = 16;
+  std::int32_t imageOffsets_[d88::maxImages] = {};
+  std::int32_t imageSize_ = 0;
+  std::int32_t imageBase_ = 0;
+  std::int32_t trackOffsets_[d88::trackCount] = {};
+  std::int32_t mediaType_ = -1;
+  char imageName_[d88::nameLength + 1] = {};
+
+  // The window: bytes [windowStart_, windowStart_ + windowLength_) of the file. A window
+  // shorter than windowSize ends at the end of the file.
+  bool windowLoaded_ = false;
+  std::int32_t windowStart_ = 0;
+  std::int32_t windowLength_ = 0;
+  unsigned char window_[windowSize] = {};
+};

@@ -1,0 +1,36 @@
+# Shared by the scripts: finding the project, installing what is missing, building.
+# shellcheck shell=bash
+
+project_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+
+# install_packages PACKAGE...: installs the Debian packages not yet installed. Needs root.
+install_packages() {
+  local missing=()
+  local package
+  for package in "$@"; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "ok installed" ||
+      missing+=("$package")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  if [ "$(id -u)" != 0 ]; then
+    echo "missing packages: ${missing[*]} (install them, or run this script as root)" >&2
+    return 1
+  fi
+  echo "installing ${missing[*]}"
+  apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" \
+    >/dev/null
+}
+
+# The packages every build and test run needs.
+install_build_tools() {
+  install_packages cmake make g++ libgtest-dev
+}
+
+# configure_and_build DIR CMAKE_ARGS...: configures a build in DIR and builds everything.
+configure_and_build() {
+  local dir=$1
+  shift
+  cmake -S "$project_root" -B "$dir" -DMARLSPLIT_WERROR=ON "$@" >/dev/null
+  cmake --build "$dir" -j"$(nproc)"
+}

@@ -1,0 +1,420 @@
+#include "d88_file.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "d88_builder.h"
+#include "test_support.h"
+
+namespace {
+
+using d88build::Bytes;
+using d88build::Image;
+using d88build::SectorRecord;
+using testing_support::TempDir;
+
+Bytes filled(std::size_t size, std::uint8_t seed) {
+  Bytes bytes(size);
+  for (std::size_t i = 0; i < size; ++i) {
+    bytes[i] = static_cast<std::uint8_t>(seed + i * 3);
+  }
+  return bytes;
+}
+
+SectorRecord record(int c, int h, int r, int n, Bytes data) {
+  SectorRecord result;
+  result.c = static_cast<std::uint8_t>(c);
+  result.h = static_cast<std::uint8_t>(h);
+  result.r = static_cast<std::uint8_t>(r);
+  result.n = static_cast<std::uint8_t>(n);
+  result.data = std::move(data);
+  return result;
+}
+
+Image headerOnly() { return Image{}; }
+
+Bytes prefix(const Bytes& bytes, std::size_t length) {
+  return Bytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(length));
+}
+
+Bytes repeated(const Bytes& image, int times) {
+  return d88build::concatenate(std::vector<Bytes>(static_cast<std::size_t>(times), image));
+}
+
+class D88FileTest : public ::testing::Test {
+ protected:
+  // Writes `bytes` to a file and opens it with the reader under test.
+  void openBytes(const Bytes& bytes) {
+    testing_support::writeFile(temp.file("input.d88"), bytes);
+    ASSERT_TRUE(reader.open(temp.file("input.d88").c_str()));
+  }
+
+  Bytes readSectorBytes(int track, int c, int h, int r, int n, int maxLength) {
+    Bytes buffer(static_cast<std::size_t>(maxLength > 0 ? maxLength : 1), 0xEE);
+    const std::int32_t got = reader.readSector(track, c, h, r, n, buffer.data(), maxLength);
+    buffer.resize(static_cast<std::size_t>(got));
+    return buffer;
+  }
+
+  TempDir temp;
+  D88File reader;
+};
+
+// --- Scanning a file for images ---------------------------------------------------------------
+
+struct ScanCase {
+  const char* what;
+  Bytes file;
+  std::int32_t images;
+};
+
+Image withImageSize(std::int32_t size) {
+  Image image;
+  image.imageSizeField = size;
+  return image;
+}
+
+TEST_F(D88FileTest, ScanCountsCompleteHeadersLaidEndToEnd) {
+  const Bytes one = headerOnly().bytes();
+  const Bytes sized = d88build::setDisk(0).bytes();
+  const std::vector<ScanCase> cases = {
+      {"empty file", {}, 0},
+      {"100 bytes", Bytes(100, 0x41), 0},
+      {"one byte short of a header", Bytes(687, 0), 0},
+      {"one header alone", one, 1},
+      {"two images and 100 stray bytes", d88build::concatenate({sized, one, Bytes(100, 7)}), 2},
+      {"688 trailing bytes are one more header", d88build::concatenate({one, Bytes(688, 1)}), 2},
+      {"more than 64 images", repeated(one, 65), 64},
+      {"image size 0 names the same image again and again", withImageSize(0).bytes(), 64},
+      {"image size pointing before the file start", withImageSize(-1000).bytes(), 1},
+      {"image size pointing past 2 GiB", withImageSize(0x7FFFFFFF).bytes(), 1},
+      {"negative image size stepping back to a header", withImageSize(-688).bytes(), 1},
+  };
+  for (const ScanCase& scan : cases) {
+    SCOPED_TRACE(scan.what);
+    openBytes(scan.file);
+    EXPECT_EQ(reader.imageCount(), scan.images);
+    reader.open(nullptr);
+  }
+}
+
+TEST_F(D88FileTest, ImagesAreFoundByTheirOwnSizeFields) {
+  // Two set disks of different sizes: the second image starts where the first one's size says.
+  Image small = d88build::setDisk(1);
+  small.tracks.erase(3);
+  openBytes(d88build::concatenate({small.bytes(), d88build::setDisk(2).bytes()}));
+  ASSERT_EQ(reader.imageCount(), 2);
+  ASSERT_TRUE(reader.selectImage(1));
+  EXPECT_EQ(readSectorBytes(3, 1, 1, 2, 3, 1024), *d88build::setDisk(2).sectorData(3, 2));
+}
+
+TEST_F(D88FileTest, OpenFailsOnMissingFilesAndDirectories) {
+  EXPECT_FALSE(reader.open(temp.file("missing.d88").c_str()));
+  EXPECT_FALSE(reader.open(temp.work().string().c_str()));
+  EXPECT_FALSE(reader.selectImage(0));
+  EXPECT_EQ(reader.imageCount(), 0);
+}
+
+TEST_F(D88FileTest, ClosingLeavesNothingReadable) {
+  openBytes(d88build::setDisk(0).bytes());
+  ASSERT_TRUE(reader.selectImage(0));
+  EXPECT_TRUE(reader.open(nullptr));
+  EXPECT_EQ(reader.imageCount(), 0);
+  EXPECT_EQ(reader.mediaType(), -1);
+  EXPECT_EQ(readSectorBytes(0, 0, 0, 1, 3, 1024).size(), 0u);
+  unsigned char ids[8];
+  EXPECT_EQ(reader.readSectorIds(0, ids, 8), 0);
+  EXPECT_FALSE(reader.selectImage(0));
+}
+
+// --- Selecting an image -----------------------------------------------------------------------
+
+TEST_F(D88FileTest, SelectingOutsideTheImagesClearsTheSelection) {
+  openBytes(d88build::concatenate({d88build::setDisk(0).bytes(), d88build::setDisk(1).bytes()}));
+  for (std::int32_t index : {2, -1, 64}) {
+    SCOPED_TRACE(index);
+    ASSERT_TRUE(reader.selectImage(0));
+    EXPECT_FALSE(reader.selectImage(index));
+    EXPECT_STREQ(reader.imageName(), "");
+    EXPECT_EQ(reader.mediaType(), -1);
+    EXPECT_EQ(readSectorBytes(0, 0, 0, 1, 3, 1024).size(), 0u);
+  }
+}
+
+TEST_F(D88FileTest, SelectionTakesNameAndMediaTypeFromTheHeader) {
+  struct NameCase {
+    Bytes raw;
+    std::string expected;
+  };
+  const std::vector<NameCase> cases = {
+      {Bytes(17, 'N'), std::string(16, 'N')},  // no terminator within the 17 bytes
+      {Bytes{'A', 'B', 0, 'C', 'D'}, "AB"},
+      {Bytes(16, 'X'), std::string(16, 'X')},
+      {Bytes{0x83, 0x74, 0x83, 0x40}, "\x83\x74\x83\x40"},
+      {Bytes{}, ""},
+  };
+  std::vector<Bytes> images;
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    Image image;
+    image.name = cases[i].raw;
+    image.mediaType = static_cast<std::uint8_t>(0x10 * i + 0x0F);
+    images.push_back(image.bytes());
+  }
+  openBytes(d88build::concatenate(images));
+  // In file order, so a shorter name follows a longer one and must not keep its tail.
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_TRUE(reader.selectImage(static_cast<std::int32_t>(i)));
+    EXPECT_EQ(std::string(reader.imageName()), cases[i].expected);
+    EXPECT_EQ(reader.imageName()[16], '\0');
+    EXPECT_EQ(reader.mediaType(), static_cast<std::int32_t>(0x10 * i + 0x0F));
+  }
+}
+
+// --- Reading one sector -----------------------------------------------------------------------
+
+TEST_F(D88FileTest, ReadSectorMatchesAllFourIdBytesAndWalksByDataSize) {
+  const Bytes a = filled(1024, 1), b = filled(1024, 2), c = filled(1024, 3);
+  const Bytes shortData = filled(256, 4), e = filled(1024, 5), f = filled(1024, 6);
+  Image image;
+  image.tracks[0] = {record(0, 0, 1, 3, a), record(0, 0, 2, 3, b), record(0, 0, 2, 3, c)};
+  // Data size 256 under N 3: the next record starts 256 bytes on, not 1024.
+  image.tracks[1] = {record(0, 1, 1, 3, shortData), record(0, 1, 2, 3, e)};
+  // A first record whose sector count is 0 ends the walk before anything is compared.
+  image.tracks[2] = {record(1, 0, 1, 3, a)};
+  image.tracks[2][0].sectorCountField = 0;
+  // The count of the record just read ends the walk: the second record says 1, so the third
+  // record is never reached.
+  image.tracks[3] = {record(1, 1, 1, 3, a), record(1, 1, 2, 3, f), record(1, 1, 3, 3, c)};
+  image.tracks[3][1].sectorCountField = 1;
+  image.tracks[4] = {record(2, 0, 1, 3, a)};
+  image.tracks[5] = {record(2, 1, 1, 3, a)};
+  image.tracks[6] = {record(3, 0, 1, 3, a)};
+  image.trackOffsetOverrides[4] = 0;           // marked absent although its data is there
+  image.trackOffsetOverrides[5] = 0x7FFFFFF0;  // beyond the image size
+  image.trackOffsetOverrides[6] = -100;        // before the start of the file
+  openBytes(image.bytes());
+  ASSERT_TRUE(reader.selectImage(0));
+
+  struct ReadCase {
+    const char* what;
+    int track, c, h, r, n, maxLength;
+    Bytes expected;
+  };
+  const std::vector<ReadCase> cases = {
+      {"whole sector", 0, 0, 0, 1, 3, 1024, a},
+      {"first byte only", 0, 0, 0, 1, 3, 1, prefix(a, 1)},
+      {"first of two records with one ID", 0, 0, 0, 2, 3, 1024, b},
+      {"wrong N", 0, 0, 0, 1, 2, 1024, {}},
+      {"wrong C", 0, 1, 0, 1, 3, 1024, {}},
+      {"wrong H", 0, 0, 1, 1, 3, 1024, {}},
+      {"data shorter than asked", 1, 0, 1, 1, 3, 1024, shortData},
+      {"record after a short one", 1, 0, 1, 2, 3, 1024, e},
+      {"sector count 0", 2, 1, 0, 1, 3, 1024, {}},
+      {"record that carries the short count", 3, 1, 1, 2, 3, 1024, f},
+      {"record past the short count", 3, 1, 1, 3, 3, 1024, {}},
+      {"track offset 0", 4, 2, 0, 1, 3, 1024, {}},
+      {"track offset beyond the image", 5, 2, 1, 1, 3, 1024, {}},
+      {"track offset before the file", 6, 3, 0, 1, 3, 1024, {}},
+      {"track not in the image", 7, 3, 1, 1, 3, 1024, {}},
+      {"track index -1", -1, 0, 0, 1, 3, 1024, {}},
+      {"track index 164", 164, 0, 0, 1, 3, 1024, {}},
+      {"maxLength 0", 0, 0, 0, 1, 3, 0, {}},
+      {"negative maxLength", 0, 0, 0, 1, 3, -5, {}},
+  };
+  for (const ReadCase& read : cases) {
+    SCOPED_TRACE(read.what);
+    EXPECT_EQ(readSectorBytes(read.track, read.c, read.h, read.r, read.n, read.maxLength),
+              read.expected);
+  }
+}
+
+TEST_F(D88FileTest, FileCutShortInsideATrack) {
+  Image image;
+  const Bytes first = filled(1024, 9), second = filled(1024, 10);
+  image.tracks[0] = {record(0, 0, 1, 3, first), record(0, 0, 2, 3, second)};
+  const Bytes whole = image.bytes();
+  const std::size_t secondRecord = d88::headerSize + 16 + 1024;
+
+  // Data cut short: the bytes that are really there.
+  openBytes(prefix(whole, secondRecord + 16 + 100));
+  ASSERT_TRUE(reader.selectImage(0));
+  EXPECT_EQ(readSectorBytes(0, 0, 0, 2, 3, 1024), prefix(second, 100));
+  // The read that met the end of the file leaves nothing behind for the next one.
+  EXPECT_EQ(readSectorBytes(0, 0, 0, 1, 3, 1024), first);
+
+  // A record cut short ends the walk.
+  reader.open(nullptr);
+  openBytes(prefix(whole, secondRecord + 8));
+  ASSERT_TRUE(reader.selectImage(0));
+  EXPECT_TRUE(readSectorBytes(0, 0, 0, 2, 3, 1024).empty());
+  unsigned char ids[16];
+  EXPECT_EQ(reader.readSectorIds(0, ids, 16), 4);
+  EXPECT_EQ(readSectorBytes(0, 0, 0, 1, 3, 1024), first);
+}
+
+TEST_F(D88FileTest, EverySectorOfSevenDisksReadsBack) {
+  // About 2.9 MB: far more than the reader holds at once, so reads cross its window often.
+  std::vector<Image> disks;
+  std::vector<Bytes> parts;
+  for (int number = 0; number < 7; ++number) {
+    disks.push_back(d88build::setDisk(number));
+    parts.push_back(disks.back().bytes());
+  }
+  openBytes(d88build::concatenate(parts));
+  ASSERT_EQ(reader.imageCount(), 7);
+  // Backwards through the images, so the window also has to move back.
+  for (int number = 6; number >= 0; --number) {
+    ASSERT_TRUE(reader.selectImage(number));
+    for (int track = 0; track < d88build::setTrackCount; ++track) {
+      for (int r = 1; r <= d88build::setSectorsPerTrack; ++r) {
+        ASSERT_EQ(readSectorBytes(track, track / 2, track % 2, r, 3, 1024),
+                  *disks[number].sectorData(track, r))
+            << "disk " << number << " track " << track << " sector " << r;
+      }
+    }
+  }
+}
+
+// --- Runs of sectors --------------------------------------------------------------------------
+
+class SectorRunTest : public D88FileTest {
+ protected:
+  void SetUp() override { disk = d88build::setDisk(0); }
+
+  void openDisk() {
+    openBytes(disk.bytes());
+    ASSERT_TRUE(reader.selectImage(0));
+  }
+
+  // The bytes of sectors (track, r), one after the other.
+  Bytes sectors(const std::vector<std::pair<int, int>>& list) const {
+    std::vector<Bytes> parts;
+    for (const auto& [track, r] : list) {
+      parts.push_back(*disk.sectorData(track, r));
+    }
+    return d88build::concatenate(parts);
+  }
+
+  // Runs readSectors into a buffer prefilled with 0xEE; returns the count and the buffer.
+  std::pair<std::int32_t, Bytes> run(int track, int c, int h, int r, int n, int length) {
+    Bytes buffer(static_cast<std::size_t>(length > 0 ? length : 1), 0xEE);
+    const std::int32_t got = reader.readSectors(track, c, h, r, n, buffer.data(), length);
+    return {got, buffer};
+  }
+
+  Image disk;
+};
+
+TEST_F(SectorRunTest, RunsStepAcrossTrackSides) {
+  openDisk();
+  reader.setSectorRange(1, 5);
+  struct RunCase {
+    const char* what;
+    int track, c, h, r, length;
+    Bytes expected;
+  };
+  const std::vector<RunCase> cases = {
+      {"head 1 to head 0 of the next cylinder", 9, 4, 1, 4, 6144,
+       sectors({{9, 4}, {9, 5}, {10, 1}, {10, 2}, {10, 3}, {10, 4}})},
+      {"head 0 to head 1 of the same cylinder", 70, 35, 0, 5, 2048, sectors({{70, 5}, {71, 1}})},
+      {"half a sector", 73, 36, 1, 4, 512, prefix(sectors({{73, 4}}), 512)},
+      {"one and a half sectors", 0, 0, 0, 5, 1536, prefix(sectors({{0, 5}, {1, 1}}), 1536)},
+      {"nothing asked", 5, 2, 1, 1, 0, {}},
+      {"past the last track side", 79, 39, 1, 4, 3072, sectors({{79, 4}, {79, 5}})},
+  };
+  for (const RunCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto [got, buffer] = run(c.track, c.c, c.h, c.r, 3, c.length);
+    ASSERT_EQ(got, static_cast<std::int32_t>(c.expected.size()));
+    EXPECT_EQ(prefix(buffer, static_cast<std::size_t>(got)), c.expected);
+  }
+}
+
+TEST_F(SectorRunTest, TheDefaultRangeOf16SectorsStopsAtTheFirstMissingOne) {
+  openDisk();
+  EXPECT_EQ(run(9, 4, 1, 4, 3, 6144).first, 2048);
+}
+
+TEST_F(SectorRunTest, AMissingSectorEndsTheRunAndLeavesTheRestOfTheBuffer) {
+  disk.tracks[10].erase(disk.tracks[10].begin() + 1);  // track 10, sector 2
+  openDisk();
+  reader.setSectorRange(1, 5);
+  const auto [got, buffer] = run(9, 4, 1, 4, 3, 6144);
+  ASSERT_EQ(got, 3072);
+  EXPECT_EQ(prefix(buffer, 3072), sectors({{9, 4}, {9, 5}, {10, 1}}));
+  EXPECT_EQ(Bytes(buffer.begin() + 3072, buffer.end()), Bytes(3072, 0xEE));
+}
+
+TEST_F(SectorRunTest, AShortSectorEndsTheRunWithoutCountingItsBytes) {
+  disk.tracks[10][0].data.resize(512);
+  openDisk();
+  reader.setSectorRange(1, 5);
+  const auto [got, buffer] = run(9, 4, 1, 4, 3, 6144);
+  EXPECT_EQ(got, 2048);
+  // The short sector's bytes were placed, though not counted.
+  EXPECT_EQ(Bytes(buffer.begin() + 2048, buffer.begin() + 2560), disk.tracks[10][0].data);
+}
+
+TEST_F(SectorRunTest, ASectorNumberAboveTheRangeKeepsCountingOnItsTrack) {
+  disk.tracks[20].push_back(record(10, 0, 6, 3, filled(1024, 60)));
+  disk.tracks[20].push_back(record(10, 0, 7, 3, filled(1024, 70)));
+  openDisk();
+  reader.setSectorRange(1, 5);
+  const auto [got, buffer] = run(20, 10, 0, 6, 3, 3072);
+  ASSERT_EQ(got, 2048);
+  EXPECT_EQ(prefix(buffer, 2048),
+            d88build::concatenate({filled(1024, 60), filled(1024, 70)}));
+}
+
+TEST_F(SectorRunTest, SizeCodesWithoutASectorSizeReadNothing) {
+  openDisk();
+  reader.setSectorRange(1, 5);
+  for (int n : {-1, 24, 31, 200}) {
+    SCOPED_TRACE(n);
+    EXPECT_EQ(run(0, 0, 0, 1, n, 1024).first, 0);
+  }
+}
+
+// --- Listing a track's sector IDs -------------------------------------------------------------
+
+TEST_F(D88FileTest, ReadSectorIdsListsWholeEntriesUpToTheLimit) {
+  Image image = d88build::setDisk(0);
+  image.tracks[2] = {record(1, 0, 1, 3, filled(16, 1)), record(1, 0, 2, 3, filled(16, 2)),
+                     record(1, 0, 3, 3, filled(16, 3))};
+  for (SectorRecord& r : image.tracks[2]) {
+    r.sectorCountField = 0;
+  }
+  image.tracks.erase(image.tracks.find(3), image.tracks.end());  // track 2 ends the file
+  openBytes(image.bytes());
+  ASSERT_TRUE(reader.selectImage(0));
+
+  struct IdsCase {
+    const char* what;
+    int track, maxLength;
+    Bytes expected;
+  };
+  const std::vector<IdsCase> cases = {
+      {"all five records", 1, 64, {0, 1, 1, 3, 0, 1, 2, 3, 0, 1, 3, 3, 0, 1, 4, 3, 0, 1, 5, 3}},
+      {"two entries", 1, 8, {0, 1, 1, 3, 0, 1, 2, 3}},
+      {"the last entry written whole", 1, 6, {0, 1, 1, 3, 0, 1, 2, 3}},
+      {"nothing asked", 1, 0, {}},
+      {"sector count 0 ends only at the limit", 2, 8, {1, 0, 1, 3, 1, 0, 2, 3}},
+      {"sector count 0 until the end of the file", 2, 400,
+       {1, 0, 1, 3, 1, 0, 2, 3, 1, 0, 3, 3}},
+      {"absent track", 3, 64, {}},
+      {"track index -1", -1, 64, {}},
+  };
+  for (const IdsCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    Bytes buffer(static_cast<std::size_t>(c.maxLength + 4), 0xEE);
+    const std::int32_t got = reader.readSectorIds(c.track, buffer.data(), c.maxLength);
+    ASSERT_EQ(got, static_cast<std::int32_t>(c.expected.size()));
+    EXPECT_EQ(prefix(buffer, static_cast<std::size_t>(got)), c.expected);
+  }
+}
+
+}  // namespace

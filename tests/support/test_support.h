@@ -1,0 +1,52 @@
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "d88_builder.h"
+
+namespace testing_support {
+
+using d88build::Bytes;
+
+// A fresh directory under the system's temporary directory, removed with everything in it when
+// the object goes. `work()` is where a test's files and a program's run go; the streams that a
+// run captures are kept beside it, so that `work()` holds only what the program left.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::filesystem::path& root() const { return root_; }
+  std::filesystem::path work() const { return root_ / "work"; }
+  // Path of `name` inside work(), as a string for the APIs that take one.
+  std::string file(const std::string& name) const { return (work() / name).string(); }
+
+ private:
+  std::filesystem::path root_;
+};
+
+struct RunResult {
+  int status = -1;  // exit status; -1 when the program did not exit normally
+  std::string out;  // standard output, byte for byte
+  std::string err;  // standard error, byte for byte
+};
+
+// Runs `program` with `args` in directory `dir` of `temp` and captures its streams.
+RunResult runProgram(const std::string& program, const TempDir& temp,
+                     const std::vector<std::string>& args);
+
+// Every regular file directly in `dir`, by name, with its contents.
+std::map<std::string, Bytes> filesIn(const std::filesystem::path& dir);
+
+Bytes readFile(const std::filesystem::path& path);
+void writeFile(const std::filesystem::path& path, const Bytes& bytes);
+
+// The line ending of the program's console streams on this platform.
+std::string newline();
+
+}  // namespace testing_support
