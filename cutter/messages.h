@@ -14,4 +14,11 @@ inline constexpr char cannotOpen[] =
 // "Disk %c has been recognised.", with the disk's letter.
 inline constexpr char diskRecognised[] = "Disk %c \x82\xF0\x94\x46\x8E\xAF\x82\xB5\x82\xDC\x82\xB5\x82\xBD.\n";
 
+// Progress line of each file cut, with its name.
+inline constexpr char cutting[] = "cutting ... %s\n";
+
+// An output file that could not be written, with its name and the reason.
+inline constexpr char cannotWrite[] = "marlsplit: cannot write %s: %s\n";
+inline constexpr char isTheInput[] = "it is the input file";
+
 }  // namespace messages

@@ -2,10 +2,14 @@
 // every file it leaves, byte for byte.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "catalogue.h"
 #include "d88_builder.h"
 #include "test_support.h"
 
@@ -13,6 +17,7 @@ namespace {
 
 using d88build::Bytes;
 using d88build::Image;
+using Files = std::map<std::string, Bytes>;
 using testing_support::RunResult;
 using testing_support::TempDir;
 
@@ -146,5 +151,214 @@ TEST_F(MarlsplitTest, EveryImageOfTheFileIsVisitedInOrder) {
   EXPECT_EQ(result.out, lines({recognisedLine('H'), recognisedLine('H')}));
   EXPECT_EQ(result.err, "");
 }
+
+// --- Cutting files -----------------------------------------------------------------------------
+
+// The sectors (track index, sector number) one after the other; an absent sector gives nothing.
+Bytes sectors(const Image& image, const std::vector<std::pair<int, int>>& list) {
+  std::vector<Bytes> parts;
+  for (const auto& [track, r] : list) {
+    const Bytes* data = image.sectorData(track, r);
+    parts.push_back(data != nullptr ? *data : Bytes{});
+  }
+  return d88build::concatenate(parts);
+}
+
+Bytes zeros(std::size_t count) { return Bytes(count, 0); }
+
+Bytes prefix(const Bytes& bytes, std::size_t length) {
+  return Bytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(length));
+}
+
+// What a row of the catalogue must hold when cut from a well-formed disk: its sectors in disk
+// order, five to a track side, of which a half row keeps the first 512 bytes.
+Bytes expectedCut(const Image& disk, const CutEntry& entry) {
+  std::vector<std::pair<int, int>> list;
+  const int first = entry.track * 5 + entry.firstSector - 1;
+  for (int k = 0; k < entry.sectorCount; ++k) {
+    list.emplace_back((first + k) / 5, (first + k) % 5 + 1);
+  }
+  return prefix(sectors(disk, list), static_cast<std::size_t>(cutLength(entry)));
+}
+
+std::vector<const CutEntry*> rowsOf(int diskNumber) {
+  std::vector<const CutEntry*> rows;
+  for (const CutEntry& entry : cutCatalogue) {
+    if (entry.disk == diskNumber) {
+      rows.push_back(&entry);
+    }
+  }
+  return rows;
+}
+
+// The lines a recognised disk prints.
+std::vector<std::string> linesOfDisk(int diskNumber) {
+  std::vector<std::string> lines = {recognisedLine(static_cast<char>('A' + diskNumber))};
+  for (const CutEntry* entry : rowsOf(diskNumber)) {
+    lines.push_back(std::string("cutting ... ") + entry->name);
+  }
+  return lines;
+}
+
+std::vector<std::string> joined(const std::vector<std::vector<std::string>>& parts) {
+  std::vector<std::string> all;
+  for (const auto& part : parts) {
+    all.insert(all.end(), part.begin(), part.end());
+  }
+  return all;
+}
+
+// The files a well-formed disk gives, each by its catalogue row.
+Files filesOfDisk(const Image& disk, int diskNumber) {
+  Files files;
+  for (const CutEntry* entry : rowsOf(diskNumber)) {
+    files[entry->name] = expectedCut(disk, *entry);
+  }
+  return files;
+}
+
+std::string cannotWriteLine(const std::string& name, const std::string& reason) {
+  return "marlsplit: cannot write " + name + ": " + reason;
+}
+
+class CutTest : public MarlsplitTest {
+ protected:
+  // The files left in the directory, less the input.
+  Files outputs() {
+    Files files = testing_support::filesIn(temp.work());
+    files.erase("input.d88");
+    return files;
+  }
+};
+
+TEST_F(CutTest, AFullSetCutsEveryFileOfEveryDisk) {
+  std::vector<Image> disks;
+  std::vector<Bytes> parts;
+  Files expected;
+  std::vector<std::vector<std::string>> expectedLines;
+  for (int number = 0; number <= 7; ++number) {
+    disks.push_back(d88build::setDisk(number));
+    parts.push_back(disks.back().bytes());
+    const Files files = filesOfDisk(disks.back(), number);
+    expected.insert(files.begin(), files.end());
+    expectedLines.push_back(linesOfDisk(number));
+  }
+  ASSERT_EQ(expected.size(), 82u);
+
+  const RunResult result = runOn(d88build::concatenate(parts));
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, lines(joined(expectedLines)));
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(outputs(), expected);
+  EXPECT_EQ(testing_support::filesIn(temp.work())["input.d88"], input);
+}
+
+TEST_F(CutTest, FilesHoldTheSectorsTheyName) {
+  const Image a = d88build::setDisk(0), g = d88build::setDisk(6);
+  std::vector<std::pair<int, int>> adpcm;
+  for (int track = 7; track <= 53; ++track) {
+    for (int r = 1; r <= 5; ++r) {
+      adpcm.emplace_back(track, r);
+    }
+  }
+  runOn(d88build::concatenate({a.bytes(), g.bytes()}));
+  Files files = outputs();
+  EXPECT_EQ(files["MA100"], sectors(a, {{71, 1}, {71, 2}, {71, 3}, {71, 4}, {71, 5}}));
+  // From head 1 of cylinder 4 on to head 0 of cylinder 5.
+  EXPECT_EQ(files["MB101"], sectors(a, {{9, 4}, {9, 5}, {10, 1}, {10, 2}, {10, 3}, {10, 4}}));
+  // From head 0 to head 1 of cylinder 35.
+  EXPECT_EQ(files["MB103"], sectors(a, {{70, 4}, {70, 5}}));
+  EXPECT_EQ(files["MA103"], sectors(a, {{70, 2}, {70, 3}}));
+  EXPECT_EQ(files["V0003"], prefix(sectors(g, {{73, 4}}), 512));
+  EXPECT_EQ(files["V0006"], prefix(sectors(g, {{74, 2}}), 512));
+  EXPECT_EQ(files["ADPCM"].size(), 240640u);
+  EXPECT_EQ(files["ADPCM"], sectors(g, adpcm));
+}
+
+TEST_F(CutTest, ARunThatFallsShortIsFilledWithZeros) {
+  Image a = d88build::setDisk(0);
+  a.tracks[10].erase(a.tracks[10].begin() + 1);  // sector 2 of track 10, inside MB101
+  a.tracks[38][4].data.resize(300);              // sector 5 of track 38, inside MB102
+  const RunResult result = runOn(a.bytes());
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, lines(linesOfDisk(0)));
+  Files files = outputs();
+  // The cuts before each of these filled the buffer further: none of it may show.
+  EXPECT_EQ(files["MB101"],
+            d88build::concatenate({sectors(a, {{9, 4}, {9, 5}, {10, 1}}), zeros(3072)}));
+  EXPECT_EQ(files["MB102"],
+            d88build::concatenate({sectors(a, {{38, 4}, {38, 5}}), zeros(3072 - 1324)}));
+  EXPECT_EQ(files["MA100"], expectedCut(a, cutCatalogue[0]));
+}
+
+TEST_F(CutTest, AnExistingFileIsReplaced) {
+  testing_support::writeFile(temp.work() / "MA100", Bytes(10000, 'X'));
+  const Image a = d88build::setDisk(0);
+  const RunResult result = runOn(a.bytes());
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(outputs(), filesOfDisk(a, 0));
+}
+
+TEST_F(CutTest, ALaterImageOfTheSameDiskReplacesTheFiles) {
+  const Image first = d88build::setDisk(4);
+  Image later = d88build::setDisk(4);
+  for (auto& [track, records] : later.tracks) {
+    for (d88build::SectorRecord& record : records) {
+      record.data[100] ^= 0xFF;
+    }
+  }
+  const RunResult result = runOn(d88build::concatenate({first.bytes(), later.bytes()}));
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, lines(joined({linesOfDisk(4), linesOfDisk(4)})));
+  EXPECT_EQ(outputs(), filesOfDisk(later, 4));
+}
+
+// The other files of the disk are cut all the same, and the run ends with status 1.
+void expectAllButMa100(const Files& files, const Image& a) {
+  Files expected = filesOfDisk(a, 0);
+  expected.erase("MA100");
+  EXPECT_EQ(files, expected);
+}
+
+TEST_F(CutTest, AnOutputThatCannotBeCreatedIsReported) {
+  std::filesystem::create_directory(temp.work() / "MA100");
+  const Image a = d88build::setDisk(0);
+  const RunResult result = runOn(a.bytes());
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, lines(linesOfDisk(0)));
+#ifdef _WIN32
+  const int reason = EACCES;
+#else
+  const int reason = EISDIR;
+#endif
+  EXPECT_EQ(result.err, lines({cannotWriteLine("MA100", std::strerror(reason))}));
+  expectAllButMa100(outputs(), a);
+}
+
+TEST_F(CutTest, TheInputFileIsNeverWrittenOver) {
+  const Image a = d88build::setDisk(0);
+  const Bytes bytes = a.bytes();
+  testing_support::writeFile(temp.work() / "MA100", bytes);
+  // Named by another path than the one the cut uses.
+  const RunResult result = run({temp.file("MA100")});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, lines(linesOfDisk(0)));
+  EXPECT_EQ(result.err, lines({cannotWriteLine("MA100", "it is the input file")}));
+  Files files = testing_support::filesIn(temp.work());
+  EXPECT_EQ(files["MA100"], bytes);
+  files.erase("MA100");
+  expectAllButMa100(files, a);
+}
+
+#ifndef _WIN32
+TEST_F(CutTest, AFailedWriteIsReported) {
+  std::filesystem::create_symlink("/dev/full", temp.work() / "MA100");
+  const Image a = d88build::setDisk(0);
+  const RunResult result = runOn(a.bytes());
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, lines({cannotWriteLine("MA100", std::strerror(ENOSPC))}));
+  expectAllButMa100(outputs(), a);
+}
+#endif
 
 }  // namespace

@@ -1,0 +1,66 @@
+#include "catalogue.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstring>
+#include <set>
+#include <string>
+
+namespace {
+
+TEST(CatalogueTest, EachDiskHasItsRowsAndBytes) {
+  struct DiskFigures {
+    int rows;
+    int bytes;
+  };
+  const DiskFigures expected[7] = {{10, 40960}, {17, 43008}, {12, 40960}, {12, 31744},
+                                   {6, 16384},  {6, 18432},  {19, 308736}};
+  DiskFigures found[7] = {};
+  int previousDisk = 0;
+  for (const CutEntry& entry : cutCatalogue) {
+    ASSERT_GE(entry.disk, previousDisk) << entry.name << ": the rows of a disk stand together";
+    ASSERT_LE(entry.disk, 6) << entry.name;
+    previousDisk = entry.disk;
+    ++found[entry.disk].rows;
+    found[entry.disk].bytes += cutLength(entry);
+  }
+  for (int disk = 0; disk < 7; ++disk) {
+    SCOPED_TRACE(disk);
+    EXPECT_EQ(found[disk].rows, expected[disk].rows);
+    EXPECT_EQ(found[disk].bytes, expected[disk].bytes);
+  }
+}
+
+TEST(CatalogueTest, RowsStayOnTheDiskAndOffItsIdentificationSector) {
+  constexpr int idSectorIndex = diskSet::idTrack * 5 + diskSet::idSector - 1;
+  for (const CutEntry& entry : cutCatalogue) {
+    SCOPED_TRACE(entry.name);
+    const int first = entry.track * 5 + entry.firstSector - 1;
+    EXPECT_GE(entry.firstSector, 1);
+    EXPECT_LE(entry.firstSector, 5);
+    EXPECT_GE(entry.sectorCount, 1);
+    EXPECT_GE(first, 0);
+    EXPECT_LT(first + entry.sectorCount - 1, idSectorIndex);
+    if (entry.kind == CutKind::halfSector) {
+      EXPECT_EQ(entry.sectorCount, 1);
+    }
+  }
+}
+
+TEST(CatalogueTest, NamesAreDistinctUpperCaseWithoutExtension) {
+  std::set<std::string> names;
+  for (const CutEntry& entry : cutCatalogue) {
+    SCOPED_TRACE(entry.name);
+    const std::size_t length = std::strlen(entry.name);
+    EXPECT_TRUE(length == 5 || length == 6);
+    for (std::size_t i = 0; i < length; ++i) {
+      EXPECT_TRUE(std::isupper(static_cast<unsigned char>(entry.name[i])) ||
+                  std::isdigit(static_cast<unsigned char>(entry.name[i])));
+    }
+    EXPECT_TRUE(names.insert(entry.name).second) << "named twice";
+  }
+  EXPECT_EQ(names.size(), 82u);
+}
+
+}  // namespace
