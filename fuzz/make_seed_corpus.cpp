@@ -1,0 +1,20 @@
+// Writes the seed inputs of the fuzzer, one file each, into a directory.
+#include <cstdio>
+#include <string>
+
+#include "seed_corpus.h"
+
+int main(int argc, char* argv[]) {
+  if (argc != 2) {
+    std::fputs("Usage: make-seed-corpus DIRECTORY\n", stderr);
+    return 1;
+  }
+  for (const auto& [name, bytes] : seedInputs()) {
+    const std::string path = std::string(argv[1]) + "/" + name + ".d88";
+    if (!d88build::writeFile(path, bytes)) {
+      std::fprintf(stderr, "make-seed-corpus: cannot write %s\n", path.c_str());
+      return 1;
+    }
+  }
+  return 0;
+}

@@ -1,0 +1,61 @@
+#include "seed_corpus.h"
+
+#include <set>
+
+#include "d88_format.h"
+
+namespace {
+
+using d88build::Bytes;
+using d88build::Image;
+
+// A disk of the set that holds only the given tracks, to keep an input small.
+Image sparseDisk(int number, const std::set<int>& tracks) {
+  Image image = d88build::setDisk(number);
+  for (auto it = image.tracks.begin(); it != image.tracks.end();) {
+    it = tracks.count(it->first) != 0 ? std::next(it) : image.tracks.erase(it);
+  }
+  return image;
+}
+
+Image smallDisk(int number) { return sparseDisk(number, {9, 10, 73, 79}); }
+
+Bytes truncated(const Bytes& bytes, std::size_t length) {
+  return Bytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(length));
+}
+
+}  // namespace
+
+std::vector<std::pair<std::string, Bytes>> seedInputs() {
+  std::vector<std::pair<std::string, Bytes>> seeds;
+  seeds.emplace_back("header-only", Image{}.bytes());
+  seeds.emplace_back("disk-a", d88build::setDisk(0).bytes());
+  seeds.emplace_back("small-disk-g", smallDisk(6).bytes());
+  seeds.emplace_back("two-small-disks-and-stray-bytes",
+                     d88build::concatenate({smallDisk(1).bytes(), smallDisk(7).bytes(), Bytes(100, 0x5A)}));
+
+  Image sizeZero = smallDisk(2);
+  sizeZero.imageSizeField = 0;
+  seeds.emplace_back("image-size-zero", sizeZero.bytes());
+
+  Image sizeNegative = smallDisk(2);
+  sizeNegative.imageSizeField = -688;
+  seeds.emplace_back("image-size-negative", sizeNegative.bytes());
+
+  Image odd = smallDisk(3);
+  odd.tracks[9][0].sectorCountField = 0;
+  odd.tracks[10][1].dataSizeField = 300;
+  odd.tracks[10][2].n = 2;
+  odd.tracks[73].push_back(odd.tracks[73][0]);  // the same ID twice
+  odd.trackOffsetOverrides[0] = -16;
+  odd.trackOffsetOverrides[1] = 0x7FFFFFF0;
+  seeds.emplace_back("odd-records", odd.bytes());
+
+  const Bytes small = smallDisk(4).bytes();
+  seeds.emplace_back("cut-inside-a-record", truncated(small, d88::headerSize + 8));
+  seeds.emplace_back("cut-inside-data", truncated(small, small.size() - 500));
+
+  seeds.emplace_back("more-than-64-images",
+                     d88build::concatenate(std::vector<Bytes>(65, Image{}.bytes())));
+  return seeds;
+}

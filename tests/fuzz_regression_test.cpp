@@ -1,0 +1,36 @@
+// Replays through the fuzz target the inputs the fuzzer starts from and every input it has
+// found a fault with (fuzz/regressions). Under the sanitizer build, any fault shows here.
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+
+#include "seed_corpus.h"
+#include "test_support.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
+
+namespace {
+
+void replay(const d88build::Bytes& bytes) {
+  EXPECT_EQ(LLVMFuzzerTestOneInput(bytes.data(), bytes.size()), 0);
+}
+
+TEST(FuzzRegressionTest, SeedInputs) {
+  for (const auto& [name, bytes] : seedInputs()) {
+    SCOPED_TRACE(name);
+    replay(bytes);
+  }
+}
+
+TEST(FuzzRegressionTest, InputsThatOnceFoundAFault) {
+  for (const auto& entry : std::filesystem::directory_iterator(REGRESSIONS_DIR)) {
+    if (entry.is_regular_file() && entry.path().filename() != "README") {
+      SCOPED_TRACE(entry.path().string());
+      replay(testing_support::readFile(entry.path()));
+    }
+  }
+}
+
+}  // namespace
