@@ -22,6 +22,7 @@ struct CutEntry {
 };
 
 // In the order the files are cut; the rows of one disk follow one another.
+// clang-format off
 inline constexpr CutEntry cutCatalogue[] = {
     {0, "MA100", CutKind::wholeSectors, 71, 1, 5},
     {0, "MB100", CutKind::wholeSectors, 72, 1, 5},
@@ -106,6 +107,7 @@ inline constexpr CutEntry cutCatalogue[] = {
     {6, "V0005", CutKind::halfSector, 74, 1, 1},
     {6, "V0006", CutKind::halfSector, 74, 2, 1},
 };
+// clang-format on
 
 inline constexpr std::int32_t catalogueSize =
     static_cast<std::int32_t>(sizeof cutCatalogue / sizeof cutCatalogue[0]);

@@ -61,7 +61,9 @@ bool cut(const char* name, std::int32_t track, std::int32_t sector, std::int32_t
 
 }  // namespace
 
-void protectInputFile(const char* path) { inputPath = path; }
+void protectInputFile(const char* path) {
+  inputPath = path;
+}
 
 bool cutSectors(const char* name, std::int32_t track, std::int32_t startSector,
                 std::int32_t count) {
@@ -78,10 +80,10 @@ bool cutDisk(std::int32_t diskNumber) {
     if (entry.disk != diskNumber) {
       continue;
     }
-    const bool written = entry.kind == CutKind::halfSector
-                             ? cutHalfSector(entry.name, entry.track, entry.firstSector)
-                             : cutSectors(entry.name, entry.track, entry.firstSector,
-                                          entry.sectorCount);
+    const bool written =
+        entry.kind == CutKind::halfSector
+            ? cutHalfSector(entry.name, entry.track, entry.firstSector)
+            : cutSectors(entry.name, entry.track, entry.firstSector, entry.sectorCount);
     allWritten = written && allWritten;
   }
   return allWritten;

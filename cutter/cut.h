@@ -17,8 +17,7 @@ void protectInputFile(const char* path);
 // the progress line and writes them to file `name`. A run that falls short still gives a file
 // of the full length, zero where nothing was read. False, with a line on standard error, when
 // the file cannot be written.
-bool cutSectors(const char* name, std::int32_t track, std::int32_t startSector,
-                std::int32_t count);
+bool cutSectors(const char* name, std::int32_t track, std::int32_t startSector, std::int32_t count);
 
 // The same for the first 512 bytes of one sector.
 bool cutHalfSector(const char* name, std::int32_t track, std::int32_t sector);

@@ -20,8 +20,8 @@ int main(int argc, char* argv[]) {
   for (std::int32_t index = 0; index < imageCount; ++index) {
     // A failed selection leaves no image selected, so the read below finds nothing.
     reader.selectImage(index);
-    if (reader.readSector(diskSet::idTrack, diskSet::idCylinder, diskSet::idHead,
-                          diskSet::idSector, diskSet::sizeCode, cutBuffer, 1) == 0) {
+    if (reader.readSector(diskSet::idTrack, diskSet::idCylinder, diskSet::idHead, diskSet::idSector,
+                          diskSet::sizeCode, cutBuffer, 1) == 0) {
       continue;
     }
     const std::int32_t diskNumber = cutBuffer[0];

@@ -12,7 +12,8 @@ inline constexpr char cannotOpen[] =
     "\x82\xDC\x82\xB9\x82\xF1.\n";
 
 // "Disk %c has been recognised.", with the disk's letter.
-inline constexpr char diskRecognised[] = "Disk %c \x82\xF0\x94\x46\x8E\xAF\x82\xB5\x82\xDC\x82\xB5\x82\xBD.\n";
+inline constexpr char diskRecognised[] =
+    "Disk %c \x82\xF0\x94\x46\x8E\xAF\x82\xB5\x82\xDC\x82\xB5\x82\xBD.\n";
 
 // Progress line of each file cut, with its name.
 inline constexpr char cutting[] = "cutting ... %s\n";

@@ -7,7 +7,9 @@ namespace {
 
 constexpr std::int64_t highestPosition = std::numeric_limits<std::int32_t>::max();
 
-std::int32_t readLe16(const unsigned char* bytes) { return bytes[0] + bytes[1] * 256; }
+std::int32_t readLe16(const unsigned char* bytes) {
+  return bytes[0] + bytes[1] * 256;
+}
 
 // Assembled byte by byte, so the value does not depend on the host's byte order; a field with
 // the top bit set is negative, as a signed 32-bit value.
@@ -17,7 +19,9 @@ std::int32_t readLe32(const unsigned char* bytes) {
   return static_cast<std::int32_t>(value > highestPosition ? value - 4294967296 : value);
 }
 
-bool isAddressable(std::int64_t position) { return position >= 0 && position <= highestPosition; }
+bool isAddressable(std::int64_t position) {
+  return position >= 0 && position <= highestPosition;
+}
 
 // Size in bytes of a sector of size code n, or a size larger than any run for codes whose size
 // does not fit in 32 bits.
@@ -27,7 +31,9 @@ std::int32_t sectorSizeOf(std::int32_t n) {
 
 }  // namespace
 
-D88File::~D88File() { close(); }
+D88File::~D88File() {
+  close();
+}
 
 bool D88File::open(const char* name) {
   close();
@@ -40,6 +46,9 @@ bool D88File::open(const char* name) {
   }
   // The window is the only buffer: stdio's own would copy every byte twice.
   std::setvbuf(file_, nullptr, _IONBF, 0);
+  if (std::fseek(file_, 0, SEEK_END) == 0) {
+    fileLength_ = std::ftell(file_);
+  }
   if (!loadWindow(0)) {
     // Opened but not readable, as a directory is on POSIX systems.
     close();
@@ -67,6 +76,7 @@ void D88File::close() {
     std::fclose(file_);
   }
   file_ = nullptr;
+  fileLength_ = -1;
   imageCount_ = 0;
   mediaType_ = -1;
   windowLoaded_ = false;
@@ -99,6 +109,15 @@ bool D88File::selectImage(std::int32_t index) {
   return true;
 }
 
+std::int32_t D88File::imageOffset(std::int32_t index) const {
+  return index >= 0 && index < imageCount_ ? imageOffsets_[index] : -1;
+}
+
+std::int32_t D88File::trackOffset(std::int32_t track) const {
+  const bool selected = mediaType_ >= 0;
+  return selected && track >= 0 && track < d88::trackCount ? trackOffsets_[track] : 0;
+}
+
 void D88File::setSectorRange(std::int32_t first, std::int32_t last) {
   firstSector_ = first;
   lastSector_ = last;
@@ -118,9 +137,8 @@ std::int64_t D88File::trackStart(std::int32_t track) const {
   return isAddressable(position) ? position : -1;
 }
 
-std::int32_t D88File::readSector(std::int32_t track, std::int32_t c, std::int32_t h,
-                                 std::int32_t r, std::int32_t n, unsigned char* buffer,
-                                 std::int32_t maxLength) {
+std::int32_t D88File::readSector(std::int32_t track, std::int32_t c, std::int32_t h, std::int32_t r,
+                                 std::int32_t n, unsigned char* buffer, std::int32_t maxLength) {
   std::int64_t position = trackStart(track);
   if (position < 0) {
     return 0;

@@ -45,6 +45,15 @@ class D88File {
   // Media type byte of the selected image (0 to 255); -1 when none is selected.
   std::int32_t mediaType() const { return mediaType_; }
 
+  // For inspecting a file rather than reading it: where image `index` starts (-1 outside the
+  // images found), the image-size field and a track table entry of the selected image (0 when
+  // none), and the length of the open file in bytes (-1 when none, or when it cannot
+  // be told).
+  std::int32_t imageOffset(std::int32_t index) const;
+  std::int32_t imageSize() const { return imageSize_; }
+  std::int32_t trackOffset(std::int32_t track) const;
+  std::int64_t fileLength() const { return fileLength_; }
+
   // Copies the data of sector (c, h, r, n) of track index `track` into `buffer`, at most
   // `maxLength` bytes. Returns the bytes placed, 0 when the sector is not found. The first
   // matching record of the track wins.
@@ -74,6 +83,7 @@ class D88File {
   bool loadWindow(std::int32_t position);
 
   std::FILE* file_ = nullptr;
+  std::int64_t fileLength_ = -1;
   std::int32_t imageCount_ = 0;
   std::int32_t firstSector_ = 1;
   std::int32_t lastSector_ = 16;

@@ -18,7 +18,9 @@ Image sparseDisk(int number, const std::set<int>& tracks) {
   return image;
 }
 
-Image smallDisk(int number) { return sparseDisk(number, {9, 10, 73, 79}); }
+Image smallDisk(int number) {
+  return sparseDisk(number, {9, 10, 73, 79});
+}
 
 Bytes truncated(const Bytes& bytes, std::size_t length) {
   return Bytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(length));
@@ -31,8 +33,9 @@ std::vector<std::pair<std::string, Bytes>> seedInputs() {
   seeds.emplace_back("header-only", Image{}.bytes());
   seeds.emplace_back("disk-a", d88build::setDisk(0).bytes());
   seeds.emplace_back("small-disk-g", smallDisk(6).bytes());
-  seeds.emplace_back("two-small-disks-and-stray-bytes",
-                     d88build::concatenate({smallDisk(1).bytes(), smallDisk(7).bytes(), Bytes(100, 0x5A)}));
+  seeds.emplace_back(
+      "two-small-disks-and-stray-bytes",
+      d88build::concatenate({smallDisk(1).bytes(), smallDisk(7).bytes(), Bytes(100, 0x5A)}));
 
   Image sizeZero = smallDisk(2);
   sizeZero.imageSizeField = 0;

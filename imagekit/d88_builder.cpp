@@ -52,8 +52,9 @@ Bytes Image::bytes() const {
     putLe32(out, d88::trackTableOffset + track * d88::trackEntrySize,
             static_cast<std::uint32_t>(offset));
   }
-  putLe32(out, d88::imageSizeOffset,
-          static_cast<std::uint32_t>(imageSizeField.value_or(static_cast<std::int32_t>(out.size()))));
+  putLe32(
+      out, d88::imageSizeOffset,
+      static_cast<std::uint32_t>(imageSizeField.value_or(static_cast<std::int32_t>(out.size()))));
   return out;
 }
 
@@ -104,7 +105,8 @@ Bytes concatenate(const std::vector<Bytes>& parts) {
 
 bool writeFile(const std::string& path, const Bytes& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
   out.close();
   return !out.fail();
 }

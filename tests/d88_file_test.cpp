@@ -34,7 +34,9 @@ SectorRecord record(int c, int h, int r, int n, Bytes data) {
   return result;
 }
 
-Image headerOnly() { return Image{}; }
+Image headerOnly() {
+  return Image{};
+}
 
 Bytes prefix(const Bytes& bytes, std::size_t length) {
   return Bytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(length));
@@ -105,9 +107,16 @@ TEST_F(D88FileTest, ImagesAreFoundByTheirOwnSizeFields) {
   // Two set disks of different sizes: the second image starts where the first one's size says.
   Image small = d88build::setDisk(1);
   small.tracks.erase(3);
-  openBytes(d88build::concatenate({small.bytes(), d88build::setDisk(2).bytes()}));
+  const Bytes first = small.bytes(), second = d88build::setDisk(2).bytes();
+  openBytes(d88build::concatenate({first, second}));
   ASSERT_EQ(reader.imageCount(), 2);
+  EXPECT_EQ(reader.fileLength(), static_cast<std::int64_t>(first.size() + second.size()));
+  EXPECT_EQ(reader.imageOffset(1), static_cast<std::int32_t>(first.size()));
+  EXPECT_EQ(reader.imageOffset(2), -1);
+  EXPECT_EQ(reader.trackOffset(0), 0) << "no image selected yet";
   ASSERT_TRUE(reader.selectImage(1));
+  EXPECT_EQ(reader.imageSize(), static_cast<std::int32_t>(second.size()));
+  EXPECT_EQ(reader.trackOffset(0), d88::headerSize);
   EXPECT_EQ(readSectorBytes(3, 1, 1, 2, 3, 1024), *d88build::setDisk(2).sectorData(3, 2));
 }
 
@@ -366,8 +375,7 @@ TEST_F(SectorRunTest, ASectorNumberAboveTheRangeKeepsCountingOnItsTrack) {
   reader.setSectorRange(1, 5);
   const auto [got, buffer] = run(20, 10, 0, 6, 3, 3072);
   ASSERT_EQ(got, 2048);
-  EXPECT_EQ(prefix(buffer, 2048),
-            d88build::concatenate({filled(1024, 60), filled(1024, 70)}));
+  EXPECT_EQ(prefix(buffer, 2048), d88build::concatenate({filled(1024, 60), filled(1024, 70)}));
 }
 
 TEST_F(SectorRunTest, SizeCodesWithoutASectorSizeReadNothing) {
@@ -403,8 +411,7 @@ TEST_F(D88FileTest, ReadSectorIdsListsWholeEntriesUpToTheLimit) {
       {"the last entry written whole", 1, 6, {0, 1, 1, 3, 0, 1, 2, 3}},
       {"nothing asked", 1, 0, {}},
       {"sector count 0 ends only at the limit", 2, 8, {1, 0, 1, 3, 1, 0, 2, 3}},
-      {"sector count 0 until the end of the file", 2, 400,
-       {1, 0, 1, 3, 1, 0, 2, 3, 1, 0, 3, 3}},
+      {"sector count 0 until the end of the file", 2, 400, {1, 0, 1, 3, 1, 0, 2, 3, 1, 0, 3, 3}},
       {"absent track", 3, 64, {}},
       {"track index -1", -1, 64, {}},
   };

@@ -18,6 +18,7 @@ namespace {
 using d88build::Bytes;
 using d88build::Image;
 using Files = std::map<std::string, Bytes>;
+using testing_support::linesOf;
 using testing_support::RunResult;
 using testing_support::TempDir;
 
@@ -27,7 +28,8 @@ const std::string cannotOpenLine =
     "\x82\xDC\x82\xB9\x82\xF1.";
 
 std::string recognisedLine(char letter) {
-  return std::string("Disk ") + letter + " \x82\xF0\x94\x46\x8E\xAF\x82\xB5\x82\xDC\x82\xB5\x82\xBD.";
+  return std::string("Disk ") + letter +
+         " \x82\xF0\x94\x46\x8E\xAF\x82\xB5\x82\xDC\x82\xB5\x82\xBD.";
 }
 
 class MarlsplitTest : public ::testing::Test {
@@ -51,14 +53,6 @@ class MarlsplitTest : public ::testing::Test {
     EXPECT_EQ(files.begin()->second, input);
   }
 
-  std::string lines(const std::vector<std::string>& texts) const {
-    std::string result;
-    for (const std::string& text : texts) {
-      result += text + testing_support::newline();
-    }
-    return result;
-  }
-
   TempDir temp;
   Bytes input;
 };
@@ -69,7 +63,7 @@ TEST_F(MarlsplitTest, AnythingButOneArgumentPrintsTheUsage) {
     const RunResult result = run(args);
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, lines({usageLine}));
+    EXPECT_EQ(result.err, linesOf({usageLine}));
     EXPECT_TRUE(testing_support::filesIn(temp.work()).empty());
   }
 }
@@ -81,7 +75,7 @@ TEST_F(MarlsplitTest, AnInputThatCannotBeOpenedIsReported) {
     const RunResult result = run({path});
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, lines({cannotOpenLine}));
+    EXPECT_EQ(result.err, linesOf({cannotOpenLine}));
   }
 }
 
@@ -135,7 +129,7 @@ TEST_F(MarlsplitTest, UnrecognisedImagesAreSkippedInSilence) {
 TEST_F(MarlsplitTest, DiskHIsRecognisedAndCutsNothing) {
   const RunResult result = runOn(d88build::setDisk(7).bytes());
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.out, lines({recognisedLine('H')}));
+  EXPECT_EQ(result.out, linesOf({recognisedLine('H')}));
   EXPECT_EQ(result.err, "");
   expectOnlyTheInputLeft();
 }
@@ -143,12 +137,11 @@ TEST_F(MarlsplitTest, DiskHIsRecognisedAndCutsNothing) {
 TEST_F(MarlsplitTest, EveryImageOfTheFileIsVisitedInOrder) {
   // An unrecognised image between two recognised ones does not stop the pass, and a
   // recognised disk after one that was not keeps nothing of the earlier read.
-  const RunResult result = runOn(d88build::concatenate({d88build::setDisk(7).bytes(),
-                                                        diskWithoutIdSector().bytes(),
-                                                        d88build::setDisk(9).bytes(),
-                                                        d88build::setDisk(7).bytes()}));
+  const RunResult result =
+      runOn(d88build::concatenate({d88build::setDisk(7).bytes(), diskWithoutIdSector().bytes(),
+                                   d88build::setDisk(9).bytes(), d88build::setDisk(7).bytes()}));
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.out, lines({recognisedLine('H'), recognisedLine('H')}));
+  EXPECT_EQ(result.out, linesOf({recognisedLine('H'), recognisedLine('H')}));
   EXPECT_EQ(result.err, "");
 }
 
@@ -164,7 +157,9 @@ Bytes sectors(const Image& image, const std::vector<std::pair<int, int>>& list) 
   return d88build::concatenate(parts);
 }
 
-Bytes zeros(std::size_t count) { return Bytes(count, 0); }
+Bytes zeros(std::size_t count) {
+  return Bytes(count, 0);
+}
 
 Bytes prefix(const Bytes& bytes, std::size_t length) {
   return Bytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(length));
@@ -247,7 +242,7 @@ TEST_F(CutTest, AFullSetCutsEveryFileOfEveryDisk) {
 
   const RunResult result = runOn(d88build::concatenate(parts));
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.out, lines(joined(expectedLines)));
+  EXPECT_EQ(result.out, linesOf(joined(expectedLines)));
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(outputs(), expected);
   EXPECT_EQ(testing_support::filesIn(temp.work())["input.d88"], input);
@@ -281,7 +276,7 @@ TEST_F(CutTest, ARunThatFallsShortIsFilledWithZeros) {
   a.tracks[38][4].data.resize(300);              // sector 5 of track 38, inside MB102
   const RunResult result = runOn(a.bytes());
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.out, lines(linesOfDisk(0)));
+  EXPECT_EQ(result.out, linesOf(linesOfDisk(0)));
   Files files = outputs();
   // The cuts before each of these filled the buffer further: none of it may show.
   EXPECT_EQ(files["MB101"],
@@ -309,7 +304,7 @@ TEST_F(CutTest, ALaterImageOfTheSameDiskReplacesTheFiles) {
   }
   const RunResult result = runOn(d88build::concatenate({first.bytes(), later.bytes()}));
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.out, lines(joined({linesOfDisk(4), linesOfDisk(4)})));
+  EXPECT_EQ(result.out, linesOf(joined({linesOfDisk(4), linesOfDisk(4)})));
   EXPECT_EQ(outputs(), filesOfDisk(later, 4));
 }
 
@@ -325,13 +320,13 @@ TEST_F(CutTest, AnOutputThatCannotBeCreatedIsReported) {
   const Image a = d88build::setDisk(0);
   const RunResult result = runOn(a.bytes());
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.out, lines(linesOfDisk(0)));
+  EXPECT_EQ(result.out, linesOf(linesOfDisk(0)));
 #ifdef _WIN32
   const int reason = EACCES;
 #else
   const int reason = EISDIR;
 #endif
-  EXPECT_EQ(result.err, lines({cannotWriteLine("MA100", std::strerror(reason))}));
+  EXPECT_EQ(result.err, linesOf({cannotWriteLine("MA100", std::strerror(reason))}));
   expectAllButMa100(outputs(), a);
 }
 
@@ -342,8 +337,8 @@ TEST_F(CutTest, TheInputFileIsNeverWrittenOver) {
   // Named by another path than the one the cut uses.
   const RunResult result = run({temp.file("MA100")});
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.out, lines(linesOfDisk(0)));
-  EXPECT_EQ(result.err, lines({cannotWriteLine("MA100", "it is the input file")}));
+  EXPECT_EQ(result.out, linesOf(linesOfDisk(0)));
+  EXPECT_EQ(result.err, linesOf({cannotWriteLine("MA100", "it is the input file")}));
   Files files = testing_support::filesIn(temp.work());
   EXPECT_EQ(files["MA100"], bytes);
   files.erase("MA100");
@@ -356,7 +351,7 @@ TEST_F(CutTest, AFailedWriteIsReported) {
   const Image a = d88build::setDisk(0);
   const RunResult result = runOn(a.bytes());
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err, lines({cannotWriteLine("MA100", std::strerror(ENOSPC))}));
+  EXPECT_EQ(result.err, linesOf({cannotWriteLine("MA100", std::strerror(ENOSPC))}));
   expectAllButMa100(outputs(), a);
 }
 #endif

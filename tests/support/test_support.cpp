@@ -39,7 +39,9 @@ std::string readText(const fs::path& path) {
 }
 
 #ifdef _WIN32
-std::string quoted(const std::string& text) { return '"' + text + '"'; }
+std::string quoted(const std::string& text) {
+  return '"' + text + '"';
+}
 #else
 std::string quoted(const std::string& text) {
   std::string result = "'";
@@ -102,12 +104,17 @@ void writeFile(const fs::path& path, const Bytes& bytes) {
   ASSERT_TRUE(d88build::writeFile(path.string(), bytes)) << path;
 }
 
-std::string newline() {
+std::string linesOf(const std::vector<std::string>& texts) {
 #ifdef _WIN32
-  return "\r\n";
+  const std::string newline = "\r\n";  // the C runtime's text mode
 #else
-  return "\n";
+  const std::string newline = "\n";
 #endif
+  std::string result;
+  for (const std::string& text : texts) {
+    result += text + newline;
+  }
+  return result;
 }
 
 }  // namespace testing_support

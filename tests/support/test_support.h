@@ -46,7 +46,7 @@ std::map<std::string, Bytes> filesIn(const std::filesystem::path& dir);
 Bytes readFile(const std::filesystem::path& path);
 void writeFile(const std::filesystem::path& path, const Bytes& bytes);
 
-// The line ending of the program's console streams on this platform.
-std::string newline();
+// The texts as lines, each ended as the programs end their console lines on this platform.
+std::string linesOf(const std::vector<std::string>& texts);
 
 }  // namespace testing_support

@@ -1,0 +1,206 @@
+// d88probe: shows what a D88 file holds, image by image, and whether marlsplit would recognise
+// each image or why not. Every figure comes from the reader's own calls.
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include "d88_file.h"
+#include "disk_set.h"
+
+namespace {
+
+constexpr char usage[] = "Usage: d88probe [--tracks] FILE.d88\n";
+
+// Room for the ID entries of the longest track a listing shows.
+constexpr std::int32_t maxListedRecords = 256;
+
+D88File reader;
+unsigned char ids[maxListedRecords * 4];
+
+const char* mediaTypeName(std::int32_t type) {
+  switch (type) {
+    case 0x00:
+      return "2D";
+    case 0x10:
+      return "2DD";
+    case 0x20:
+      return "2HD";
+    case 0x30:
+      return "1D";
+    case 0x40:
+      return "1DD";
+    default:
+      return "unknown";
+  }
+}
+
+// In quotes: printable ASCII as it is; any other byte, and the quote and backslash, escaped, so
+// that a Shift_JIS name or path cannot garble the terminal.
+void printQuoted(const char* text) {
+  std::putchar('"');
+  for (const char* p = text; *p != '\0'; ++p) {
+    const unsigned char byte = static_cast<unsigned char>(*p);
+    if (byte == '"' || byte == '\\') {
+      std::printf("\\%c", byte);
+    } else if (byte >= 0x20 && byte <= 0x7E) {
+      std::putchar(byte);
+    } else {
+      std::printf("\\x%02X", byte);
+    }
+  }
+  std::putchar('"');
+}
+
+bool isInsideImage(std::int32_t offset) {
+  return offset > 0 && offset <= reader.imageSize();
+}
+
+// The IDs of the records of a track, "C 0 H 0 R 1 N 3, ...", or "no records".
+void printTrackIds(std::int32_t track) {
+  const std::int32_t bytes = reader.readSectorIds(track, ids, sizeof ids);
+  if (bytes == 0) {
+    std::printf("no records");
+  }
+  for (std::int32_t at = 0; at < bytes; at += 4) {
+    std::printf("%sC %d H %d R %d N %d", at == 0 ? "" : ", ", ids[at], ids[at + 1], ids[at + 2],
+                ids[at + 3]);
+  }
+}
+
+bool listsIdSector(std::int32_t bytes) {
+  for (std::int32_t at = 0; at < bytes; at += 4) {
+    if (ids[at] == diskSet::idCylinder && ids[at + 1] == diskSet::idHead &&
+        ids[at + 2] == diskSet::idSector && ids[at + 3] == diskSet::sizeCode) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Why the identification sector of the selected image could not be read.
+void printWhyNotRead() {
+  const std::int32_t offset = reader.trackOffset(diskSet::idTrack);
+  if (offset == 0) {
+    std::printf("no, no track 79\n");
+  } else if (!isInsideImage(offset)) {
+    std::printf("no, track 79 lies outside the image (offset %d)\n", offset);
+  } else if (listsIdSector(reader.readSectorIds(diskSet::idTrack, ids, sizeof ids))) {
+    std::printf("no, sector C 39 H 1 R 5 N 3 is on track 79 but gives no data\n");
+  } else {
+    std::printf("no, no sector C 39 H 1 R 5 N 3 on track 79; it holds: ");
+    printTrackIds(diskSet::idTrack);
+    std::printf("\n");
+  }
+}
+
+void printRecognition() {
+  unsigned char number = 0;
+  std::printf("  recognised: ");
+  if (reader.readSector(diskSet::idTrack, diskSet::idCylinder, diskSet::idHead, diskSet::idSector,
+                        diskSet::sizeCode, &number, 1) == 0) {
+    printWhyNotRead();
+  } else if (number > diskSet::highestDiskNumber) {
+    std::printf("no, disk number %d is above 7\n", number);
+  } else {
+    std::printf("disk %c\n", 'A' + number);
+  }
+}
+
+void printTrackCounts() {
+  std::int32_t present = 0;
+  std::int32_t outside = 0;
+  for (std::int32_t track = 0; track < d88::trackCount; ++track) {
+    const std::int32_t offset = reader.trackOffset(track);
+    present += offset != 0 ? 1 : 0;
+    outside += offset != 0 && !isInsideImage(offset) ? 1 : 0;
+  }
+  std::printf("  tracks: %d present, %d outside the image\n", present, outside);
+}
+
+void printTracks() {
+  for (std::int32_t track = 0; track < d88::trackCount; ++track) {
+    if (reader.trackOffset(track) != 0) {
+      std::printf("  track %d: ", track);
+      printTrackIds(track);
+      std::printf("\n");
+    }
+  }
+}
+
+void printImage(std::int32_t index, bool listTracks) {
+  reader.selectImage(index);
+  std::printf("image %d: offset %d, size %d\n", index, reader.imageOffset(index),
+              reader.imageSize());
+  std::printf("  name: ");
+  printQuoted(reader.imageName());
+  std::printf("\n  media type: 0x%02X (%s)\n", reader.mediaType(),
+              mediaTypeName(reader.mediaType()));
+  printTrackCounts();
+  printRecognition();
+  if (listTracks) {
+    printTracks();
+  }
+}
+
+// What the scan of the whole file shows: images that run past its end or repeat themselves,
+// bytes after the last image, images beyond the 64 that are read.
+void printScanNotes() {
+  const std::int32_t count = reader.imageCount();
+  const std::int64_t length = reader.fileLength();
+  bool repeats = false;
+  for (std::int32_t index = 0; index < count; ++index) {
+    reader.selectImage(index);
+    const std::int64_t end = std::int64_t{reader.imageOffset(index)} + reader.imageSize();
+    if (reader.imageSize() == 0 && !repeats) {
+      repeats = true;
+      std::printf(
+          "note: image %d has an image-size field of 0, so the scan finds it again and "
+          "again at offset %d\n",
+          index, reader.imageOffset(index));
+    } else if (end > length) {
+      std::printf("note: image %d runs past the end of the file by %lld bytes\n", index,
+                  static_cast<long long>(end - length));
+    }
+  }
+  if (count == 0) {
+    std::printf("note: no image: the file's %lld bytes are too few for an image header\n",
+                static_cast<long long>(length));
+    return;
+  }
+  reader.selectImage(count - 1);
+  const std::int64_t next = std::int64_t{reader.imageOffset(count - 1)} + reader.imageSize();
+  if (count == d88::maxImages && !repeats && next >= 0 && next + d88::headerSize <= length) {
+    std::printf(
+        "note: more than 64 images: only the first 64 are read; more start at offset "
+        "%lld\n",
+        static_cast<long long>(next));
+  } else if (next >= 0 && next < length && next + d88::headerSize > length) {
+    std::printf("note: %lld trailing bytes after the last image, too few for an image header\n",
+                static_cast<long long>(length - next));
+  }
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  const bool listTracks = argc == 3 && std::strcmp(argv[1], "--tracks") == 0;
+  const bool plain = argc == 2 && std::strncmp(argv[1], "--", 2) != 0;
+  if (!plain && !listTracks) {
+    std::fputs(usage, stderr);
+    return 1;
+  }
+  const char* path = argv[argc - 1];
+  if (!reader.open(path)) {
+    std::fprintf(stderr, "d88probe: cannot open %s\n", path);
+    return 1;
+  }
+  std::printf("file: ");
+  printQuoted(path);
+  std::printf(", %lld bytes, %d image%s\n", static_cast<long long>(reader.fileLength()),
+              reader.imageCount(), reader.imageCount() == 1 ? "" : "s");
+  for (std::int32_t index = 0; index < reader.imageCount(); ++index) {
+    printImage(index, listTracks);
+  }
+  printScanNotes();
+  return 0;
+}

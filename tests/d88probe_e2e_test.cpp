@@ -1,0 +1,165 @@
+// Runs the built d88probe on images made for each case and checks what it prints.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "d88_builder.h"
+#include "test_support.h"
+
+namespace {
+
+using d88build::Bytes;
+using d88build::Image;
+using testing_support::linesOf;
+using testing_support::RunResult;
+using testing_support::TempDir;
+
+class D88ProbeTest : public ::testing::Test {
+ protected:
+  RunResult run(const std::vector<std::string>& args) {
+    return testing_support::runProgram(D88PROBE_EXE, temp, args);
+  }
+
+  // Probes `bytes` written as input.d88, with the arguments before the file name.
+  RunResult probe(const Bytes& bytes, std::vector<std::string> args = {}) {
+    testing_support::writeFile(temp.work() / "input.d88", bytes);
+    args.push_back("input.d88");
+    return run(args);
+  }
+
+  // The output holds `line` as one whole line.
+  void expectLine(const RunResult& result, const std::string& line) {
+    EXPECT_NE(result.out.find(linesOf({line})), std::string::npos)
+        << "no line \"" << line << "\" in:\n"
+        << result.out;
+  }
+
+  TempDir temp;
+};
+
+Image smallImage() {
+  Image image = d88build::setDisk(2);
+  for (auto it = image.tracks.begin(); it != image.tracks.end();) {
+    it = it->first == 0 || it->first == 79 ? std::next(it) : image.tracks.erase(it);
+  }
+  image.tracks[0].resize(2);
+  image.tracks[79].erase(image.tracks[79].begin(), image.tracks[79].begin() + 4);
+  image.name = {'P', 'R', 'O', 'B', 'E'};
+  image.mediaType = 0x10;
+  return image;
+}
+
+TEST_F(D88ProbeTest, ListsAnImageWithItsTracks) {
+  const Bytes image = smallImage().bytes();
+  const RunResult result = probe(d88build::concatenate({image, Bytes(100, 0)}), {"--tracks"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.out,
+            linesOf({
+                "file: \"input.d88\", " + std::to_string(image.size() + 100) + " bytes, 1 image",
+                "image 0: offset 0, size " + std::to_string(image.size()),
+                "  name: \"PROBE\"",
+                "  media type: 0x10 (2DD)",
+                "  tracks: 2 present, 0 outside the image",
+                "  recognised: disk C",
+                "  track 0: C 0 H 0 R 1 N 3, C 0 H 0 R 2 N 3",
+                "  track 79: C 39 H 1 R 5 N 3",
+                "note: 100 trailing bytes after the last image, too few for an image header",
+            }));
+}
+
+TEST_F(D88ProbeTest, TellsForEachImageWhetherItIsRecognised) {
+  Image noTrack = d88build::setDisk(0);
+  noTrack.tracks.erase(79);
+  Image noSector = d88build::setDisk(0);
+  noSector.tracks[79].back().n = 2;
+  Image outside = d88build::setDisk(0);
+  outside.trackOffsetOverrides[79] = 0x7FFFFFF0;
+  Image empty = d88build::setDisk(0);
+  empty.tracks[79].back().data.clear();
+
+  const RunResult result = probe(
+      d88build::concatenate({d88build::setDisk(0).bytes(), d88build::setDisk(6).bytes(),
+                             d88build::setDisk(7).bytes(), d88build::setDisk(9).bytes(),
+                             noTrack.bytes(), noSector.bytes(), outside.bytes(), empty.bytes()}));
+  EXPECT_EQ(result.status, 0);
+  const std::vector<std::string> expected = {
+      "  recognised: disk A",
+      "  recognised: disk G",
+      "  recognised: disk H",
+      "  recognised: no, disk number 9 is above 7",
+      "  recognised: no, no track 79",
+      "  recognised: no, no sector C 39 H 1 R 5 N 3 on track 79; it holds: C 39 H 1 R 1 N 3, "
+      "C 39 H 1 R 2 N 3, C 39 H 1 R 3 N 3, C 39 H 1 R 4 N 3, C 39 H 1 R 5 N 2",
+      "  recognised: no, track 79 lies outside the image (offset 2147483632)",
+      "  recognised: no, sector C 39 H 1 R 5 N 3 is on track 79 but gives no data",
+  };
+  // In image order, one line each.
+  std::string::size_type from = 0;
+  for (const std::string& line : expected) {
+    SCOPED_TRACE(line);
+    const auto at = result.out.find(linesOf({line}), from);
+    ASSERT_NE(at, std::string::npos) << result.out;
+    from = at + 1;
+  }
+  expectLine(result, "  tracks: 80 present, 1 outside the image");
+  expectLine(result, "  tracks: 79 present, 0 outside the image");
+}
+
+TEST_F(D88ProbeTest, ShowsNamesAsPlainAscii) {
+  Image image;
+  image.name = {0x83, 0x74, 'A', '"', '\\', 0x01, ' ', 'z'};
+  image.mediaType = 0x77;
+  const RunResult result = probe(image.bytes());
+  expectLine(result, "  name: \"\\x83tA\\\"\\\\\\x01 z\"");
+  expectLine(result, "  media type: 0x77 (unknown)");
+}
+
+TEST_F(D88ProbeTest, NotesWhatTheScanMet) {
+  Image sizeZero = d88build::setDisk(0);
+  sizeZero.imageSizeField = 0;
+  const Bytes cutShort = d88build::setDisk(1).bytes();
+  struct NoteCase {
+    const char* what;
+    Bytes file;
+    std::string note;
+  };
+  const std::vector<NoteCase> cases = {
+      {"image size 0", sizeZero.bytes(),
+       "note: image 0 has an image-size field of 0, so the scan finds it again and again at "
+       "offset 0"},
+      {"more than 64 images", d88build::concatenate(std::vector<Bytes>(65, Image{}.bytes())),
+       "note: more than 64 images: only the first 64 are read; more start at offset 44032"},
+      {"an image cut short", Bytes(cutShort.begin(), cutShort.end() - 500),
+       "note: image 0 runs past the end of the file by 500 bytes"},
+      {"no image", Bytes(100, 0),
+       "note: no image: the file's 100 bytes are too few for an image "
+       "header"},
+  };
+  for (const NoteCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const RunResult result = probe(c.file);
+    EXPECT_EQ(result.status, 0);
+    expectLine(result, c.note);
+  }
+}
+
+TEST_F(D88ProbeTest, WrongArgumentsAndUnreadableFiles) {
+  const std::string usage = linesOf({"Usage: d88probe [--tracks] FILE.d88"});
+  const std::vector<std::vector<std::string>> wrong = {
+      {}, {"--tracks"}, {"--list", "a.d88"}, {"a.d88", "b.d88"}, {"--tracks", "a.d88", "b.d88"}};
+  for (const auto& args : wrong) {
+    SCOPED_TRACE(args.size());
+    const RunResult result = run(args);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, usage);
+  }
+  const RunResult missing = run({"missing.d88"});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.out, "");
+  EXPECT_EQ(missing.err, linesOf({"d88probe: cannot open missing.d88"}));
+}
+
+}  // namespace
