@@ -1,7 +1,5 @@
 #include "seed_corpus.h"
 
-#include <set>
-
 #include "d88_format.h"
 
 namespace {
@@ -9,17 +7,9 @@ namespace {
 using d88build::Bytes;
 using d88build::Image;
 
-// A disk of the set that holds only the given tracks, to keep an input small.
-Image sparseDisk(int number, const std::set<int>& tracks) {
-  Image image = d88build::setDisk(number);
-  for (auto it = image.tracks.begin(); it != image.tracks.end();) {
-    it = tracks.count(it->first) != 0 ? std::next(it) : image.tracks.erase(it);
-  }
-  return image;
-}
-
+// A disk of the set small enough to mutate quickly, with the tracks of a few cuts.
 Image smallDisk(int number) {
-  return sparseDisk(number, {9, 10, 73, 79});
+  return d88build::setDiskWithTracks(number, {9, 10, 73, 79});
 }
 
 Bytes truncated(const Bytes& bytes, std::size_t length) {

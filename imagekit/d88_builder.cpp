@@ -95,6 +95,14 @@ Image setDisk(std::int32_t diskNumber) {
   return image;
 }
 
+Image setDiskWithTracks(std::int32_t diskNumber, const std::set<std::int32_t>& tracks) {
+  Image image = setDisk(diskNumber);
+  for (auto it = image.tracks.begin(); it != image.tracks.end();) {
+    it = tracks.count(it->first) != 0 ? std::next(it) : image.tracks.erase(it);
+  }
+  return image;
+}
+
 Bytes concatenate(const std::vector<Bytes>& parts) {
   Bytes out;
   for (const Bytes& part : parts) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,9 @@ inline constexpr std::int32_t setSectorSize = 1024;
 // and goes on with a pattern that differs from sector to sector and holds every byte value,
 // line feeds, carriage returns and 0x1A among them.
 Image setDisk(std::int32_t diskNumber);
+
+// The same disk holding only the listed track indexes, to keep a file small.
+Image setDiskWithTracks(std::int32_t diskNumber, const std::set<std::int32_t>& tracks);
 
 // Little-endian field writers.
 void putLe16(Bytes& bytes, std::size_t at, std::uint32_t value);

@@ -14,6 +14,7 @@ namespace {
 using d88build::Bytes;
 using d88build::Image;
 using d88build::SectorRecord;
+using testing_support::prefix;
 using testing_support::TempDir;
 
 Bytes filled(std::size_t size, std::uint8_t seed) {
@@ -36,10 +37,6 @@ SectorRecord record(int c, int h, int r, int n, Bytes data) {
 
 Image headerOnly() {
   return Image{};
-}
-
-Bytes prefix(const Bytes& bytes, std::size_t length) {
-  return Bytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(length));
 }
 
 Bytes repeated(const Bytes& image, int times) {
@@ -299,13 +296,8 @@ class SectorRunTest : public D88FileTest {
     ASSERT_TRUE(reader.selectImage(0));
   }
 
-  // The bytes of sectors (track, r), one after the other.
   Bytes sectors(const std::vector<std::pair<int, int>>& list) const {
-    std::vector<Bytes> parts;
-    for (const auto& [track, r] : list) {
-      parts.push_back(*disk.sectorData(track, r));
-    }
-    return d88build::concatenate(parts);
+    return testing_support::sectorsOf(disk, list);
   }
 
   // Runs readSectors into a buffer prefilled with 0xEE; returns the count and the buffer.

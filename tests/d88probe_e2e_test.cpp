@@ -39,10 +39,7 @@ class D88ProbeTest : public ::testing::Test {
 };
 
 Image smallImage() {
-  Image image = d88build::setDisk(2);
-  for (auto it = image.tracks.begin(); it != image.tracks.end();) {
-    it = it->first == 0 || it->first == 79 ? std::next(it) : image.tracks.erase(it);
-  }
+  Image image = d88build::setDiskWithTracks(2, {0, 79});
   image.tracks[0].resize(2);
   image.tracks[79].erase(image.tracks[79].begin(), image.tracks[79].begin() + 4);
   image.name = {'P', 'R', 'O', 'B', 'E'};

@@ -19,7 +19,9 @@ using d88build::Bytes;
 using d88build::Image;
 using Files = std::map<std::string, Bytes>;
 using testing_support::linesOf;
+using testing_support::prefix;
 using testing_support::RunResult;
+using testing_support::sectorsOf;
 using testing_support::TempDir;
 
 const std::string usageLine = "Usage: marlsplit [d88file]";
@@ -147,22 +149,8 @@ TEST_F(MarlsplitTest, EveryImageOfTheFileIsVisitedInOrder) {
 
 // --- Cutting files -----------------------------------------------------------------------------
 
-// The sectors (track index, sector number) one after the other; an absent sector gives nothing.
-Bytes sectors(const Image& image, const std::vector<std::pair<int, int>>& list) {
-  std::vector<Bytes> parts;
-  for (const auto& [track, r] : list) {
-    const Bytes* data = image.sectorData(track, r);
-    parts.push_back(data != nullptr ? *data : Bytes{});
-  }
-  return d88build::concatenate(parts);
-}
-
 Bytes zeros(std::size_t count) {
   return Bytes(count, 0);
-}
-
-Bytes prefix(const Bytes& bytes, std::size_t length) {
-  return Bytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(length));
 }
 
 // What a row of the catalogue must hold when cut from a well-formed disk: its sectors in disk
@@ -173,7 +161,7 @@ Bytes expectedCut(const Image& disk, const CutEntry& entry) {
   for (int k = 0; k < entry.sectorCount; ++k) {
     list.emplace_back((first + k) / 5, (first + k) % 5 + 1);
   }
-  return prefix(sectors(disk, list), static_cast<std::size_t>(cutLength(entry)));
+  return prefix(sectorsOf(disk, list), static_cast<std::size_t>(cutLength(entry)));
 }
 
 std::vector<const CutEntry*> rowsOf(int diskNumber) {
@@ -258,16 +246,16 @@ TEST_F(CutTest, FilesHoldTheSectorsTheyName) {
   }
   runOn(d88build::concatenate({a.bytes(), g.bytes()}));
   Files files = outputs();
-  EXPECT_EQ(files["MA100"], sectors(a, {{71, 1}, {71, 2}, {71, 3}, {71, 4}, {71, 5}}));
+  EXPECT_EQ(files["MA100"], sectorsOf(a, {{71, 1}, {71, 2}, {71, 3}, {71, 4}, {71, 5}}));
   // From head 1 of cylinder 4 on to head 0 of cylinder 5.
-  EXPECT_EQ(files["MB101"], sectors(a, {{9, 4}, {9, 5}, {10, 1}, {10, 2}, {10, 3}, {10, 4}}));
+  EXPECT_EQ(files["MB101"], sectorsOf(a, {{9, 4}, {9, 5}, {10, 1}, {10, 2}, {10, 3}, {10, 4}}));
   // From head 0 to head 1 of cylinder 35.
-  EXPECT_EQ(files["MB103"], sectors(a, {{70, 4}, {70, 5}}));
-  EXPECT_EQ(files["MA103"], sectors(a, {{70, 2}, {70, 3}}));
-  EXPECT_EQ(files["V0003"], prefix(sectors(g, {{73, 4}}), 512));
-  EXPECT_EQ(files["V0006"], prefix(sectors(g, {{74, 2}}), 512));
+  EXPECT_EQ(files["MB103"], sectorsOf(a, {{70, 4}, {70, 5}}));
+  EXPECT_EQ(files["MA103"], sectorsOf(a, {{70, 2}, {70, 3}}));
+  EXPECT_EQ(files["V0003"], prefix(sectorsOf(g, {{73, 4}}), 512));
+  EXPECT_EQ(files["V0006"], prefix(sectorsOf(g, {{74, 2}}), 512));
   EXPECT_EQ(files["ADPCM"].size(), 240640u);
-  EXPECT_EQ(files["ADPCM"], sectors(g, adpcm));
+  EXPECT_EQ(files["ADPCM"], sectorsOf(g, adpcm));
 }
 
 TEST_F(CutTest, ARunThatFallsShortIsFilledWithZeros) {
@@ -280,9 +268,9 @@ TEST_F(CutTest, ARunThatFallsShortIsFilledWithZeros) {
   Files files = outputs();
   // The cuts before each of these filled the buffer further: none of it may show.
   EXPECT_EQ(files["MB101"],
-            d88build::concatenate({sectors(a, {{9, 4}, {9, 5}, {10, 1}}), zeros(3072)}));
+            d88build::concatenate({sectorsOf(a, {{9, 4}, {9, 5}, {10, 1}}), zeros(3072)}));
   EXPECT_EQ(files["MB102"],
-            d88build::concatenate({sectors(a, {{38, 4}, {38, 5}}), zeros(3072 - 1324)}));
+            d88build::concatenate({sectorsOf(a, {{38, 4}, {38, 5}}), zeros(3072 - 1324)}));
   EXPECT_EQ(files["MA100"], expectedCut(a, cutCatalogue[0]));
 }
 

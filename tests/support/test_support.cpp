@@ -95,6 +95,19 @@ std::map<std::string, Bytes> filesIn(const fs::path& dir) {
   return files;
 }
 
+Bytes prefix(const Bytes& bytes, std::size_t length) {
+  return Bytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(length));
+}
+
+Bytes sectorsOf(const d88build::Image& image, const std::vector<std::pair<int, int>>& list) {
+  std::vector<Bytes> parts;
+  for (const auto& [track, r] : list) {
+    const Bytes* data = image.sectorData(track, r);
+    parts.push_back(data != nullptr ? *data : Bytes{});
+  }
+  return d88build::concatenate(parts);
+}
+
 Bytes readFile(const fs::path& path) {
   const std::string text = readText(path);
   return Bytes(text.begin(), text.end());
