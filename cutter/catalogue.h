@@ -109,9 +109,6 @@ inline constexpr CutEntry cutCatalogue[] = {
 };
 // clang-format on
 
-inline constexpr std::int32_t catalogueSize =
-    static_cast<std::int32_t>(sizeof cutCatalogue / sizeof cutCatalogue[0]);
-
 // Bytes of the file a row writes.
 constexpr std::int32_t cutLength(const CutEntry& entry) {
   return entry.kind == CutKind::halfSector ? diskSet::sectorSize / 2
