@@ -12,10 +12,6 @@ Image smallDisk(int number) {
   return d88build::setDiskWithTracks(number, {9, 10, 73, 79});
 }
 
-Bytes truncated(const Bytes& bytes, std::size_t length) {
-  return Bytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(length));
-}
-
 }  // namespace
 
 std::vector<std::pair<std::string, Bytes>> seedInputs() {
@@ -45,8 +41,8 @@ std::vector<std::pair<std::string, Bytes>> seedInputs() {
   seeds.emplace_back("odd-records", odd.bytes());
 
   const Bytes small = smallDisk(4).bytes();
-  seeds.emplace_back("cut-inside-a-record", truncated(small, d88::headerSize + 8));
-  seeds.emplace_back("cut-inside-data", truncated(small, small.size() - 500));
+  seeds.emplace_back("cut-inside-a-record", d88build::prefix(small, d88::headerSize + 8));
+  seeds.emplace_back("cut-inside-data", d88build::prefix(small, small.size() - 500));
 
   seeds.emplace_back("more-than-64-images",
                      d88build::concatenate(std::vector<Bytes>(65, Image{}.bytes())));

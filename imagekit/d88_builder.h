@@ -60,6 +60,9 @@ void putLe32(Bytes& bytes, std::size_t at, std::uint32_t value);
 
 Bytes concatenate(const std::vector<Bytes>& parts);
 
+// The first `length` bytes of `bytes`, as of a file cut short.
+Bytes prefix(const Bytes& bytes, std::size_t length);
+
 // Writes `bytes` to `path`, replacing it; false when it cannot.
 bool writeFile(const std::string& path, const Bytes& bytes);
 

@@ -55,9 +55,13 @@ bool isInsideImage(std::int32_t offset) {
   return offset > 0 && offset <= reader.imageSize();
 }
 
-// The IDs of the records of a track, "C 0 H 0 R 1 N 3, ...", or "no records".
-void printTrackIds(std::int32_t track) {
-  const std::int32_t bytes = reader.readSectorIds(track, ids, sizeof ids);
+// Lists the IDs of the records of a track into `ids`; returns the bytes listed.
+std::int32_t listTrackIds(std::int32_t track) {
+  return reader.readSectorIds(track, ids, sizeof ids);
+}
+
+// The first `bytes` of `ids` as "C 0 H 0 R 1 N 3, ...", or "no records".
+void printIds(std::int32_t bytes) {
   if (bytes == 0) {
     std::printf("no records");
   }
@@ -82,13 +86,18 @@ void printWhyNotRead() {
   const std::int32_t offset = reader.trackOffset(diskSet::idTrack);
   if (offset == 0) {
     std::printf("no, no track 79\n");
-  } else if (!isInsideImage(offset)) {
+    return;
+  }
+  if (!isInsideImage(offset)) {
     std::printf("no, track 79 lies outside the image (offset %d)\n", offset);
-  } else if (listsIdSector(reader.readSectorIds(diskSet::idTrack, ids, sizeof ids))) {
+    return;
+  }
+  const std::int32_t listed = listTrackIds(diskSet::idTrack);
+  if (listsIdSector(listed)) {
     std::printf("no, sector C 39 H 1 R 5 N 3 is on track 79 but gives no data\n");
   } else {
     std::printf("no, no sector C 39 H 1 R 5 N 3 on track 79; it holds: ");
-    printTrackIds(diskSet::idTrack);
+    printIds(listed);
     std::printf("\n");
   }
 }
@@ -121,7 +130,7 @@ void printTracks() {
   for (std::int32_t track = 0; track < d88::trackCount; ++track) {
     if (reader.trackOffset(track) != 0) {
       std::printf("  track %d: ", track);
-      printTrackIds(track);
+      printIds(listTrackIds(track));
       std::printf("\n");
     }
   }

@@ -13,8 +13,8 @@ namespace {
 
 using d88build::Bytes;
 using d88build::Image;
+using d88build::prefix;
 using d88build::SectorRecord;
-using testing_support::prefix;
 using testing_support::TempDir;
 
 Bytes filled(std::size_t size, std::uint8_t seed) {

@@ -18,8 +18,8 @@ namespace {
 using d88build::Bytes;
 using d88build::Image;
 using Files = std::map<std::string, Bytes>;
+using d88build::prefix;
 using testing_support::linesOf;
-using testing_support::prefix;
 using testing_support::RunResult;
 using testing_support::sectorsOf;
 using testing_support::TempDir;

@@ -95,10 +95,6 @@ std::map<std::string, Bytes> filesIn(const fs::path& dir) {
   return files;
 }
 
-Bytes prefix(const Bytes& bytes, std::size_t length) {
-  return Bytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(length));
-}
-
 Bytes sectorsOf(const d88build::Image& image, const std::vector<std::pair<int, int>>& list) {
   std::vector<Bytes> parts;
   for (const auto& [track, r] : list) {

@@ -44,9 +44,6 @@ RunResult runProgram(const std::string& program, const TempDir& temp,
 // Every regular file directly in `dir`, by name, with its contents.
 std::map<std::string, Bytes> filesIn(const std::filesystem::path& dir);
 
-// The first `length` bytes of `bytes`.
-Bytes prefix(const Bytes& bytes, std::size_t length);
-
 // The data of sectors (track index, sector number) of `image`, one after the other; an absent
 // sector adds nothing.
 Bytes sectorsOf(const d88build::Image& image, const std::vector<std::pair<int, int>>& list);
