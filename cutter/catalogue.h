@@ -4,8 +4,6 @@
 
 #include "disk_set.h"
 
-class D88File;
-
 // The files cut from each disk of the set: which sectors each one holds and in which order
 // they are written. A row either copies whole sectors, a run that goes on across track sides,
 // or only the first half (512 bytes) of one sector.
@@ -17,7 +15,7 @@ struct CutEntry {
   const char* name;   // output file name, in the current directory
   CutKind kind;
   std::int32_t track;        // start track index; C = track / 2, H = track % 2
-  std::int32_t firstSector;  // sector number R of the first sector
+  std::int32_t startSector;  // sector number R where the run starts
   std::int32_t sectorCount;  // whole sectors copied; 1 for a half sector
 };
 
@@ -125,11 +123,3 @@ constexpr bool everyCutFitsOneDisk() {
   return true;
 }
 static_assert(everyCutFitsOneDisk(), "a cut is larger than the cut buffer");
-
-// Reads the run of a cut into `buffer` as every cut reads it: `length` bytes of 1024-byte
-// sectors from sector `firstSector` of track index `track` on, through the selected image of
-// `reader`, whose sector numbering must be 1 to 5. What the run does not deliver is left zero,
-// so a file never carries bytes of an earlier read. Returns the bytes of the whole sectors
-// read.
-std::int32_t readCutRun(D88File& reader, std::int32_t track, std::int32_t firstSector,
-                        std::int32_t length, unsigned char* buffer);

@@ -2,26 +2,43 @@
 
 #include <cstdint>
 
+#include "cut_output.h"
 #include "d88_file.h"
 #include "disk_set.h"
 
-// The process-wide state of the cutter and its cut operations. The reader lives for the whole
-// process and is closed by its destruction at exit; cutBuffer receives every read.
-extern D88File reader;
-extern unsigned char cutBuffer[diskSet::diskBytes];
+// The buffer every read of the cutter goes into: one whole disk, so any file fits.
+using CutBuffer = unsigned char[diskSet::diskBytes];
 
-// The cuts never write over this file, whatever path names it.
-void protectInputFile(const char* path);
+// Reads the run of a cut into `buffer` as every cut reads it: `length` bytes of 1024-byte
+// sectors from sector `startSector` of track index `track` on, through the selected image of
+// `reader`, whose sector numbering must be 1 to 5. What the run does not deliver is left zero,
+// so a file never carries bytes of an earlier read. Returns the bytes of the whole sectors
+// read.
+std::int32_t readCutRun(D88File& reader, std::int32_t track, std::int32_t startSector,
+                        std::int32_t length, CutBuffer& buffer);
 
-// Reads `count` 1024-byte sectors from sector `startSector` of track index `track` on, prints
-// the progress line and writes them to file `name`. A run that falls short still gives a file
-// of the full length, zero where nothing was read. False, with a line on standard error, when
-// the file cannot be written.
-bool cutSectors(const char* name, std::int32_t track, std::int32_t startSector, std::int32_t count);
+// Reads `count` sectors from sector `startSector` of track index `track` on, prints the
+// progress line and stores them as file `name`. A run that falls short still gives a file of
+// the full length. False when the file could not be stored.
+bool cutSectors(D88File& reader, CutBuffer& buffer, CutOutput& output, const char* name,
+                std::int32_t track, std::int32_t startSector, std::int32_t count);
 
 // The same for the first 512 bytes of one sector.
-bool cutHalfSector(const char* name, std::int32_t track, std::int32_t sector);
+bool cutHalfSector(D88File& reader, CutBuffer& buffer, CutOutput& output, const char* name,
+                   std::int32_t track, std::int32_t sector);
 
-// Cuts every file of disk `diskNumber` in catalogue order; the selected image of `reader` is
-// that disk. False when any file could not be written; the others are written all the same.
-bool cutDisk(std::int32_t diskNumber);
+// Cuts every file of disk `diskNumber` in catalogue order from the selected image of `reader`.
+// False when any file could not be stored; the others are stored all the same.
+bool cutDisk(D88File& reader, std::int32_t diskNumber, CutBuffer& buffer, CutOutput& output);
+
+// The disk number of the selected image: the first byte of its identification sector, or -1
+// when that sector cannot be read. The byte is read into `buffer`.
+std::int32_t readDiskNumber(D88File& reader, CutBuffer& buffer);
+
+// Selects image `index` and, when it is a disk of the set, announces it and cuts its files. The
+// reader's sector numbering must be 1 to 5. False when any file could not be stored.
+bool cutImage(D88File& reader, std::int32_t index, CutBuffer& buffer, CutOutput& output);
+
+// The whole job on an open reader: every image in file order, each recognised disk announced
+// and cut. False when any file could not be stored.
+bool cutEveryImage(D88File& reader, CutBuffer& buffer, CutOutput& output);

@@ -1,8 +1,17 @@
 #include <cstdio>
 
 #include "cut.h"
-#include "disk_set.h"
+#include "file_output.h"
 #include "messages.h"
+
+namespace {
+
+// The reader and the buffer of the cuts live for the whole process; the input file is closed
+// by the reader's destruction at exit.
+D88File reader;
+CutBuffer cutBuffer;
+
+}  // namespace
 
 int main(int argc, char* argv[]) {
   if (argc != 2) {
@@ -13,24 +22,7 @@ int main(int argc, char* argv[]) {
     std::fputs(messages::cannotOpen, stderr);
     return 1;
   }
-  protectInputFile(argv[1]);
-  const std::int32_t imageCount = reader.imageCount();
-  reader.setSectorRange(diskSet::firstSector, diskSet::lastSector);
-  bool allWritten = true;
-  for (std::int32_t index = 0; index < imageCount; ++index) {
-    // A failed selection leaves no image selected, so the read below finds nothing.
-    reader.selectImage(index);
-    if (reader.readSector(diskSet::idTrack, diskSet::idCylinder, diskSet::idHead, diskSet::idSector,
-                          diskSet::sizeCode, cutBuffer, 1) == 0) {
-      continue;
-    }
-    const std::int32_t diskNumber = cutBuffer[0];
-    if (diskNumber > diskSet::highestDiskNumber) {
-      continue;
-    }
-    std::printf(messages::diskRecognised, 'A' + diskNumber);
-    allWritten = cutDisk(diskNumber) && allWritten;
-  }
+  FileOutput output(argv[1]);
   // A file that could not be written makes the run fail, so that a script notices.
-  return allWritten ? 0 : 1;
+  return cutEveryImage(reader, cutBuffer, output) ? 0 : 1;
 }

@@ -19,6 +19,17 @@ std::int32_t readLe32(const unsigned char* bytes) {
   return static_cast<std::int32_t>(value > highestPosition ? value - 4294967296 : value);
 }
 
+// The four ID bytes C, H, R, N of a record as one value.
+std::uint32_t idOf(std::int32_t c, std::int32_t h, std::int32_t r, std::int32_t n) {
+  return static_cast<std::uint32_t>(c) | static_cast<std::uint32_t>(h) << 8 |
+         static_cast<std::uint32_t>(r) << 16 | static_cast<std::uint32_t>(n) << 24;
+}
+
+// An ID byte of a record holds 0 to 255: a read for any other value finds nothing.
+bool isIdByte(std::int32_t value) {
+  return value >= 0 && value <= 255;
+}
+
 bool isAddressable(std::int64_t position) {
   return position >= 0 && position <= highestPosition;
 }
@@ -44,6 +55,8 @@ bool D88File::open(const char* name) {
   if (file_ == nullptr) {
     return false;
   }
+  source_ = Source::file;
+  windowBytes_ = windowStorage_;
   // The window is the only buffer: stdio's own would copy every byte twice.
   std::setvbuf(file_, nullptr, _IONBF, 0);
   if (std::fseek(file_, 0, SEEK_END) == 0) {
@@ -54,7 +67,25 @@ bool D88File::open(const char* name) {
     close();
     return false;
   }
+  scanImages();
+  return true;
+}
 
+bool D88File::openBytes(const unsigned char* data, std::int64_t size) {
+  close();
+  source_ = Source::bytes;
+  fileLength_ = size;
+  // The caller's bytes are the window, whole and for good.
+  windowBytes_ = data;
+  windowLoaded_ = true;
+  windowReachesEnd_ = true;
+  windowStart_ = 0;
+  windowLength_ = static_cast<std::int32_t>(size < highestPosition ? size : highestPosition);
+  scanImages();
+  return true;
+}
+
+void D88File::scanImages() {
   std::int64_t offset = 0;
   while (imageCount_ < d88::maxImages) {
     imageOffsets_[imageCount_] = static_cast<std::int32_t>(offset);
@@ -68,24 +99,27 @@ bool D88File::open(const char* name) {
       break;
     }
   }
-  return true;
 }
 
 void D88File::close() {
   if (file_ != nullptr) {
     std::fclose(file_);
   }
+  source_ = Source::none;
   file_ = nullptr;
   fileLength_ = -1;
   imageCount_ = 0;
   mediaType_ = -1;
   windowLoaded_ = false;
+  windowBytes_ = nullptr;
+  forgetWalk();
 }
 
 bool D88File::selectImage(std::int32_t index) {
-  if (file_ == nullptr) {
+  if (source_ == Source::none) {
     return false;
   }
+  forgetWalk();
   imageBase_ = -1;
   mediaType_ = -1;
   imageSize_ = 0;
@@ -126,7 +160,7 @@ void D88File::setSectorRange(std::int32_t first, std::int32_t last) {
 // File position of the first record of a track of the selected image, or -1 when the image
 // holds no such track.
 std::int64_t D88File::trackStart(std::int32_t track) const {
-  if (file_ == nullptr || track < 0 || track >= d88::trackCount) {
+  if (source_ == Source::none || track < 0 || track >= d88::trackCount) {
     return -1;
   }
   const std::int32_t offset = trackOffsets_[track];
@@ -139,32 +173,92 @@ std::int64_t D88File::trackStart(std::int32_t track) const {
 
 std::int32_t D88File::readSector(std::int32_t track, std::int32_t c, std::int32_t h, std::int32_t r,
                                  std::int32_t n, unsigned char* buffer, std::int32_t maxLength) {
-  std::int64_t position = trackStart(track);
-  if (position < 0) {
+  const std::int64_t start = trackStart(track);
+  if (start < 0 || !isIdByte(c) || !isIdByte(h) || !isIdByte(r) || !isIdByte(n)) {
     return 0;
   }
-  // Each record's own sector count bounds the walk, so the walk ends after at most 65,535
-  // records whatever the track holds.
-  for (std::int32_t i = 0;; ++i) {
-    unsigned char record[d88::recordSize];
-    if (readAt(position, record, d88::recordSize) < d88::recordSize) {
-      return 0;
+  const WalkSlot* found = findInWalk(start, idOf(c, h, r, n));
+  if (found == nullptr) {
+    return 0;
+  }
+  const std::int64_t dataSize = found->dataSize;
+  const std::int32_t length =
+      static_cast<std::int32_t>(dataSize < maxLength ? dataSize : maxLength);
+  return length > 0 ? readAt(found->dataPosition, buffer, length) : 0;
+}
+
+// The walk goes over the records of a track from its first one: a record with a sector count
+// of 0 ends it before its ID counts, every other record counts, and the walk ends after the
+// record whose own sector count its position reaches. The first record of each ID is the one
+// a read gets. The walk goes only as far as a read needs, and goes on from there for the next
+// read of the same track.
+const D88File::WalkSlot* D88File::findInWalk(std::int64_t start, std::uint32_t id) {
+  if (start != walkStart_) {
+    forgetWalk();
+    walkStart_ = start;
+    walkNext_ = start;
+    walkEnded_ = false;
+  }
+  const WalkSlot& known = slotFor(id);
+  if (known.stamp == walkStamp_) {
+    return &known;
+  }
+  std::uint32_t met = 0;
+  while (walkOneRecord(met)) {
+    if (met == id) {
+      return &slotFor(id);
     }
-    position += d88::recordSize;
-    const std::int32_t sectorCount = readLe16(record + d88::recordSectorCount);
-    const std::int32_t dataSize = readLe16(record + d88::recordDataSize);
-    if (sectorCount == 0) {
-      return 0;
-    }
-    if (record[d88::recordC] == c && record[d88::recordH] == h && record[d88::recordR] == r &&
-        record[d88::recordN] == n) {
-      const std::int32_t length = dataSize < maxLength ? dataSize : maxLength;
-      return length > 0 ? readAt(position, buffer, length) : 0;
-    }
-    position += dataSize;
-    if (i + 1 >= sectorCount) {
-      return 0;
-    }
+  }
+  return nullptr;
+}
+
+// Reads the next record of the walk and remembers it when its ID is new. False when the walk
+// has ended without a record to count.
+bool D88File::walkOneRecord(std::uint32_t& id) {
+  if (walkEnded_) {
+    return false;
+  }
+  unsigned char record[d88::recordSize];
+  if (readAt(walkNext_, record, d88::recordSize) < d88::recordSize) {
+    walkEnded_ = true;
+    return false;
+  }
+  const std::int32_t sectorCount = readLe16(record + d88::recordSectorCount);
+  const std::int32_t dataSize = readLe16(record + d88::recordDataSize);
+  if (sectorCount == 0) {
+    walkEnded_ = true;
+    return false;
+  }
+  id = idOf(record[d88::recordC], record[d88::recordH], record[d88::recordR], record[d88::recordN]);
+  WalkSlot& slot = slotFor(id);
+  if (slot.stamp != walkStamp_) {
+    // A record read whole ends at or before the 2 GiB limit, so its data position fits.
+    slot = {id, walkStamp_, static_cast<std::uint32_t>(walkNext_ + d88::recordSize),
+            static_cast<std::uint32_t>(dataSize)};
+  }
+  walkNext_ += d88::recordSize + dataSize;
+  walkEnded_ = walkIndex_ + 1 >= sectorCount;
+  ++walkIndex_;
+  return true;
+}
+
+// The slot of `id` in the current walk, or the free slot where it would go.
+D88File::WalkSlot& D88File::slotFor(std::uint32_t id) {
+  std::uint32_t at = (id * 2654435761u) >> (32 - walkSlotBits);
+  while (walkSlots_[at].stamp == walkStamp_ && walkSlots_[at].id != id) {
+    at = (at + 1) & (walkSlotCount - 1);
+  }
+  return walkSlots_[at];
+}
+
+void D88File::forgetWalk() {
+  walkStart_ = -1;
+  walkEnded_ = true;
+  walkIndex_ = 0;
+  // A new stamp empties every slot at once; when the stamps run out, the slots are cleared.
+  if (++walkStamp_ == 0) {
+    std::memset(walkSlots_, 0, sizeof walkSlots_);
+    walkStamp_ = 1;
   }
 }
 
@@ -224,7 +318,7 @@ std::int32_t D88File::readSectorIds(std::int32_t track, unsigned char* buffer,
 // Copies up to `count` bytes from file position `position` on; returns the bytes delivered,
 // fewer at the end of the file or of the addressable range.
 std::int32_t D88File::readAt(std::int64_t position, unsigned char* out, std::int32_t count) {
-  if (file_ == nullptr) {
+  if (source_ == Source::none) {
     return 0;
   }
   std::int32_t delivered = 0;
@@ -234,6 +328,9 @@ std::int32_t D88File::readAt(std::int64_t position, unsigned char* out, std::int
       break;
     }
     if (!windowCovers(at)) {
+      if (source_ != Source::file) {
+        break;
+      }
       loadWindow(static_cast<std::int32_t>(at));
     }
     const std::int64_t available = windowStart_ + std::int64_t{windowLength_} - at;
@@ -242,7 +339,8 @@ std::int32_t D88File::readAt(std::int64_t position, unsigned char* out, std::int
     }
     const std::int32_t take =
         static_cast<std::int32_t>(available < count - delivered ? available : count - delivered);
-    std::memcpy(out + delivered, window_ + (at - windowStart_), static_cast<std::size_t>(take));
+    std::memcpy(out + delivered, windowBytes_ + (at - windowStart_),
+                static_cast<std::size_t>(take));
     delivered += take;
   }
   return delivered;
@@ -252,21 +350,23 @@ bool D88File::windowCovers(std::int64_t position) const {
   if (!windowLoaded_ || position < windowStart_) {
     return false;
   }
-  // A short window reaches the end of the file, so it answers for every later position too.
-  return position < windowStart_ + std::int64_t{windowLength_} || windowLength_ < windowSize;
+  // A window that reaches the end of the input answers for every later position too.
+  return position < windowStart_ + std::int64_t{windowLength_} || windowReachesEnd_;
 }
 
 // Fills the window from `position` on. False on a read error; the stream is left without an
 // error or end-of-file state either way, so the next read starts afresh.
 bool D88File::loadWindow(std::int32_t position) {
   windowLoaded_ = true;
+  windowReachesEnd_ = false;
   windowStart_ = position;
   windowLength_ = 0;
   if (std::fseek(file_, position, SEEK_SET) != 0) {
     std::clearerr(file_);
     return false;
   }
-  windowLength_ = static_cast<std::int32_t>(std::fread(window_, 1, windowSize, file_));
+  windowLength_ = static_cast<std::int32_t>(std::fread(windowStorage_, 1, windowSize, file_));
+  windowReachesEnd_ = windowLength_ < windowSize;
   const bool failed = std::ferror(file_) != 0;
   std::clearerr(file_);
   return !failed;

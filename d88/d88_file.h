@@ -13,10 +13,14 @@
 // Results report success: false from open and selectImage, a byte count of 0 from the reads.
 // The reader prints nothing, throws nothing and allocates nothing.
 //
-// File positions are 32-bit: the reader addresses the first 2 GiB of a file. Bytes are served
-// from a window of the file held in the object, so that a walk over the records of a track
-// costs memory reads rather than system calls; the walk itself starts at the first record of
-// the track on every read, since no layout is remembered between reads.
+// The bytes come from a file, served through a window of it held in the object so that a walk
+// over the records of a track costs memory reads rather than system calls, or from memory the
+// caller owns. Everything above that window behaves the same for both.
+//
+// File positions are 32-bit: the reader addresses the first 2 GiB of its input. The records a
+// walk over a track has met are remembered (first record of each ID), so the reads of a run,
+// and every later read of the same track, continue that walk instead of starting it over: each
+// record is read at most once while its image stays selected, whatever the input holds.
 class D88File {
  public:
   D88File() = default;
@@ -28,6 +32,10 @@ class D88File {
   // file cannot be opened or read (a directory, for one); true otherwise, also when it holds
   // no image. With a null name: closes the file and returns true.
   bool open(const char* name);
+
+  // Reads the `size` bytes at `data` as the file; they must stay unchanged until the next open
+  // or the reader's end. Never fails; bytes past the first 2 GiB are not addressed.
+  bool openBytes(const unsigned char* data, std::int64_t size);
 
   // Number of complete image headers found by the scan, 0 to 64.
   std::int32_t imageCount() const { return imageCount_; }
@@ -47,7 +55,7 @@ class D88File {
 
   // For inspecting a file rather than reading it: where image `index` starts (-1 outside the
   // images found), the image-size field and a track table entry of the selected image (0 when
-  // none), and the length of the open file in bytes (-1 when none, or when it cannot
+  // none), and the length of the input in bytes (-1 when none is open, or when it cannot
   // be told).
   std::int32_t imageOffset(std::int32_t index) const;
   std::int32_t imageSize() const { return imageSize_; }
@@ -75,13 +83,33 @@ class D88File {
 
  private:
   static constexpr std::int32_t windowSize = 64 * 1024;
+  // A walk meets at most 65,535 records (the largest sector count), so a table of twice as many
+  // slots never fills beyond half.
+  static constexpr std::int32_t walkSlotBits = 17;
+  static constexpr std::int32_t walkSlotCount = 1 << walkSlotBits;
+
+  enum class Source { none, file, bytes };
+
+  // The first record met with one ID during the walk of the current track.
+  struct WalkSlot {
+    std::uint32_t id;     // C, H, R, N, one byte each
+    std::uint32_t stamp;  // equals walkStamp_ while the slot belongs to the current walk
+    std::uint32_t dataPosition;
+    std::uint32_t dataSize;
+  };
 
   void close();
+  void scanImages();
+  void forgetWalk();
   std::int64_t trackStart(std::int32_t track) const;
+  const WalkSlot* findInWalk(std::int64_t start, std::uint32_t id);
+  bool walkOneRecord(std::uint32_t& id);
+  WalkSlot& slotFor(std::uint32_t id);
   std::int32_t readAt(std::int64_t position, unsigned char* out, std::int32_t count);
   bool windowCovers(std::int64_t position) const;
   bool loadWindow(std::int32_t position);
 
+  Source source_ = Source::none;
   std::FILE* file_ = nullptr;
   std::int64_t fileLength_ = -1;
   std::int32_t imageCount_ = 0;
@@ -94,10 +122,23 @@ class D88File {
   std::int32_t mediaType_ = -1;
   char imageName_[d88::nameLength + 1] = {};
 
-  // The window: bytes [windowStart_, windowStart_ + windowLength_) of the file. A window
-  // shorter than windowSize ends at the end of the file.
+  // The window: bytes [windowStart_, windowStart_ + windowLength_) of the input, at
+  // windowBytes_ (windowStorage_ for a file, the caller's memory for bytes). When
+  // windowReachesEnd_ is set, nothing follows the window.
   bool windowLoaded_ = false;
+  bool windowReachesEnd_ = false;
   std::int32_t windowStart_ = 0;
   std::int32_t windowLength_ = 0;
-  unsigned char window_[windowSize] = {};
+  const unsigned char* windowBytes_ = nullptr;
+  unsigned char windowStorage_[windowSize] = {};
+
+  // The walk of the track read last: where it started (-1: none), where its next record lies,
+  // how many records it has read and whether it has ended. walkSlots_ holds the first record
+  // of each ID it met.
+  std::int64_t walkStart_ = -1;
+  std::int64_t walkNext_ = 0;
+  std::int32_t walkIndex_ = 0;
+  bool walkEnded_ = true;
+  std::uint32_t walkStamp_ = 0;
+  WalkSlot walkSlots_[walkSlotCount] = {};
 };

@@ -11,7 +11,7 @@ int main(int argc, char* argv[]) {
   }
   for (const auto& [name, bytes] : seedInputs()) {
     const std::string path = std::string(argv[1]) + "/" + name + ".d88";
-    if (!d88build::writeFile(path, bytes)) {
+    if (!d88Build::writeFile(path, bytes)) {
       std::fprintf(stderr, "make-seed-corpus: cannot write %s\n", path.c_str());
       return 1;
     }

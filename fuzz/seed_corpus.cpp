@@ -4,12 +4,12 @@
 
 namespace {
 
-using d88build::Bytes;
-using d88build::Image;
+using d88Build::Bytes;
+using d88Build::Image;
 
 // A disk of the set small enough to mutate quickly, with the tracks of a few cuts.
 Image smallDisk(int number) {
-  return d88build::setDiskWithTracks(number, {9, 10, 73, 79});
+  return d88Build::setDiskWithTracks(number, {9, 10, 73, 79});
 }
 
 }  // namespace
@@ -17,11 +17,11 @@ Image smallDisk(int number) {
 std::vector<std::pair<std::string, Bytes>> seedInputs() {
   std::vector<std::pair<std::string, Bytes>> seeds;
   seeds.emplace_back("header-only", Image{}.bytes());
-  seeds.emplace_back("disk-a", d88build::setDisk(0).bytes());
+  seeds.emplace_back("disk-a", d88Build::setDisk(0).bytes());
   seeds.emplace_back("small-disk-g", smallDisk(6).bytes());
   seeds.emplace_back(
       "two-small-disks-and-stray-bytes",
-      d88build::concatenate({smallDisk(1).bytes(), smallDisk(7).bytes(), Bytes(100, 0x5A)}));
+      d88Build::concatenate({smallDisk(1).bytes(), smallDisk(7).bytes(), Bytes(100, 0x5A)}));
 
   Image sizeZero = smallDisk(2);
   sizeZero.imageSizeField = 0;
@@ -41,10 +41,10 @@ std::vector<std::pair<std::string, Bytes>> seedInputs() {
   seeds.emplace_back("odd-records", odd.bytes());
 
   const Bytes small = smallDisk(4).bytes();
-  seeds.emplace_back("cut-inside-a-record", d88build::prefix(small, d88::headerSize + 8));
-  seeds.emplace_back("cut-inside-data", d88build::prefix(small, small.size() - 500));
+  seeds.emplace_back("cut-inside-a-record", d88Build::prefix(small, d88::headerSize + 8));
+  seeds.emplace_back("cut-inside-data", d88Build::prefix(small, small.size() - 500));
 
   seeds.emplace_back("more-than-64-images",
-                     d88build::concatenate(std::vector<Bytes>(65, Image{}.bytes())));
+                     d88Build::concatenate(std::vector<Bytes>(65, Image{}.bytes())));
   return seeds;
 }

@@ -8,4 +8,4 @@
 
 // Inputs that start the fuzzer off on the shapes of file that matter: well-formed disks,
 // several images in one file, and each kind of damage the reader has to survive.
-std::vector<std::pair<std::string, d88build::Bytes>> seedInputs();
+std::vector<std::pair<std::string, d88Build::Bytes>> seedInputs();

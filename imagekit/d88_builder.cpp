@@ -4,7 +4,7 @@
 
 #include "d88_format.h"
 
-namespace d88build {
+namespace d88Build {
 
 void putLe16(Bytes& bytes, std::size_t at, std::uint32_t value) {
   bytes[at] = static_cast<std::uint8_t>(value & 0xFF);
@@ -34,6 +34,11 @@ void appendTrack(Bytes& out, const std::vector<SectorRecord>& records) {
   }
 }
 
+// Where the track table entry of `track` lies in the header.
+std::size_t trackEntryAt(std::int32_t track) {
+  return static_cast<std::size_t>(d88::trackTableOffset + track * d88::trackEntrySize);
+}
+
 }  // namespace
 
 Bytes Image::bytes() const {
@@ -44,13 +49,11 @@ Bytes Image::bytes() const {
   }
   out[d88::mediaTypeOffset] = mediaType;
   for (const auto& [track, records] : tracks) {
-    putLe32(out, d88::trackTableOffset + track * d88::trackEntrySize,
-            static_cast<std::uint32_t>(out.size()));
+    putLe32(out, trackEntryAt(track), static_cast<std::uint32_t>(out.size()));
     appendTrack(out, records);
   }
   for (const auto& [track, offset] : trackOffsetOverrides) {
-    putLe32(out, d88::trackTableOffset + track * d88::trackEntrySize,
-            static_cast<std::uint32_t>(offset));
+    putLe32(out, trackEntryAt(track), static_cast<std::uint32_t>(offset));
   }
   putLe32(
       out, d88::imageSizeOffset,
@@ -75,24 +78,33 @@ Image setDisk(std::int32_t diskNumber) {
   Image image;
   const std::string name = "MARL DISK " + std::string(1, static_cast<char>('A' + diskNumber % 26));
   image.name.assign(name.begin(), name.end());
-  for (std::int32_t track = 0; track < setTrackCount; ++track) {
+  for (std::int32_t track = 0; track < diskSet::trackSides; ++track) {
     std::vector<SectorRecord>& records = image.tracks[track];
-    for (std::int32_t r = 1; r <= setSectorsPerTrack; ++r) {
+    for (std::int32_t r = diskSet::firstSector; r <= diskSet::lastSector; ++r) {
       SectorRecord record;
       record.c = static_cast<std::uint8_t>(track / 2);
       record.h = static_cast<std::uint8_t>(track % 2);
       record.r = static_cast<std::uint8_t>(r);
-      record.data.resize(setSectorSize);
+      record.data.resize(diskSet::sectorSize);
       record.data[0] = static_cast<std::uint8_t>(diskNumber);
       record.data[1] = static_cast<std::uint8_t>(track);
       record.data[2] = static_cast<std::uint8_t>(r);
-      for (std::int32_t j = 3; j < setSectorSize; ++j) {
-        record.data[j] = static_cast<std::uint8_t>(j * 7 + track * 13 + r * 29 + diskNumber * 53);
+      for (std::size_t j = 3; j < record.data.size(); ++j) {
+        record.data[j] = static_cast<std::uint8_t>(static_cast<std::int32_t>(j) * 7 + track * 13 +
+                                                   r * 29 + diskNumber * 53);
       }
       records.push_back(record);
     }
   }
   return image;
+}
+
+Bytes sampleSet() {
+  std::vector<Bytes> disks;
+  for (std::int32_t number = 0; number <= diskSet::highestCutDisk; ++number) {
+    disks.push_back(setDisk(number).bytes());
+  }
+  return concatenate(disks);
 }
 
 Image setDiskWithTracks(std::int32_t diskNumber, const std::set<std::int32_t>& tracks) {
@@ -123,4 +135,4 @@ bool writeFile(const std::string& path, const Bytes& bytes) {
   return !out.fail();
 }
 
-}  // namespace d88build
+}  // namespace d88Build

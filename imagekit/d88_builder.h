@@ -7,18 +7,20 @@
 #include <string>
 #include <vector>
 
+#include "disk_set.h"
+
 // Builds D88 image files byte by byte, for the tests, the sample set and the fuzzing corpus.
 // Every field can be set to any value, well-formed or not, so that a test can make exactly the
 // image that shows a fault.
-namespace d88build {
+namespace d88Build {
 
 using Bytes = std::vector<std::uint8_t>;
 
 struct SectorRecord {
   std::uint8_t c = 0;
   std::uint8_t h = 0;
-  std::uint8_t r = 1;
-  std::uint8_t n = 3;
+  std::uint8_t r = diskSet::firstSector;
+  std::uint8_t n = diskSet::sizeCode;
   Bytes data;
   // Written in place of the real figures when set: the number of records of the track, and
   // the size of `data`.
@@ -40,16 +42,14 @@ struct Image {
   const Bytes* sectorData(std::int32_t track, std::int32_t r) const;
 };
 
-// Geometry of the disks of the set: 80 track sides of five 1024-byte sectors numbered 1 to 5.
-inline constexpr std::int32_t setTrackCount = 80;
-inline constexpr std::int32_t setSectorsPerTrack = 5;
-inline constexpr std::int32_t setSectorSize = 1024;
-
 // A well-formed disk of the set whose identification byte (track 79, sector 5, first byte) is
 // `diskNumber`. Every sector opens with the disk number, its track index and its sector number,
 // and goes on with a pattern that differs from sector to sector and holds every byte value,
 // line feeds, carriage returns and 0x1A among them.
 Image setDisk(std::int32_t diskNumber);
+
+// The sample set: the seven disks A to G (numbers 0 to 6), laid end to end in one file.
+Bytes sampleSet();
 
 // The same disk holding only the listed track indexes, to keep a file small.
 Image setDiskWithTracks(std::int32_t diskNumber, const std::set<std::int32_t>& tracks);
@@ -66,4 +66,4 @@ Bytes prefix(const Bytes& bytes, std::size_t length);
 // Writes `bytes` to `path`, replacing it; false when it cannot.
 bool writeFile(const std::string& path, const Bytes& bytes);
 
-}  // namespace d88build
+}  // namespace d88Build

@@ -81,22 +81,32 @@ bool listsIdSector(std::int32_t bytes) {
   return false;
 }
 
+// The identification sector's ID, "C 39 H 1 R 5 N 3".
+void printIdSector() {
+  std::printf("C %d H %d R %d N %d", diskSet::idCylinder, diskSet::idHead, diskSet::idSector,
+              diskSet::sizeCode);
+}
+
 // Why the identification sector of the selected image could not be read.
 void printWhyNotRead() {
   const std::int32_t offset = reader.trackOffset(diskSet::idTrack);
   if (offset == 0) {
-    std::printf("no, no track 79\n");
+    std::printf("no, no track %d\n", diskSet::idTrack);
     return;
   }
   if (!isInsideImage(offset)) {
-    std::printf("no, track 79 lies outside the image (offset %d)\n", offset);
+    std::printf("no, track %d lies outside the image (offset %d)\n", diskSet::idTrack, offset);
     return;
   }
   const std::int32_t listed = listTrackIds(diskSet::idTrack);
   if (listsIdSector(listed)) {
-    std::printf("no, sector C 39 H 1 R 5 N 3 is on track 79 but gives no data\n");
+    std::printf("no, sector ");
+    printIdSector();
+    std::printf(" is on track %d but gives no data\n", diskSet::idTrack);
   } else {
-    std::printf("no, no sector C 39 H 1 R 5 N 3 on track 79; it holds: ");
+    std::printf("no, no sector ");
+    printIdSector();
+    std::printf(" on track %d; it holds: ", diskSet::idTrack);
     printIds(listed);
     std::printf("\n");
   }
@@ -109,9 +119,9 @@ void printRecognition() {
                         diskSet::sizeCode, &number, 1) == 0) {
     printWhyNotRead();
   } else if (number > diskSet::highestDiskNumber) {
-    std::printf("no, disk number %d is above 7\n", number);
+    std::printf("no, disk number %d is above %d\n", number, diskSet::highestDiskNumber);
   } else {
-    std::printf("disk %c\n", 'A' + number);
+    std::printf("disk %c\n", diskSet::diskLetter(number));
   }
 }
 

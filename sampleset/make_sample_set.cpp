@@ -1,7 +1,6 @@
 // Writes a sample file of seven disks A to G laid end to end, made from scratch: every sector
 // holds the disk number, its track index and sector number, then a pattern of its own.
 #include <cstdio>
-#include <vector>
 
 #include "d88_builder.h"
 
@@ -10,11 +9,7 @@ int main(int argc, char* argv[]) {
     std::fputs("Usage: make-sample-set OUTPUT.d88\n", stderr);
     return 1;
   }
-  std::vector<d88build::Bytes> disks;
-  for (int number = 0; number < 7; ++number) {
-    disks.push_back(d88build::setDisk(number).bytes());
-  }
-  if (!d88build::writeFile(argv[1], d88build::concatenate(disks))) {
+  if (!d88Build::writeFile(argv[1], d88Build::sampleSet())) {
     std::fprintf(stderr, "make-sample-set: cannot write %s\n", argv[1]);
     return 1;
   }

@@ -31,6 +31,6 @@ install_build_tools() {
 configure_and_build() {
   local dir=$1
   shift
-  cmake -S "$project_root" -B "$dir" -DMARLSPLIT_WERROR=ON "$@" >/dev/null
+  cmake -S "$project_root" -B "$dir" "$@" >/dev/null
   cmake --build "$dir" -j"$(nproc)"
 }

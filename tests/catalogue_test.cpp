@@ -33,12 +33,14 @@ TEST(CatalogueTest, EachDiskHasItsRowsAndBytes) {
 }
 
 TEST(CatalogueTest, RowsStayOnTheDiskAndOffItsIdentificationSector) {
-  constexpr int idSectorIndex = diskSet::idTrack * 5 + diskSet::idSector - 1;
+  constexpr int idSectorIndex =
+      diskSet::idTrack * diskSet::sectorsPerTrack + diskSet::idSector - diskSet::firstSector;
   for (const CutEntry& entry : cutCatalogue) {
     SCOPED_TRACE(entry.name);
-    const int first = entry.track * 5 + entry.firstSector - 1;
-    EXPECT_GE(entry.firstSector, 1);
-    EXPECT_LE(entry.firstSector, 5);
+    const int first =
+        entry.track * diskSet::sectorsPerTrack + entry.startSector - diskSet::firstSector;
+    EXPECT_GE(entry.startSector, diskSet::firstSector);
+    EXPECT_LE(entry.startSector, diskSet::lastSector);
     EXPECT_GE(entry.sectorCount, 1);
     EXPECT_GE(first, 0);
     EXPECT_LT(first + entry.sectorCount - 1, idSectorIndex);

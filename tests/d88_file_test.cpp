@@ -11,11 +11,11 @@
 
 namespace {
 
-using d88build::Bytes;
-using d88build::Image;
-using d88build::prefix;
-using d88build::SectorRecord;
-using testing_support::TempDir;
+using d88Build::Bytes;
+using d88Build::Image;
+using d88Build::prefix;
+using d88Build::SectorRecord;
+using testSupport::TempDir;
 
 Bytes filled(std::size_t size, std::uint8_t seed) {
   Bytes bytes(size);
@@ -40,14 +40,22 @@ Image headerOnly() {
 }
 
 Bytes repeated(const Bytes& image, int times) {
-  return d88build::concatenate(std::vector<Bytes>(static_cast<std::size_t>(times), image));
+  return d88Build::concatenate(std::vector<Bytes>(static_cast<std::size_t>(times), image));
 }
+
+// The two ways into the reader: a file, read through its window, and bytes in memory.
+enum class Source { file, bytes };
 
 class D88FileTest : public ::testing::Test {
  protected:
-  // Writes `bytes` to a file and opens it with the reader under test.
-  void openBytes(const Bytes& bytes) {
-    testing_support::writeFile(temp.file("input.d88"), bytes);
+  // Opens `bytes` with the reader under test, from memory or written to a file first.
+  void open(const Bytes& bytes, Source source = Source::bytes) {
+    input = bytes;
+    if (source == Source::bytes) {
+      ASSERT_TRUE(reader.openBytes(input.data(), static_cast<std::int64_t>(input.size())));
+      return;
+    }
+    testSupport::writeFile(temp.file("input.d88"), bytes);
     ASSERT_TRUE(reader.open(temp.file("input.d88").c_str()));
   }
 
@@ -59,6 +67,7 @@ class D88FileTest : public ::testing::Test {
   }
 
   TempDir temp;
+  Bytes input;
   D88File reader;
 };
 
@@ -78,34 +87,37 @@ Image withImageSize(std::int32_t size) {
 
 TEST_F(D88FileTest, ScanCountsCompleteHeadersLaidEndToEnd) {
   const Bytes one = headerOnly().bytes();
-  const Bytes sized = d88build::setDisk(0).bytes();
+  const Bytes sized = d88Build::setDisk(0).bytes();
   const std::vector<ScanCase> cases = {
       {"empty file", {}, 0},
       {"100 bytes", Bytes(100, 0x41), 0},
       {"one byte short of a header", Bytes(687, 0), 0},
       {"one header alone", one, 1},
-      {"two images and 100 stray bytes", d88build::concatenate({sized, one, Bytes(100, 7)}), 2},
-      {"688 trailing bytes are one more header", d88build::concatenate({one, Bytes(688, 1)}), 2},
+      {"two images and 100 stray bytes", d88Build::concatenate({sized, one, Bytes(100, 7)}), 2},
+      {"688 trailing bytes are one more header", d88Build::concatenate({one, Bytes(688, 1)}), 2},
       {"more than 64 images", repeated(one, 65), 64},
       {"image size 0 names the same image again and again", withImageSize(0).bytes(), 64},
       {"image size pointing before the file start", withImageSize(-1000).bytes(), 1},
       {"image size pointing past 2 GiB", withImageSize(0x7FFFFFFF).bytes(), 1},
       {"negative image size stepping back to a header", withImageSize(-688).bytes(), 1},
   };
-  for (const ScanCase& scan : cases) {
-    SCOPED_TRACE(scan.what);
-    openBytes(scan.file);
-    EXPECT_EQ(reader.imageCount(), scan.images);
-    reader.open(nullptr);
+  for (const Source source : {Source::file, Source::bytes}) {
+    for (const ScanCase& scan : cases) {
+      SCOPED_TRACE(scan.what);
+      open(scan.file, source);
+      EXPECT_EQ(reader.imageCount(), scan.images);
+      EXPECT_EQ(reader.fileLength(), static_cast<std::int64_t>(scan.file.size()));
+      reader.open(nullptr);
+    }
   }
 }
 
 TEST_F(D88FileTest, ImagesAreFoundByTheirOwnSizeFields) {
   // Two set disks of different sizes: the second image starts where the first one's size says.
-  Image small = d88build::setDisk(1);
+  Image small = d88Build::setDisk(1);
   small.tracks.erase(3);
-  const Bytes first = small.bytes(), second = d88build::setDisk(2).bytes();
-  openBytes(d88build::concatenate({first, second}));
+  const Bytes first = small.bytes(), second = d88Build::setDisk(2).bytes();
+  open(d88Build::concatenate({first, second}));
   ASSERT_EQ(reader.imageCount(), 2);
   EXPECT_EQ(reader.fileLength(), static_cast<std::int64_t>(first.size() + second.size()));
   EXPECT_EQ(reader.imageOffset(1), static_cast<std::int32_t>(first.size()));
@@ -114,7 +126,7 @@ TEST_F(D88FileTest, ImagesAreFoundByTheirOwnSizeFields) {
   ASSERT_TRUE(reader.selectImage(1));
   EXPECT_EQ(reader.imageSize(), static_cast<std::int32_t>(second.size()));
   EXPECT_EQ(reader.trackOffset(0), d88::headerSize);
-  EXPECT_EQ(readSectorBytes(3, 1, 1, 2, 3, 1024), *d88build::setDisk(2).sectorData(3, 2));
+  EXPECT_EQ(readSectorBytes(3, 1, 1, 2, 3, 1024), *d88Build::setDisk(2).sectorData(3, 2));
 }
 
 TEST_F(D88FileTest, OpenFailsOnMissingFilesAndDirectories) {
@@ -125,7 +137,7 @@ TEST_F(D88FileTest, OpenFailsOnMissingFilesAndDirectories) {
 }
 
 TEST_F(D88FileTest, ClosingLeavesNothingReadable) {
-  openBytes(d88build::setDisk(0).bytes());
+  open(d88Build::setDisk(0).bytes());
   ASSERT_TRUE(reader.selectImage(0));
   EXPECT_TRUE(reader.open(nullptr));
   EXPECT_EQ(reader.imageCount(), 0);
@@ -139,7 +151,7 @@ TEST_F(D88FileTest, ClosingLeavesNothingReadable) {
 // --- Selecting an image -----------------------------------------------------------------------
 
 TEST_F(D88FileTest, SelectingOutsideTheImagesClearsTheSelection) {
-  openBytes(d88build::concatenate({d88build::setDisk(0).bytes(), d88build::setDisk(1).bytes()}));
+  open(d88Build::concatenate({d88Build::setDisk(0).bytes(), d88Build::setDisk(1).bytes()}));
   for (std::int32_t index : {2, -1, 64}) {
     SCOPED_TRACE(index);
     ASSERT_TRUE(reader.selectImage(0));
@@ -169,7 +181,7 @@ TEST_F(D88FileTest, SelectionTakesNameAndMediaTypeFromTheHeader) {
     image.mediaType = static_cast<std::uint8_t>(0x10 * i + 0x0F);
     images.push_back(image.bytes());
   }
-  openBytes(d88build::concatenate(images));
+  open(d88Build::concatenate(images));
   // In file order, so a shorter name follows a longer one and must not keep its tail.
   for (std::size_t i = 0; i < cases.size(); ++i) {
     SCOPED_TRACE(i);
@@ -202,7 +214,7 @@ TEST_F(D88FileTest, ReadSectorMatchesAllFourIdBytesAndWalksByDataSize) {
   image.trackOffsetOverrides[4] = 0;           // marked absent although its data is there
   image.trackOffsetOverrides[5] = 0x7FFFFFF0;  // beyond the image size
   image.trackOffsetOverrides[6] = -100;        // before the start of the file
-  openBytes(image.bytes());
+  open(image.bytes());
   ASSERT_TRUE(reader.selectImage(0));
 
   struct ReadCase {
@@ -230,11 +242,20 @@ TEST_F(D88FileTest, ReadSectorMatchesAllFourIdBytesAndWalksByDataSize) {
       {"track index 164", 164, 0, 0, 1, 3, 1024, {}},
       {"maxLength 0", 0, 0, 0, 1, 3, 0, {}},
       {"negative maxLength", 0, 0, 0, 1, 3, -5, {}},
+      {"C of 256, which no ID byte holds", 1, 256, 0, 1, 3, 1024, {}},
+      {"negative R", 0, 0, 0, -255, 3, 1024, {}},
   };
-  for (const ReadCase& read : cases) {
-    SCOPED_TRACE(read.what);
-    EXPECT_EQ(readSectorBytes(read.track, read.c, read.h, read.r, read.n, read.maxLength),
-              read.expected);
+  // The reader remembers how far it walked each track: the order of the reads, or the track
+  // read before, must not change what any read finds.
+  for (const bool backwards : {false, true}) {
+    SCOPED_TRACE(backwards ? "read backwards" : "read forwards");
+    ASSERT_TRUE(reader.selectImage(0));
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+      const ReadCase& read = cases[backwards ? cases.size() - 1 - i : i];
+      SCOPED_TRACE(read.what);
+      EXPECT_EQ(readSectorBytes(read.track, read.c, read.h, read.r, read.n, read.maxLength),
+                read.expected);
+    }
   }
 }
 
@@ -245,21 +266,24 @@ TEST_F(D88FileTest, FileCutShortInsideATrack) {
   const Bytes whole = image.bytes();
   const std::size_t secondRecord = d88::headerSize + 16 + 1024;
 
-  // Data cut short: the bytes that are really there.
-  openBytes(prefix(whole, secondRecord + 16 + 100));
-  ASSERT_TRUE(reader.selectImage(0));
-  EXPECT_EQ(readSectorBytes(0, 0, 0, 2, 3, 1024), prefix(second, 100));
-  // The read that met the end of the file leaves nothing behind for the next one.
-  EXPECT_EQ(readSectorBytes(0, 0, 0, 1, 3, 1024), first);
+  for (const Source source : {Source::file, Source::bytes}) {
+    // Data cut short: the bytes that are really there.
+    open(prefix(whole, secondRecord + 16 + 100), source);
+    ASSERT_TRUE(reader.selectImage(0));
+    EXPECT_EQ(readSectorBytes(0, 0, 0, 2, 3, 1024), prefix(second, 100));
+    // The read that met the end of the file leaves nothing behind for the next one.
+    EXPECT_EQ(readSectorBytes(0, 0, 0, 1, 3, 1024), first);
 
-  // A record cut short ends the walk.
-  reader.open(nullptr);
-  openBytes(prefix(whole, secondRecord + 8));
-  ASSERT_TRUE(reader.selectImage(0));
-  EXPECT_TRUE(readSectorBytes(0, 0, 0, 2, 3, 1024).empty());
-  unsigned char ids[16];
-  EXPECT_EQ(reader.readSectorIds(0, ids, 16), 4);
-  EXPECT_EQ(readSectorBytes(0, 0, 0, 1, 3, 1024), first);
+    // A record cut short ends the walk.
+    reader.open(nullptr);
+    open(prefix(whole, secondRecord + 8), source);
+    ASSERT_TRUE(reader.selectImage(0));
+    EXPECT_TRUE(readSectorBytes(0, 0, 0, 2, 3, 1024).empty());
+    unsigned char ids[16];
+    EXPECT_EQ(reader.readSectorIds(0, ids, 16), 4);
+    EXPECT_EQ(readSectorBytes(0, 0, 0, 1, 3, 1024), first);
+    reader.open(nullptr);
+  }
 }
 
 TEST_F(D88FileTest, EverySectorOfSevenDisksReadsBack) {
@@ -267,18 +291,18 @@ TEST_F(D88FileTest, EverySectorOfSevenDisksReadsBack) {
   std::vector<Image> disks;
   std::vector<Bytes> parts;
   for (int number = 0; number < 7; ++number) {
-    disks.push_back(d88build::setDisk(number));
+    disks.push_back(d88Build::setDisk(number));
     parts.push_back(disks.back().bytes());
   }
-  openBytes(d88build::concatenate(parts));
+  // From a file, whose window has to move back when the images are read backwards.
+  open(d88Build::concatenate(parts), Source::file);
   ASSERT_EQ(reader.imageCount(), 7);
-  // Backwards through the images, so the window also has to move back.
   for (int number = 6; number >= 0; --number) {
     ASSERT_TRUE(reader.selectImage(number));
-    for (int track = 0; track < d88build::setTrackCount; ++track) {
-      for (int r = 1; r <= d88build::setSectorsPerTrack; ++r) {
+    for (int track = 0; track < diskSet::trackSides; ++track) {
+      for (int r = diskSet::firstSector; r <= diskSet::lastSector; ++r) {
         ASSERT_EQ(readSectorBytes(track, track / 2, track % 2, r, 3, 1024),
-                  *disks[number].sectorData(track, r))
+                  *disks[static_cast<std::size_t>(number)].sectorData(track, r))
             << "disk " << number << " track " << track << " sector " << r;
       }
     }
@@ -289,15 +313,15 @@ TEST_F(D88FileTest, EverySectorOfSevenDisksReadsBack) {
 
 class SectorRunTest : public D88FileTest {
  protected:
-  void SetUp() override { disk = d88build::setDisk(0); }
+  void SetUp() override { disk = d88Build::setDisk(0); }
 
   void openDisk() {
-    openBytes(disk.bytes());
+    open(disk.bytes());
     ASSERT_TRUE(reader.selectImage(0));
   }
 
   Bytes sectors(const std::vector<std::pair<int, int>>& list) const {
-    return testing_support::sectorsOf(disk, list);
+    return testSupport::sectorsOf(disk, list);
   }
 
   // Runs readSectors into a buffer prefilled with 0xEE; returns the count and the buffer.
@@ -312,7 +336,7 @@ class SectorRunTest : public D88FileTest {
 
 TEST_F(SectorRunTest, RunsStepAcrossTrackSides) {
   openDisk();
-  reader.setSectorRange(1, 5);
+  reader.setSectorRange(diskSet::firstSector, diskSet::lastSector);
   struct RunCase {
     const char* what;
     int track, c, h, r, length;
@@ -343,7 +367,7 @@ TEST_F(SectorRunTest, TheDefaultRangeOf16SectorsStopsAtTheFirstMissingOne) {
 TEST_F(SectorRunTest, AMissingSectorEndsTheRunAndLeavesTheRestOfTheBuffer) {
   disk.tracks[10].erase(disk.tracks[10].begin() + 1);  // track 10, sector 2
   openDisk();
-  reader.setSectorRange(1, 5);
+  reader.setSectorRange(diskSet::firstSector, diskSet::lastSector);
   const auto [got, buffer] = run(9, 4, 1, 4, 3, 6144);
   ASSERT_EQ(got, 3072);
   EXPECT_EQ(prefix(buffer, 3072), sectors({{9, 4}, {9, 5}, {10, 1}}));
@@ -353,7 +377,7 @@ TEST_F(SectorRunTest, AMissingSectorEndsTheRunAndLeavesTheRestOfTheBuffer) {
 TEST_F(SectorRunTest, AShortSectorEndsTheRunWithoutCountingItsBytes) {
   disk.tracks[10][0].data.resize(512);
   openDisk();
-  reader.setSectorRange(1, 5);
+  reader.setSectorRange(diskSet::firstSector, diskSet::lastSector);
   const auto [got, buffer] = run(9, 4, 1, 4, 3, 6144);
   EXPECT_EQ(got, 2048);
   // The short sector's bytes were placed, though not counted.
@@ -364,15 +388,15 @@ TEST_F(SectorRunTest, ASectorNumberAboveTheRangeKeepsCountingOnItsTrack) {
   disk.tracks[20].push_back(record(10, 0, 6, 3, filled(1024, 60)));
   disk.tracks[20].push_back(record(10, 0, 7, 3, filled(1024, 70)));
   openDisk();
-  reader.setSectorRange(1, 5);
+  reader.setSectorRange(diskSet::firstSector, diskSet::lastSector);
   const auto [got, buffer] = run(20, 10, 0, 6, 3, 3072);
   ASSERT_EQ(got, 2048);
-  EXPECT_EQ(prefix(buffer, 2048), d88build::concatenate({filled(1024, 60), filled(1024, 70)}));
+  EXPECT_EQ(prefix(buffer, 2048), d88Build::concatenate({filled(1024, 60), filled(1024, 70)}));
 }
 
 TEST_F(SectorRunTest, SizeCodesWithoutASectorSizeReadNothing) {
   openDisk();
-  reader.setSectorRange(1, 5);
+  reader.setSectorRange(diskSet::firstSector, diskSet::lastSector);
   for (int n : {-1, 24, 31, 200}) {
     SCOPED_TRACE(n);
     EXPECT_EQ(run(0, 0, 0, 1, n, 1024).first, 0);
@@ -382,14 +406,14 @@ TEST_F(SectorRunTest, SizeCodesWithoutASectorSizeReadNothing) {
 // --- Listing a track's sector IDs -------------------------------------------------------------
 
 TEST_F(D88FileTest, ReadSectorIdsListsWholeEntriesUpToTheLimit) {
-  Image image = d88build::setDisk(0);
+  Image image = d88Build::setDisk(0);
   image.tracks[2] = {record(1, 0, 1, 3, filled(16, 1)), record(1, 0, 2, 3, filled(16, 2)),
                      record(1, 0, 3, 3, filled(16, 3))};
   for (SectorRecord& r : image.tracks[2]) {
     r.sectorCountField = 0;
   }
   image.tracks.erase(image.tracks.find(3), image.tracks.end());  // track 2 ends the file
-  openBytes(image.bytes());
+  open(image.bytes());
   ASSERT_TRUE(reader.selectImage(0));
 
   struct IdsCase {

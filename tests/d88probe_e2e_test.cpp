@@ -9,21 +9,21 @@
 
 namespace {
 
-using d88build::Bytes;
-using d88build::Image;
-using testing_support::linesOf;
-using testing_support::RunResult;
-using testing_support::TempDir;
+using d88Build::Bytes;
+using d88Build::Image;
+using testSupport::linesOf;
+using testSupport::RunResult;
+using testSupport::TempDir;
 
 class D88ProbeTest : public ::testing::Test {
  protected:
   RunResult run(const std::vector<std::string>& args) {
-    return testing_support::runProgram(D88PROBE_EXE, temp, args);
+    return testSupport::runProgram(D88PROBE_EXE, temp, args);
   }
 
   // Probes `bytes` written as input.d88, with the arguments before the file name.
   RunResult probe(const Bytes& bytes, std::vector<std::string> args = {}) {
-    testing_support::writeFile(temp.work() / "input.d88", bytes);
+    testSupport::writeFile(temp.work() / "input.d88", bytes);
     args.push_back("input.d88");
     return run(args);
   }
@@ -39,7 +39,7 @@ class D88ProbeTest : public ::testing::Test {
 };
 
 Image smallImage() {
-  Image image = d88build::setDiskWithTracks(2, {0, 79});
+  Image image = d88Build::setDiskWithTracks(2, {0, 79});
   image.tracks[0].resize(2);
   image.tracks[79].erase(image.tracks[79].begin(), image.tracks[79].begin() + 4);
   image.name = {'P', 'R', 'O', 'B', 'E'};
@@ -49,7 +49,7 @@ Image smallImage() {
 
 TEST_F(D88ProbeTest, ListsAnImageWithItsTracks) {
   const Bytes image = smallImage().bytes();
-  const RunResult result = probe(d88build::concatenate({image, Bytes(100, 0)}), {"--tracks"});
+  const RunResult result = probe(d88Build::concatenate({image, Bytes(100, 0)}), {"--tracks"});
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(result.out,
@@ -67,18 +67,18 @@ TEST_F(D88ProbeTest, ListsAnImageWithItsTracks) {
 }
 
 TEST_F(D88ProbeTest, TellsForEachImageWhetherItIsRecognised) {
-  Image noTrack = d88build::setDisk(0);
+  Image noTrack = d88Build::setDisk(0);
   noTrack.tracks.erase(79);
-  Image noSector = d88build::setDisk(0);
+  Image noSector = d88Build::setDisk(0);
   noSector.tracks[79].back().n = 2;
-  Image outside = d88build::setDisk(0);
+  Image outside = d88Build::setDisk(0);
   outside.trackOffsetOverrides[79] = 0x7FFFFFF0;
-  Image empty = d88build::setDisk(0);
+  Image empty = d88Build::setDisk(0);
   empty.tracks[79].back().data.clear();
 
   const RunResult result = probe(
-      d88build::concatenate({d88build::setDisk(0).bytes(), d88build::setDisk(6).bytes(),
-                             d88build::setDisk(7).bytes(), d88build::setDisk(9).bytes(),
+      d88Build::concatenate({d88Build::setDisk(0).bytes(), d88Build::setDisk(6).bytes(),
+                             d88Build::setDisk(7).bytes(), d88Build::setDisk(9).bytes(),
                              noTrack.bytes(), noSector.bytes(), outside.bytes(), empty.bytes()}));
   EXPECT_EQ(result.status, 0);
   const std::vector<std::string> expected = {
@@ -114,9 +114,9 @@ TEST_F(D88ProbeTest, ShowsNamesAsPlainAscii) {
 }
 
 TEST_F(D88ProbeTest, NotesWhatTheScanMet) {
-  Image sizeZero = d88build::setDisk(0);
+  Image sizeZero = d88Build::setDisk(0);
   sizeZero.imageSizeField = 0;
-  const Bytes cutShort = d88build::setDisk(1).bytes();
+  const Bytes cutShort = d88Build::setDisk(1).bytes();
   struct NoteCase {
     const char* what;
     Bytes file;
@@ -126,7 +126,7 @@ TEST_F(D88ProbeTest, NotesWhatTheScanMet) {
       {"image size 0", sizeZero.bytes(),
        "note: image 0 has an image-size field of 0, so the scan finds it again and again at "
        "offset 0"},
-      {"more than 64 images", d88build::concatenate(std::vector<Bytes>(65, Image{}.bytes())),
+      {"more than 64 images", d88Build::concatenate(std::vector<Bytes>(65, Image{}.bytes())),
        "note: more than 64 images: only the first 64 are read; more start at offset 44032"},
       {"an image cut short", Bytes(cutShort.begin(), cutShort.end() - 500),
        "note: image 0 runs past the end of the file by 500 bytes"},

@@ -1,4 +1,4 @@
-// Replays through the fuzz target the inputs the fuzzer starts from and every input it has
+// Replays through every fuzz target the inputs the fuzzer starts from and every input it has
 // found a fault with (fuzz/regressions). Under the sanitizer build, any fault shows here.
 #include <gtest/gtest.h>
 
@@ -6,15 +6,16 @@
 #include <cstdint>
 #include <filesystem>
 
+#include "fuzz_targets.h"
 #include "seed_corpus.h"
 #include "test_support.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
-
 namespace {
 
-void replay(const d88build::Bytes& bytes) {
-  EXPECT_EQ(LLVMFuzzerTestOneInput(bytes.data(), bytes.size()), 0);
+void replay(const d88Build::Bytes& bytes) {
+  EXPECT_EQ(fuzzTargets::scanAndRecognise(bytes.data(), bytes.size()), 0);
+  EXPECT_EQ(fuzzTargets::cutOneImage(bytes.data(), bytes.size()), 0);
+  EXPECT_EQ(fuzzTargets::listSectors(bytes.data(), bytes.size()), 0);
 }
 
 TEST(FuzzRegressionTest, SeedInputs) {
@@ -28,7 +29,7 @@ TEST(FuzzRegressionTest, InputsThatOnceFoundAFault) {
   for (const auto& entry : std::filesystem::directory_iterator(REGRESSIONS_DIR)) {
     if (entry.is_regular_file() && entry.path().filename() != "README") {
       SCOPED_TRACE(entry.path().string());
-      replay(testing_support::readFile(entry.path()));
+      replay(testSupport::readFile(entry.path()));
     }
   }
 }

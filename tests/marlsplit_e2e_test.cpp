@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,14 +16,14 @@
 
 namespace {
 
-using d88build::Bytes;
-using d88build::Image;
+using d88Build::Bytes;
+using d88Build::Image;
 using Files = std::map<std::string, Bytes>;
-using d88build::prefix;
-using testing_support::linesOf;
-using testing_support::RunResult;
-using testing_support::sectorsOf;
-using testing_support::TempDir;
+using d88Build::prefix;
+using testSupport::linesOf;
+using testSupport::RunResult;
+using testSupport::sectorsOf;
+using testSupport::TempDir;
 
 const std::string usageLine = "Usage: marlsplit [d88file]";
 const std::string cannotOpenLine =
@@ -37,19 +38,19 @@ std::string recognisedLine(char letter) {
 class MarlsplitTest : public ::testing::Test {
  protected:
   RunResult run(const std::vector<std::string>& args) {
-    return testing_support::runProgram(MARLSPLIT_EXE, temp, args);
+    return testSupport::runProgram(MARLSPLIT_EXE, temp, args);
   }
 
   // Writes `bytes` as input.d88 in the working directory and runs the program on it.
   RunResult runOn(const Bytes& bytes) {
-    testing_support::writeFile(temp.work() / "input.d88", bytes);
+    testSupport::writeFile(temp.work() / "input.d88", bytes);
     input = bytes;
     return run({"input.d88"});
   }
 
   // The program left nothing in the directory but its input.
   void expectOnlyTheInputLeft() {
-    const auto files = testing_support::filesIn(temp.work());
+    const auto files = testSupport::filesIn(temp.work());
     ASSERT_EQ(files.size(), 1u);
     EXPECT_EQ(files.begin()->first, "input.d88");
     EXPECT_EQ(files.begin()->second, input);
@@ -66,7 +67,7 @@ TEST_F(MarlsplitTest, AnythingButOneArgumentPrintsTheUsage) {
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err, linesOf({usageLine}));
-    EXPECT_TRUE(testing_support::filesIn(temp.work()).empty());
+    EXPECT_TRUE(testSupport::filesIn(temp.work()).empty());
   }
 }
 
@@ -93,27 +94,27 @@ TEST_F(MarlsplitTest, FilesWithoutAnImageProduceNothing) {
 }
 
 Image diskWithoutIdTrack() {
-  Image image = d88build::setDisk(0);
+  Image image = d88Build::setDisk(0);
   image.tracks.erase(79);
   return image;
 }
 
 Image diskWithoutIdSector() {
-  Image image = d88build::setDisk(0);
+  Image image = d88Build::setDisk(0);
   image.tracks[79].pop_back();
   return image;
 }
 
 Image diskWithIdSizeCode(std::uint8_t n) {
-  Image image = d88build::setDisk(0);
+  Image image = d88Build::setDisk(0);
   image.tracks[79].back().n = n;
   return image;
 }
 
 TEST_F(MarlsplitTest, UnrecognisedImagesAreSkippedInSilence) {
   const std::vector<std::pair<const char*, Image>> cases = {
-      {"disk number 8", d88build::setDisk(8)},
-      {"disk number 255", d88build::setDisk(255)},
+      {"disk number 8", d88Build::setDisk(8)},
+      {"disk number 255", d88Build::setDisk(255)},
       {"no track 79", diskWithoutIdTrack()},
       {"no sector 5 on track 79", diskWithoutIdSector()},
       {"sector 5 of track 79 with N 2", diskWithIdSizeCode(2)},
@@ -129,7 +130,7 @@ TEST_F(MarlsplitTest, UnrecognisedImagesAreSkippedInSilence) {
 }
 
 TEST_F(MarlsplitTest, DiskHIsRecognisedAndCutsNothing) {
-  const RunResult result = runOn(d88build::setDisk(7).bytes());
+  const RunResult result = runOn(d88Build::setDisk(7).bytes());
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.out, linesOf({recognisedLine('H')}));
   EXPECT_EQ(result.err, "");
@@ -140,8 +141,8 @@ TEST_F(MarlsplitTest, EveryImageOfTheFileIsVisitedInOrder) {
   // An unrecognised image between two recognised ones does not stop the pass, and a
   // recognised disk after one that was not keeps nothing of the earlier read.
   const RunResult result =
-      runOn(d88build::concatenate({d88build::setDisk(7).bytes(), diskWithoutIdSector().bytes(),
-                                   d88build::setDisk(9).bytes(), d88build::setDisk(7).bytes()}));
+      runOn(d88Build::concatenate({d88Build::setDisk(7).bytes(), diskWithoutIdSector().bytes(),
+                                   d88Build::setDisk(9).bytes(), d88Build::setDisk(7).bytes()}));
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.out, linesOf({recognisedLine('H'), recognisedLine('H')}));
   EXPECT_EQ(result.err, "");
@@ -157,9 +158,11 @@ Bytes zeros(std::size_t count) {
 // order, five to a track side, of which a half row keeps the first 512 bytes.
 Bytes expectedCut(const Image& disk, const CutEntry& entry) {
   std::vector<std::pair<int, int>> list;
-  const int first = entry.track * 5 + entry.firstSector - 1;
+  const int first =
+      entry.track * diskSet::sectorsPerTrack + entry.startSector - diskSet::firstSector;
   for (int k = 0; k < entry.sectorCount; ++k) {
-    list.emplace_back((first + k) / 5, (first + k) % 5 + 1);
+    list.emplace_back((first + k) / diskSet::sectorsPerTrack,
+                      (first + k) % diskSet::sectorsPerTrack + diskSet::firstSector);
   }
   return prefix(sectorsOf(disk, list), static_cast<std::size_t>(cutLength(entry)));
 }
@@ -208,7 +211,7 @@ class CutTest : public MarlsplitTest {
  protected:
   // The files left in the directory, less the input.
   Files outputs() {
-    Files files = testing_support::filesIn(temp.work());
+    Files files = testSupport::filesIn(temp.work());
     files.erase("input.d88");
     return files;
   }
@@ -220,7 +223,7 @@ TEST_F(CutTest, AFullSetCutsEveryFileOfEveryDisk) {
   Files expected;
   std::vector<std::vector<std::string>> expectedLines;
   for (int number = 0; number <= 7; ++number) {
-    disks.push_back(d88build::setDisk(number));
+    disks.push_back(d88Build::setDisk(number));
     parts.push_back(disks.back().bytes());
     const Files files = filesOfDisk(disks.back(), number);
     expected.insert(files.begin(), files.end());
@@ -228,23 +231,86 @@ TEST_F(CutTest, AFullSetCutsEveryFileOfEveryDisk) {
   }
   ASSERT_EQ(expected.size(), 82u);
 
-  const RunResult result = runOn(d88build::concatenate(parts));
+  const RunResult result = runOn(d88Build::concatenate(parts));
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.out, linesOf(joined(expectedLines)));
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(outputs(), expected);
-  EXPECT_EQ(testing_support::filesIn(temp.work())["input.d88"], input);
+  EXPECT_EQ(testSupport::filesIn(temp.work())["input.d88"], input);
+}
+
+// What a cut file holds, as a line of the reviewed listing: "MB101 A 9:4 9:5 10:1", each piece
+// named by the label its sample sector carries (disk, track index, sector number), or
+// "V0003 G 73:4 half". A piece that is not exactly that labelled sample sector is shown as "?".
+std::string describeCut(const std::string& name, const Bytes& bytes,
+                        const std::vector<Image>& disks) {
+  const std::size_t half = diskSet::sectorSize / 2;
+  const std::size_t pieceSize = bytes.size() == half ? half : diskSet::sectorSize;
+  std::string line = name;
+  for (std::size_t at = 0; at + pieceSize <= bytes.size(); at += pieceSize) {
+    const Bytes piece(bytes.begin() + static_cast<std::ptrdiff_t>(at),
+                      bytes.begin() + static_cast<std::ptrdiff_t>(at + pieceSize));
+    const std::size_t disk = piece[0];
+    const int track = piece[1], r = piece[2];
+    const Bytes* sector = disk < disks.size() ? disks[disk].sectorData(track, r) : nullptr;
+    if (sector == nullptr || prefix(*sector, pieceSize) != piece) {
+      return line + " ?";
+    }
+    if (at == 0) {
+      line += std::string(" ") + diskSet::diskLetter(piece[0]);
+    }
+    line += " " + std::to_string(track) + ":" + std::to_string(r);
+  }
+  return line + (pieceSize == half ? " half" : "");
+}
+
+// The reviewed listing, without its comment lines.
+std::string reviewedListing() {
+  std::istringstream in(testSupport::readText(GOLDEN_LISTING));
+  std::string listing, line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line[0] != '#') {
+      listing += line + "\n";
+    }
+  }
+  return listing;
+}
+
+TEST_F(CutTest, TheSampleSetCutsToTheReviewedListing) {
+  std::vector<Image> disks;
+  for (int number = 0; number <= diskSet::highestCutDisk; ++number) {
+    disks.push_back(d88Build::setDisk(number));
+  }
+  const RunResult result = runOn(d88Build::sampleSet());
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, "");
+  // One listing line per progress line, in the order the files were cut.
+  Files files = outputs();
+  std::istringstream lines(result.out);
+  std::string line, listing;
+  const std::string progress = "cutting ... ";
+  while (std::getline(lines, line)) {
+    if (line.compare(0, progress.size(), progress) == 0) {
+      std::string name = line.substr(progress.size());
+      if (!name.empty() && name.back() == '\r') {
+        name.pop_back();
+      }
+      listing += describeCut(name, files[name], disks) + "\n";
+    }
+  }
+  EXPECT_EQ(listing, reviewedListing());
+  EXPECT_EQ(files.size(), 82u);
 }
 
 TEST_F(CutTest, FilesHoldTheSectorsTheyName) {
-  const Image a = d88build::setDisk(0), g = d88build::setDisk(6);
+  const Image a = d88Build::setDisk(0), g = d88Build::setDisk(6);
   std::vector<std::pair<int, int>> adpcm;
   for (int track = 7; track <= 53; ++track) {
-    for (int r = 1; r <= 5; ++r) {
+    for (int r = diskSet::firstSector; r <= diskSet::lastSector; ++r) {
       adpcm.emplace_back(track, r);
     }
   }
-  runOn(d88build::concatenate({a.bytes(), g.bytes()}));
+  runOn(d88Build::concatenate({a.bytes(), g.bytes()}));
   Files files = outputs();
   EXPECT_EQ(files["MA100"], sectorsOf(a, {{71, 1}, {71, 2}, {71, 3}, {71, 4}, {71, 5}}));
   // From head 1 of cylinder 4 on to head 0 of cylinder 5.
@@ -259,7 +325,7 @@ TEST_F(CutTest, FilesHoldTheSectorsTheyName) {
 }
 
 TEST_F(CutTest, ARunThatFallsShortIsFilledWithZeros) {
-  Image a = d88build::setDisk(0);
+  Image a = d88Build::setDisk(0);
   a.tracks[10].erase(a.tracks[10].begin() + 1);  // sector 2 of track 10, inside MB101
   a.tracks[38][4].data.resize(300);              // sector 5 of track 38, inside MB102
   const RunResult result = runOn(a.bytes());
@@ -268,29 +334,29 @@ TEST_F(CutTest, ARunThatFallsShortIsFilledWithZeros) {
   Files files = outputs();
   // The cuts before each of these filled the buffer further: none of it may show.
   EXPECT_EQ(files["MB101"],
-            d88build::concatenate({sectorsOf(a, {{9, 4}, {9, 5}, {10, 1}}), zeros(3072)}));
+            d88Build::concatenate({sectorsOf(a, {{9, 4}, {9, 5}, {10, 1}}), zeros(3072)}));
   EXPECT_EQ(files["MB102"],
-            d88build::concatenate({sectorsOf(a, {{38, 4}, {38, 5}}), zeros(3072 - 1324)}));
+            d88Build::concatenate({sectorsOf(a, {{38, 4}, {38, 5}}), zeros(3072 - 1324)}));
   EXPECT_EQ(files["MA100"], expectedCut(a, cutCatalogue[0]));
 }
 
 TEST_F(CutTest, AnExistingFileIsReplaced) {
-  testing_support::writeFile(temp.work() / "MA100", Bytes(10000, 'X'));
-  const Image a = d88build::setDisk(0);
+  testSupport::writeFile(temp.work() / "MA100", Bytes(10000, 'X'));
+  const Image a = d88Build::setDisk(0);
   const RunResult result = runOn(a.bytes());
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(outputs(), filesOfDisk(a, 0));
 }
 
 TEST_F(CutTest, ALaterImageOfTheSameDiskReplacesTheFiles) {
-  const Image first = d88build::setDisk(4);
-  Image later = d88build::setDisk(4);
+  const Image first = d88Build::setDisk(4);
+  Image later = d88Build::setDisk(4);
   for (auto& [track, records] : later.tracks) {
-    for (d88build::SectorRecord& record : records) {
+    for (d88Build::SectorRecord& record : records) {
       record.data[100] ^= 0xFF;
     }
   }
-  const RunResult result = runOn(d88build::concatenate({first.bytes(), later.bytes()}));
+  const RunResult result = runOn(d88Build::concatenate({first.bytes(), later.bytes()}));
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.out, linesOf(joined({linesOfDisk(4), linesOfDisk(4)})));
   EXPECT_EQ(outputs(), filesOfDisk(later, 4));
@@ -305,7 +371,7 @@ void expectAllButMa100(const Files& files, const Image& a) {
 
 TEST_F(CutTest, AnOutputThatCannotBeCreatedIsReported) {
   std::filesystem::create_directory(temp.work() / "MA100");
-  const Image a = d88build::setDisk(0);
+  const Image a = d88Build::setDisk(0);
   const RunResult result = runOn(a.bytes());
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.out, linesOf(linesOfDisk(0)));
@@ -319,15 +385,15 @@ TEST_F(CutTest, AnOutputThatCannotBeCreatedIsReported) {
 }
 
 TEST_F(CutTest, TheInputFileIsNeverWrittenOver) {
-  const Image a = d88build::setDisk(0);
+  const Image a = d88Build::setDisk(0);
   const Bytes bytes = a.bytes();
-  testing_support::writeFile(temp.work() / "MA100", bytes);
+  testSupport::writeFile(temp.work() / "MA100", bytes);
   // Named by another path than the one the cut uses.
   const RunResult result = run({temp.file("MA100")});
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.out, linesOf(linesOfDisk(0)));
   EXPECT_EQ(result.err, linesOf({cannotWriteLine("MA100", "it is the input file")}));
-  Files files = testing_support::filesIn(temp.work());
+  Files files = testSupport::filesIn(temp.work());
   EXPECT_EQ(files["MA100"], bytes);
   files.erase("MA100");
   expectAllButMa100(files, a);
@@ -336,7 +402,7 @@ TEST_F(CutTest, TheInputFileIsNeverWrittenOver) {
 #ifndef _WIN32
 TEST_F(CutTest, AFailedWriteIsReported) {
   std::filesystem::create_symlink("/dev/full", temp.work() / "MA100");
-  const Image a = d88build::setDisk(0);
+  const Image a = d88Build::setDisk(0);
   const RunResult result = runOn(a.bytes());
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err, linesOf({cannotWriteLine("MA100", std::strerror(ENOSPC))}));

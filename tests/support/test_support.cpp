@@ -13,7 +13,7 @@
 #include <sys/wait.h>
 #endif
 
-namespace testing_support {
+namespace testSupport {
 
 namespace fs = std::filesystem;
 
@@ -31,12 +31,12 @@ TempDir::~TempDir() {
   fs::remove_all(root_, ignored);
 }
 
-namespace {
-
 std::string readText(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
+
+namespace {
 
 #ifdef _WIN32
 std::string quoted(const std::string& text) {
@@ -95,13 +95,13 @@ std::map<std::string, Bytes> filesIn(const fs::path& dir) {
   return files;
 }
 
-Bytes sectorsOf(const d88build::Image& image, const std::vector<std::pair<int, int>>& list) {
+Bytes sectorsOf(const d88Build::Image& image, const std::vector<std::pair<int, int>>& list) {
   std::vector<Bytes> parts;
   for (const auto& [track, r] : list) {
     const Bytes* data = image.sectorData(track, r);
     parts.push_back(data != nullptr ? *data : Bytes{});
   }
-  return d88build::concatenate(parts);
+  return d88Build::concatenate(parts);
 }
 
 Bytes readFile(const fs::path& path) {
@@ -110,7 +110,7 @@ Bytes readFile(const fs::path& path) {
 }
 
 void writeFile(const fs::path& path, const Bytes& bytes) {
-  ASSERT_TRUE(d88build::writeFile(path.string(), bytes)) << path;
+  ASSERT_TRUE(d88Build::writeFile(path.string(), bytes)) << path;
 }
 
 std::string linesOf(const std::vector<std::string>& texts) {
@@ -126,4 +126,4 @@ std::string linesOf(const std::vector<std::string>& texts) {
   return result;
 }
 
-}  // namespace testing_support
+}  // namespace testSupport

@@ -8,9 +8,9 @@
 
 #include "d88_builder.h"
 
-namespace testing_support {
+namespace testSupport {
 
-using d88build::Bytes;
+using d88Build::Bytes;
 
 // A fresh directory under the system's temporary directory, removed with everything in it when
 // the object goes. `work()` is where a test's files and a program's run go; the streams that a
@@ -46,12 +46,13 @@ std::map<std::string, Bytes> filesIn(const std::filesystem::path& dir);
 
 // The data of sectors (track index, sector number) of `image`, one after the other; an absent
 // sector adds nothing.
-Bytes sectorsOf(const d88build::Image& image, const std::vector<std::pair<int, int>>& list);
+Bytes sectorsOf(const d88Build::Image& image, const std::vector<std::pair<int, int>>& list);
 
 Bytes readFile(const std::filesystem::path& path);
+std::string readText(const std::filesystem::path& path);
 void writeFile(const std::filesystem::path& path, const Bytes& bytes);
 
 // The texts as lines, each ended as the programs end their console lines on this platform.
 std::string linesOf(const std::vector<std::string>& texts);
 
-}  // namespace testing_support
+}  // namespace testSupport

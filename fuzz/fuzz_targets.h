@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// The fuzz targets, one per way into the reader, each taking any bytes as a whole D88 file.
+// Each runs in its own libFuzzer executable; the regression test replays inputs through all.
+namespace fuzzTargets {
+
+// The scan and the recognition of every image, with selections outside the images.
+int scanAndRecognise(const std::uint8_t* data, std::size_t size);
+
+// The cut of the first image, as the program makes it, into an output that keeps nothing. An
+// image whose identification byte is above the set is also cut as the disk that byte names
+// modulo 7, so that every catalogue is reached.
+int cutOneImage(const std::uint8_t* data, std::size_t size);
+
+// The sector-ID listing of every track of the first image, and reads outside the usual sizes.
+int listSectors(const std::uint8_t* data, std::size_t size);
+
+}  // namespace fuzzTargets
