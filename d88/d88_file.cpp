@@ -1,7 +1,12 @@
 #include "d88_file.h"
 
+#include <cerrno>
 #include <cstring>
 #include <limits>
+
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -30,6 +35,11 @@ bool isIdByte(std::int32_t value) {
   return value >= 0 && value <= 255;
 }
 
+// Slot of `id` in a table of 2^bits entries (Fibonacci hashing).
+std::uint32_t hashOf(std::uint32_t id, std::int32_t bits) {
+  return (id * 2654435761u) >> (32 - bits);
+}
+
 bool isAddressable(std::int64_t position) {
   return position >= 0 && position <= highestPosition;
 }
@@ -38,6 +48,41 @@ bool isAddressable(std::int64_t position) {
 // does not fit in 32 bits.
 std::int32_t sectorSizeOf(std::int32_t n) {
   return n >= 0 && n <= 23 ? 128 << n : std::numeric_limits<std::int32_t>::max();
+}
+
+// Reads up to `count` bytes at `position` of `file`: the bytes read, fewer only at the end of
+// the file, or -1 on a read error. The stream is left without an error or end-of-file state,
+// so the next read starts afresh.
+std::int32_t readFileAt(std::FILE* file, std::int32_t position, unsigned char* out,
+                        std::int32_t count) {
+#ifdef _WIN32
+  if (std::fseek(file, position, SEEK_SET) != 0) {
+    std::clearerr(file);
+    return -1;
+  }
+  const std::size_t got = std::fread(out, 1, static_cast<std::size_t>(count), file);
+  const bool failed = std::ferror(file) != 0;
+  std::clearerr(file);
+  return failed ? -1 : static_cast<std::int32_t>(got);
+#else
+  // pread takes the position with the read: no seek, and no stream state to reset.
+  std::int32_t done = 0;
+  while (done < count) {
+    const ssize_t got = pread(fileno(file), out + done, static_cast<std::size_t>(count - done),
+                              static_cast<off_t>(position) + done);
+    if (got < 0 && errno == EINTR) {
+      continue;
+    }
+    if (got < 0) {
+      return -1;
+    }
+    if (got == 0) {
+      break;
+    }
+    done += static_cast<std::int32_t>(got);
+  }
+  return done;
+#endif
 }
 
 }  // namespace
@@ -177,7 +222,7 @@ std::int32_t D88File::readSector(std::int32_t track, std::int32_t c, std::int32_
   if (start < 0 || !isIdByte(c) || !isIdByte(h) || !isIdByte(r) || !isIdByte(n)) {
     return 0;
   }
-  const WalkSlot* found = findInWalk(start, idOf(c, h, r, n));
+  const WalkRecord* found = findInWalk(start, idOf(c, h, r, n));
   if (found == nullptr) {
     return 0;
   }
@@ -192,21 +237,20 @@ std::int32_t D88File::readSector(std::int32_t track, std::int32_t c, std::int32_
 // record whose own sector count its position reaches. The first record of each ID is the one
 // a read gets. The walk goes only as far as a read needs, and goes on from there for the next
 // read of the same track.
-const D88File::WalkSlot* D88File::findInWalk(std::int64_t start, std::uint32_t id) {
+const D88File::WalkRecord* D88File::findInWalk(std::int64_t start, std::uint32_t id) {
   if (start != walkStart_) {
     forgetWalk();
     walkStart_ = start;
     walkNext_ = start;
     walkEnded_ = false;
   }
-  const WalkSlot& known = slotFor(id);
-  if (known.stamp == walkStamp_) {
-    return &known;
+  if (const WalkRecord* known = walkRecordOf(id)) {
+    return known;
   }
   std::uint32_t met = 0;
   while (walkOneRecord(met)) {
     if (met == id) {
-      return &slotFor(id);
+      return walkRecordOf(id);
     }
   }
   return nullptr;
@@ -230,36 +274,78 @@ bool D88File::walkOneRecord(std::uint32_t& id) {
     return false;
   }
   id = idOf(record[d88::recordC], record[d88::recordH], record[d88::recordR], record[d88::recordN]);
-  WalkSlot& slot = slotFor(id);
-  if (slot.stamp != walkStamp_) {
+  if (walkRecordOf(id) == nullptr) {
     // A record read whole ends at or before the 2 GiB limit, so its data position fits.
-    slot = {id, walkStamp_, static_cast<std::uint32_t>(walkNext_ + d88::recordSize),
-            static_cast<std::uint32_t>(dataSize)};
+    rememberWalkRecord({id, static_cast<std::uint32_t>(walkNext_ + d88::recordSize),
+                        static_cast<std::uint32_t>(dataSize)});
   }
   walkNext_ += d88::recordSize + dataSize;
-  walkEnded_ = walkIndex_ + 1 >= sectorCount;
-  ++walkIndex_;
+  walkEnded_ = walkRecordsRead_ + 1 >= sectorCount;
+  ++walkRecordsRead_;
   return true;
 }
 
-// The slot of `id` in the current walk, or the free slot where it would go.
-D88File::WalkSlot& D88File::slotFor(std::uint32_t id) {
-  std::uint32_t at = (id * 2654435761u) >> (32 - walkSlotBits);
-  while (walkSlots_[at].stamp == walkStamp_ && walkSlots_[at].id != id) {
-    at = (at + 1) & (walkSlotCount - 1);
+const D88File::WalkRecord* D88File::walkRecordOf(std::uint32_t id) const {
+  if (walkRecordCount_ <= walkScanLimit) {
+    for (std::int32_t i = 0; i < walkRecordCount_; ++i) {
+      if (walkRecords_[i].id == id) {
+        return &walkRecords_[i];
+      }
+    }
+    return nullptr;
   }
-  return walkSlots_[at];
+  for (std::uint32_t at = hashOf(id, walkIndexBits);; at = (at + 1) % walkIndexSize) {
+    const std::uint32_t entry = walkIndex_[at];
+    if (entry == 0) {
+      return nullptr;
+    }
+    if (walkRecords_[entry - 1].id == id) {
+      return &walkRecords_[entry - 1];
+    }
+  }
+}
+
+void D88File::rememberWalkRecord(const WalkRecord& record) {
+  walkRecords_[walkRecordCount_++] = record;
+  if (walkRecordCount_ == walkScanLimit + 1) {
+    for (std::int32_t i = 0; i < walkRecordCount_; ++i) {
+      indexRecord(i);
+    }
+  } else if (walkRecordCount_ > walkScanLimit) {
+    indexRecord(walkRecordCount_ - 1);
+  }
+}
+
+// Enters record `recordIndex` in the first free slot from its hash on.
+void D88File::indexRecord(std::int32_t recordIndex) {
+  std::uint32_t at = hashOf(walkRecords_[recordIndex].id, walkIndexBits);
+  while (walkIndex_[at] != 0) {
+    at = (at + 1) % walkIndexSize;
+  }
+  walkIndex_[at] = static_cast<std::uint32_t>(recordIndex + 1);
+}
+
+// Frees the slot of every record of the walk: only those slots were used, so the index is
+// empty again without clearing all of it.
+void D88File::clearIndex() {
+  for (std::int32_t i = 0; i < walkRecordCount_; ++i) {
+    // Slots freed before may lie on the way, so the search looks for the record itself.
+    std::uint32_t at = hashOf(walkRecords_[i].id, walkIndexBits);
+    while (walkIndex_[at] != static_cast<std::uint32_t>(i + 1)) {
+      at = (at + 1) % walkIndexSize;
+    }
+    walkIndex_[at] = 0;
+  }
 }
 
 void D88File::forgetWalk() {
+  if (walkRecordCount_ > walkScanLimit) {
+    clearIndex();
+  }
+  walkRecordCount_ = 0;
   walkStart_ = -1;
   walkEnded_ = true;
-  walkIndex_ = 0;
-  // A new stamp empties every slot at once; when the stamps run out, the slots are cleared.
-  if (++walkStamp_ == 0) {
-    std::memset(walkSlots_, 0, sizeof walkSlots_);
-    walkStamp_ = 1;
-  }
+  walkRecordsRead_ = 0;
 }
 
 std::int32_t D88File::readSectors(std::int32_t track, std::int32_t c, std::int32_t h,
@@ -354,20 +440,14 @@ bool D88File::windowCovers(std::int64_t position) const {
   return position < windowStart_ + std::int64_t{windowLength_} || windowReachesEnd_;
 }
 
-// Fills the window from `position` on. False on a read error; the stream is left without an
-// error or end-of-file state either way, so the next read starts afresh.
+// Fills the window from `position` on. False on a read error.
 bool D88File::loadWindow(std::int32_t position) {
   windowLoaded_ = true;
-  windowReachesEnd_ = false;
   windowStart_ = position;
   windowLength_ = 0;
-  if (std::fseek(file_, position, SEEK_SET) != 0) {
-    std::clearerr(file_);
-    return false;
-  }
-  windowLength_ = static_cast<std::int32_t>(std::fread(windowStorage_, 1, windowSize, file_));
-  windowReachesEnd_ = windowLength_ < windowSize;
-  const bool failed = std::ferror(file_) != 0;
-  std::clearerr(file_);
-  return !failed;
+  const std::int32_t length = readFileAt(file_, position, windowStorage_, windowSize);
+  windowLength_ = length < 0 ? 0 : length;
+  // After a read error nothing is known of what follows; the next read tries again.
+  windowReachesEnd_ = length >= 0 && length < windowSize;
+  return length >= 0;
 }

@@ -83,17 +83,20 @@ class D88File {
 
  private:
   static constexpr std::int32_t windowSize = 64 * 1024;
-  // A walk meets at most 65,535 records (the largest sector count), so a table of twice as many
-  // slots never fills beyond half.
-  static constexpr std::int32_t walkSlotBits = 17;
-  static constexpr std::int32_t walkSlotCount = 1 << walkSlotBits;
+  // A walk meets at most 65,535 records (the largest sector count) and so at most as many IDs.
+  static constexpr std::int32_t walkRecordLimit = 65536;
+  // A walk that has met this many IDs or fewer is searched by a plain scan, which touches only
+  // the first part of the table; beyond it, an index of twice the limit finds them, never more
+  // than half full.
+  static constexpr std::int32_t walkScanLimit = 16;
+  static constexpr std::int32_t walkIndexBits = 17;
+  static constexpr std::int32_t walkIndexSize = 1 << walkIndexBits;
 
   enum class Source { none, file, bytes };
 
   // The first record met with one ID during the walk of the current track.
-  struct WalkSlot {
-    std::uint32_t id;     // C, H, R, N, one byte each
-    std::uint32_t stamp;  // equals walkStamp_ while the slot belongs to the current walk
+  struct WalkRecord {
+    std::uint32_t id;  // C, H, R, N, one byte each
     std::uint32_t dataPosition;
     std::uint32_t dataSize;
   };
@@ -102,9 +105,12 @@ class D88File {
   void scanImages();
   void forgetWalk();
   std::int64_t trackStart(std::int32_t track) const;
-  const WalkSlot* findInWalk(std::int64_t start, std::uint32_t id);
+  const WalkRecord* findInWalk(std::int64_t start, std::uint32_t id);
   bool walkOneRecord(std::uint32_t& id);
-  WalkSlot& slotFor(std::uint32_t id);
+  const WalkRecord* walkRecordOf(std::uint32_t id) const;
+  void rememberWalkRecord(const WalkRecord& record);
+  void indexRecord(std::int32_t recordIndex);
+  void clearIndex();
   std::int32_t readAt(std::int64_t position, unsigned char* out, std::int32_t count);
   bool windowCovers(std::int64_t position) const;
   bool loadWindow(std::int32_t position);
@@ -133,12 +139,14 @@ class D88File {
   unsigned char windowStorage_[windowSize] = {};
 
   // The walk of the track read last: where it started (-1: none), where its next record lies,
-  // how many records it has read and whether it has ended. walkSlots_ holds the first record
-  // of each ID it met.
+  // how many records it has read and whether it has ended. walkRecords_ holds the first record
+  // of each ID it met, in the order met; walkIndex_ maps IDs to them (entry + 1; 0 is free)
+  // once there are more than walkScanLimit.
   std::int64_t walkStart_ = -1;
   std::int64_t walkNext_ = 0;
-  std::int32_t walkIndex_ = 0;
+  std::int32_t walkRecordsRead_ = 0;
   bool walkEnded_ = true;
-  std::uint32_t walkStamp_ = 0;
-  WalkSlot walkSlots_[walkSlotCount] = {};
+  std::int32_t walkRecordCount_ = 0;
+  WalkRecord walkRecords_[walkRecordLimit] = {};
+  std::uint32_t walkIndex_[walkIndexSize] = {};
 };

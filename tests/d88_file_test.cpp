@@ -259,6 +259,35 @@ TEST_F(D88FileTest, ReadSectorMatchesAllFourIdBytesAndWalksByDataSize) {
   }
 }
 
+TEST_F(D88FileTest, LongTracksReadTheSameInAnyOrder) {
+  // Tracks of many records, so that the remembered walk needs more than a short list; the last
+  // record repeats an earlier ID, which must never be the one a read finds.
+  constexpr int records = 300;
+  Image image;
+  for (int track : {0, 1}) {
+    for (int r = 0; r < records; ++r) {
+      image.tracks[track].push_back(
+          record(track, r % 2, r / 2, 3, filled(32, std::uint8_t(r + track))));
+    }
+    image.tracks[track].push_back(record(track, 1, 7, 3, filled(32, 0xAA)));
+  }
+  open(image.bytes());
+  ASSERT_TRUE(reader.selectImage(0));
+  const auto readAll = [&](int track, bool backwards) {
+    for (int i = 0; i < records; ++i) {
+      const int r = backwards ? records - 1 - i : i;
+      ASSERT_EQ(readSectorBytes(track, track, r % 2, r / 2, 3, 64),
+                filled(32, std::uint8_t(r + track)))
+          << "track " << track << " record " << r;
+    }
+  };
+  readAll(0, false);
+  readAll(1, true);
+  readAll(0, true);
+  readAll(1, false);
+  EXPECT_TRUE(readSectorBytes(0, 0, 0, records, 3, 64).empty());
+}
+
 TEST_F(D88FileTest, FileCutShortInsideATrack) {
   Image image;
   const Bytes first = filled(1024, 9), second = filled(1024, 10);
