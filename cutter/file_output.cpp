@@ -1,54 +1,66 @@
 #include "file_output.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <filesystem>
+#include <string>
 #include <system_error>
 
+#include "console.h"
 #include "messages.h"
+#include "output_file.h"
+
+#ifdef _WIN32
+#include <filesystem>
+#else
+#include <sys/stat.h>
+#endif
 
 namespace {
 
 bool reportUnwritable(const char* name, const char* reason) {
-  std::fprintf(stderr, messages::cannotWrite, name, reason);
+  console::errf(messages::cannotWrite, name, reason);
   return false;
 }
 
 }  // namespace
 
+#ifdef _WIN32
+FileOutput::FileOutput(const char* inputPath) : inputPath_(inputPath) {}
+#else
+FileOutput::FileOutput(const char* inputPath) {
+  struct stat input {};
+  if (stat(inputPath, &input) == 0) {
+    inputKnown_ = true;
+    inputDevice_ = input.st_dev;
+    inputInode_ = input.st_ino;
+  }
+}
+#endif
+
 void FileOutput::printLine(const char* line) {
-  std::fputs(line, stdout);
+  console::out(line);
 }
 
+// Whether the entry `name` itself is the input file: a hard link of it, or the very name it was
+// given by. A symbolic link at `name` is a file of its own, which the rename replaces.
 bool FileOutput::isInputFile(const char* name) const {
-  // A name that does not exist yet, the usual case, costs one look-up instead of two.
+#ifdef _WIN32
   std::error_code ignored;
   return std::filesystem::exists(name, ignored) &&
          std::filesystem::equivalent(inputPath_, name, ignored);
+#else
+  struct stat entry {};
+  return inputKnown_ && lstat(name, &entry) == 0 && entry.st_dev == inputDevice_ &&
+         entry.st_ino == inputInode_;
+#endif
 }
 
-// Writes a new file `name`, replacing any file of that name; the write and the close are both
-// checked.
 bool FileOutput::storeFile(const char* name, const unsigned char* bytes, std::int32_t length) {
   if (isInputFile(name)) {
     return reportUnwritable(name, messages::isTheInput);
   }
-  std::FILE* out = std::fopen(name, "wb");
-  if (out == nullptr) {
-    return reportUnwritable(name, std::strerror(errno));
-  }
-  // The file is written in one call; a stdio buffer would only copy it.
-  std::setvbuf(out, nullptr, _IONBF, 0);
-  const std::size_t wanted = static_cast<std::size_t>(length);
-  const bool written = std::fwrite(bytes, 1, wanted, out) == wanted;
-  const int writeError = errno;
-  const bool closed = std::fclose(out) == 0;
-  if (!written) {
-    return reportUnwritable(name, std::strerror(writeError));
-  }
-  if (!closed) {
-    return reportUnwritable(name, std::strerror(errno));
+  const std::error_code error = OutputFile::replace(name, bytes, length);
+  if (error) {
+    // Described as the C library describes the same error, where there is one.
+    return reportUnwritable(name, error.default_error_condition().message().c_str());
   }
   return true;
 }

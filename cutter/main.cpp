@@ -1,8 +1,8 @@
-#include <cstdio>
-
+#include "console.h"
 #include "cut.h"
 #include "file_output.h"
 #include "messages.h"
+#include "output_file.h"
 
 namespace {
 
@@ -14,15 +14,20 @@ CutBuffer cutBuffer;
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  console::prepare();
   if (argc != 2) {
-    std::fputs(messages::usage, stderr);
+    console::err(messages::usage);
     return 1;
   }
   if (!reader.open(argv[1])) {
-    std::fputs(messages::cannotOpen, stderr);
+    console::err(messages::cannotOpen);
     return 1;
   }
+  OutputFile::cleanupOnInterrupt();
   FileOutput output(argv[1]);
-  // A file that could not be written makes the run fail, so that a script notices.
-  return cutEveryImage(reader, cutBuffer, output) ? 0 : 1;
+  // A file that could not be written, or lines that could not be shown, make the run fail, so
+  // that a script notices; every file is cut all the same.
+  const bool allStored = cutEveryImage(reader, cutBuffer, output);
+  const bool allShown = console::finish("marlsplit");
+  return allStored && allShown ? 0 : 1;
 }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "console.h"
 #include "d88_file.h"
 #include "disk_set.h"
 
@@ -37,18 +38,18 @@ const char* mediaTypeName(std::int32_t type) {
 // In quotes: printable ASCII as it is; any other byte, and the quote and backslash, escaped, so
 // that a Shift_JIS name or path cannot garble the terminal.
 void printQuoted(const char* text) {
-  std::putchar('"');
+  console::out("\"");
   for (const char* p = text; *p != '\0'; ++p) {
     const unsigned char byte = static_cast<unsigned char>(*p);
     if (byte == '"' || byte == '\\') {
-      std::printf("\\%c", byte);
+      console::outf("\\%c", byte);
     } else if (byte >= 0x20 && byte <= 0x7E) {
-      std::putchar(byte);
+      console::outf("%c", byte);
     } else {
-      std::printf("\\x%02X", byte);
+      console::outf("\\x%02X", byte);
     }
   }
-  std::putchar('"');
+  console::out("\"");
 }
 
 bool isInsideImage(std::int32_t offset) {
@@ -63,11 +64,11 @@ std::int32_t listTrackIds(std::int32_t track) {
 // The first `bytes` of `ids` as "C 0 H 0 R 1 N 3, ...", or "no records".
 void printIds(std::int32_t bytes) {
   if (bytes == 0) {
-    std::printf("no records");
+    console::outf("no records");
   }
   for (std::int32_t at = 0; at < bytes; at += 4) {
-    std::printf("%sC %d H %d R %d N %d", at == 0 ? "" : ", ", ids[at], ids[at + 1], ids[at + 2],
-                ids[at + 3]);
+    console::outf("%sC %d H %d R %d N %d", at == 0 ? "" : ", ", ids[at], ids[at + 1], ids[at + 2],
+                  ids[at + 3]);
   }
 }
 
@@ -83,45 +84,45 @@ bool listsIdSector(std::int32_t bytes) {
 
 // The identification sector's ID, "C 39 H 1 R 5 N 3".
 void printIdSector() {
-  std::printf("C %d H %d R %d N %d", diskSet::idCylinder, diskSet::idHead, diskSet::idSector,
-              diskSet::sizeCode);
+  console::outf("C %d H %d R %d N %d", diskSet::idCylinder, diskSet::idHead, diskSet::idSector,
+                diskSet::sizeCode);
 }
 
 // Why the identification sector of the selected image could not be read.
 void printWhyNotRead() {
   const std::int32_t offset = reader.trackOffset(diskSet::idTrack);
   if (offset == 0) {
-    std::printf("no, no track %d\n", diskSet::idTrack);
+    console::outf("no, no track %d\n", diskSet::idTrack);
     return;
   }
   if (!isInsideImage(offset)) {
-    std::printf("no, track %d lies outside the image (offset %d)\n", diskSet::idTrack, offset);
+    console::outf("no, track %d lies outside the image (offset %d)\n", diskSet::idTrack, offset);
     return;
   }
   const std::int32_t listed = listTrackIds(diskSet::idTrack);
   if (listsIdSector(listed)) {
-    std::printf("no, sector ");
+    console::outf("no, sector ");
     printIdSector();
-    std::printf(" is on track %d but gives no data\n", diskSet::idTrack);
+    console::outf(" is on track %d but gives no data\n", diskSet::idTrack);
   } else {
-    std::printf("no, no sector ");
+    console::outf("no, no sector ");
     printIdSector();
-    std::printf(" on track %d; it holds: ", diskSet::idTrack);
+    console::outf(" on track %d; it holds: ", diskSet::idTrack);
     printIds(listed);
-    std::printf("\n");
+    console::outf("\n");
   }
 }
 
 void printRecognition() {
   unsigned char number = 0;
-  std::printf("  recognised: ");
+  console::outf("  recognised: ");
   if (reader.readSector(diskSet::idTrack, diskSet::idCylinder, diskSet::idHead, diskSet::idSector,
                         diskSet::sizeCode, &number, 1) == 0) {
     printWhyNotRead();
   } else if (number > diskSet::highestDiskNumber) {
-    std::printf("no, disk number %d is above %d\n", number, diskSet::highestDiskNumber);
+    console::outf("no, disk number %d is above %d\n", number, diskSet::highestDiskNumber);
   } else {
-    std::printf("disk %c\n", diskSet::diskLetter(number));
+    console::outf("disk %c\n", diskSet::diskLetter(number));
   }
 }
 
@@ -133,27 +134,27 @@ void printTrackCounts() {
     present += offset != 0 ? 1 : 0;
     outside += offset != 0 && !isInsideImage(offset) ? 1 : 0;
   }
-  std::printf("  tracks: %d present, %d outside the image\n", present, outside);
+  console::outf("  tracks: %d present, %d outside the image\n", present, outside);
 }
 
 void printTracks() {
   for (std::int32_t track = 0; track < d88::trackCount; ++track) {
     if (reader.trackOffset(track) != 0) {
-      std::printf("  track %d: ", track);
+      console::outf("  track %d: ", track);
       printIds(listTrackIds(track));
-      std::printf("\n");
+      console::outf("\n");
     }
   }
 }
 
 void printImage(std::int32_t index, bool listTracks) {
   reader.selectImage(index);
-  std::printf("image %d: offset %d, size %d\n", index, reader.imageOffset(index),
-              reader.imageSize());
-  std::printf("  name: ");
+  console::outf("image %d: offset %d, size %d\n", index, reader.imageOffset(index),
+                reader.imageSize());
+  console::outf("  name: ");
   printQuoted(reader.imageName());
-  std::printf("\n  media type: 0x%02X (%s)\n", reader.mediaType(),
-              mediaTypeName(reader.mediaType()));
+  console::outf("\n  media type: 0x%02X (%s)\n", reader.mediaType(),
+                mediaTypeName(reader.mediaType()));
   printTrackCounts();
   printRecognition();
   if (listTracks) {
@@ -172,54 +173,55 @@ void printScanNotes() {
     const std::int64_t end = std::int64_t{reader.imageOffset(index)} + reader.imageSize();
     if (reader.imageSize() == 0 && !repeats) {
       repeats = true;
-      std::printf(
+      console::outf(
           "note: image %d has an image-size field of 0, so the scan finds it again and "
           "again at offset %d\n",
           index, reader.imageOffset(index));
     } else if (end > length) {
-      std::printf("note: image %d runs past the end of the file by %lld bytes\n", index,
-                  static_cast<long long>(end - length));
+      console::outf("note: image %d runs past the end of the file by %lld bytes\n", index,
+                    static_cast<long long>(end - length));
     }
   }
   if (count == 0) {
-    std::printf("note: no image: the file's %lld bytes are too few for an image header\n",
-                static_cast<long long>(length));
+    console::outf("note: no image: the file's %lld bytes are too few for an image header\n",
+                  static_cast<long long>(length));
     return;
   }
   reader.selectImage(count - 1);
   const std::int64_t next = std::int64_t{reader.imageOffset(count - 1)} + reader.imageSize();
   if (count == d88::maxImages && !repeats && next >= 0 && next + d88::headerSize <= length) {
-    std::printf(
+    console::outf(
         "note: more than 64 images: only the first 64 are read; more start at offset "
         "%lld\n",
         static_cast<long long>(next));
   } else if (next >= 0 && next < length && next + d88::headerSize > length) {
-    std::printf("note: %lld trailing bytes after the last image, too few for an image header\n",
-                static_cast<long long>(length - next));
+    console::outf("note: %lld trailing bytes after the last image, too few for an image header\n",
+                  static_cast<long long>(length - next));
   }
 }
 
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  console::prepare();
   const bool listTracks = argc == 3 && std::strcmp(argv[1], "--tracks") == 0;
   const bool plain = argc == 2 && std::strncmp(argv[1], "--", 2) != 0;
   if (!plain && !listTracks) {
-    std::fputs(usage, stderr);
+    console::err(usage);
     return 1;
   }
   const char* path = argv[argc - 1];
   if (!reader.open(path)) {
-    std::fprintf(stderr, "d88probe: cannot open %s\n", path);
+    console::errf("d88probe: cannot open %s\n", path);
     return 1;
   }
-  std::printf("file: ");
+  console::outf("file: ");
   printQuoted(path);
-  std::printf(", %lld bytes, %d image%s\n", static_cast<long long>(reader.fileLength()),
-              reader.imageCount(), reader.imageCount() == 1 ? "" : "s");
+  console::outf(", %lld bytes, %d image%s\n", static_cast<long long>(reader.fileLength()),
+                reader.imageCount(), reader.imageCount() == 1 ? "" : "s");
   for (std::int32_t index = 0; index < reader.imageCount(); ++index) {
     printImage(index, listTracks);
   }
   printScanNotes();
-  return 0;
+  return console::finish("d88probe") ? 0 : 1;
 }

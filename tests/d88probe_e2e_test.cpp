@@ -1,6 +1,8 @@
 // Runs the built d88probe on images made for each case and checks what it prints.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -158,5 +160,16 @@ TEST_F(D88ProbeTest, WrongArgumentsAndUnreadableFiles) {
   EXPECT_EQ(missing.out, "");
   EXPECT_EQ(missing.err, linesOf({"d88probe: cannot open missing.d88"}));
 }
+
+#ifndef _WIN32
+TEST_F(D88ProbeTest, AFailedStandardOutputIsReported) {
+  testSupport::writeFile(temp.work() / "input.d88", smallImage().bytes());
+  const RunResult result = testSupport::runProgram(
+      D88PROBE_EXE, temp, {"input.d88"}, {testSupport::RunOptions::Output::closedPipe, -1});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err,
+            "d88probe: cannot write standard output: " + std::string(std::strerror(EPIPE)) + "\n");
+}
+#endif
 
 }  // namespace

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -37,8 +39,8 @@ std::string recognisedLine(char letter) {
 
 class MarlsplitTest : public ::testing::Test {
  protected:
-  RunResult run(const std::vector<std::string>& args) {
-    return testSupport::runProgram(MARLSPLIT_EXE, temp, args);
+  RunResult run(const std::vector<std::string>& args, const testSupport::RunOptions& options = {}) {
+    return testSupport::runProgram(MARLSPLIT_EXE, temp, args, options);
   }
 
   // Writes `bytes` as input.d88 in the working directory and runs the program on it.
@@ -348,14 +350,18 @@ TEST_F(CutTest, AnExistingFileIsReplaced) {
   EXPECT_EQ(outputs(), filesOfDisk(a, 0));
 }
 
-TEST_F(CutTest, ALaterImageOfTheSameDiskReplacesTheFiles) {
-  const Image first = d88Build::setDisk(4);
-  Image later = d88Build::setDisk(4);
-  for (auto& [track, records] : later.tracks) {
+// The same disk with one byte of every sector changed: another image of it.
+Image withEverySectorChanged(Image disk) {
+  for (auto& [track, records] : disk.tracks) {
     for (d88Build::SectorRecord& record : records) {
       record.data[100] ^= 0xFF;
     }
   }
+  return disk;
+}
+
+TEST_F(CutTest, ALaterImageOfTheSameDiskReplacesTheFiles) {
+  const Image first = d88Build::setDisk(4), later = withEverySectorChanged(first);
   const RunResult result = runOn(d88Build::concatenate({first.bytes(), later.bytes()}));
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.out, linesOf(joined({linesOfDisk(4), linesOfDisk(4)})));
@@ -400,13 +406,122 @@ TEST_F(CutTest, TheInputFileIsNeverWrittenOver) {
 }
 
 #ifndef _WIN32
-TEST_F(CutTest, AFailedWriteIsReported) {
-  std::filesystem::create_symlink("/dev/full", temp.work() / "MA100");
+// --- Faults: no file is ever left partial, and no stray file is left ------------------------
+
+// Names of every entry of `dir`, links and hidden files included.
+std::set<std::string> entriesOf(const std::filesystem::path& dir) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    names.insert(entry.path().filename().string());
+  }
+  return names;
+}
+
+TEST_F(CutTest, FaultsLeaveEachFileWholeAndNewOrAsItWas) {
+  using Output = testSupport::RunOptions::Output;
+  // The files an earlier run left, of another image of the same disk.
+  const Image earlier = withEverySectorChanged(d88Build::setDisk(0)), a = d88Build::setDisk(0);
+  const Files earlierFiles = filesOfDisk(earlier, 0), newFiles = filesOfDisk(a, 0);
+  struct FaultCase {
+    const char* what;
+    testSupport::RunOptions options;
+    std::string expectedErr;
+  };
+  // A limit of 3 KiB lets the files of 3072 bytes and less through and fails every larger one
+  // part-way.
+  std::vector<std::string> tooLarge;
+  for (const auto& [name, bytes] : newFiles) {
+    if (bytes.size() > 3072) {
+      tooLarge.push_back(cannotWriteLine(name, std::strerror(EFBIG)));
+    }
+  }
+  std::vector<std::string> tooLargeInOrder;
+  for (const CutEntry* entry : rowsOf(0)) {
+    for (const std::string& line : tooLarge) {
+      if (line == cannotWriteLine(entry->name, std::strerror(EFBIG))) {
+        tooLargeInOrder.push_back(line);
+      }
+    }
+  }
+  const std::string stdoutLine = "marlsplit: cannot write standard output: ";
+  const std::vector<FaultCase> cases = {
+      {"file size limit", {Output::captured, 3072}, linesOf(tooLargeInOrder)},
+      {"standard output on a full disk",
+       {Output::full, -1},
+       linesOf({stdoutLine + std::strerror(ENOSPC)})},
+      {"standard output a closed pipe",
+       {Output::closedPipe, -1},
+       linesOf({stdoutLine + std::strerror(EPIPE)})},
+      {"standard output closed",
+       {Output::closed, -1},
+       linesOf({stdoutLine + std::strerror(EBADF)})},
+  };
+  for (const FaultCase& fault : cases) {
+    SCOPED_TRACE(fault.what);
+    for (const auto& [name, bytes] : earlierFiles) {
+      testSupport::writeFile(temp.work() / name, bytes);
+    }
+    testSupport::writeFile(temp.work() / "input.d88", a.bytes());
+    const RunResult result = run({"input.d88"}, fault.options);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, fault.expectedErr);
+    // Each file is the new one, or the earlier one where it could not be written.
+    Files expected = newFiles;
+    for (auto& [name, bytes] : expected) {
+      if (fault.options.fileSizeLimit >= 0 && bytes.size() > 3072) {
+        bytes = earlierFiles.at(name);
+      }
+    }
+    EXPECT_EQ(outputs(), expected);
+    std::set<std::string> names = {"input.d88"};
+    for (const auto& [name, bytes] : expected) {
+      names.insert(name);
+    }
+    EXPECT_EQ(entriesOf(temp.work()), names);
+  }
+}
+
+TEST_F(CutTest, LinksAtOutputNames) {
   const Image a = d88Build::setDisk(0);
-  const RunResult result = runOn(a.bytes());
+  const Bytes notes(100, 'n');
+  testSupport::writeFile(temp.root() / "notes.txt", notes);
+  testSupport::writeFile(temp.work() / "input.d88", a.bytes());
+  // A symbolic link is replaced by the new file; what it pointed to is not touched.
+  std::filesystem::create_symlink(temp.root() / "notes.txt", temp.work() / "MA100");
+  std::filesystem::create_symlink(temp.work() / "input.d88", temp.work() / "MB100");
+  // A hard link of the input is the input itself.
+  std::filesystem::create_hard_link(temp.work() / "input.d88", temp.work() / "MA101");
+  const RunResult result = run({"input.d88"});
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err, linesOf({cannotWriteLine("MA100", std::strerror(ENOSPC))}));
-  expectAllButMa100(outputs(), a);
+  EXPECT_EQ(result.err, linesOf({cannotWriteLine("MA101", "it is the input file")}));
+  EXPECT_EQ(testSupport::readFile(temp.root() / "notes.txt"), notes);
+  EXPECT_FALSE(std::filesystem::is_symlink(temp.work() / "MA100"));
+  EXPECT_FALSE(std::filesystem::is_symlink(temp.work() / "MB100"));
+  Files expected = filesOfDisk(a, 0);
+  expected["MA101"] = a.bytes();
+  EXPECT_EQ(outputs(), expected);
+  EXPECT_EQ(testSupport::readFile(temp.work() / "input.d88"), a.bytes());
+}
+
+TEST_F(CutTest, TwoRunsAtOnceLeaveEveryFileWholeFromOneOfThem) {
+  const Image first = d88Build::setDisk(6), secondG = withEverySectorChanged(first);
+  testSupport::writeFile(temp.work() / "first.d88", first.bytes());
+  testSupport::writeFile(temp.work() / "second.d88", secondG.bytes());
+  const std::string program = MARLSPLIT_EXE;
+  const std::string command = "cd '" + temp.work().string() + "' && for i in 1 2 3; do '" +
+                              program + "' first.d88 & '" + program +
+                              "' second.d88 & wait; done >/dev/null";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  const Files fromFirst = filesOfDisk(first, 6), fromSecond = filesOfDisk(secondG, 6);
+  Files files = outputs();
+  files.erase("first.d88");
+  files.erase("second.d88");
+  ASSERT_EQ(files.size(), fromFirst.size());
+  for (const auto& [name, bytes] : files) {
+    SCOPED_TRACE(name);
+    EXPECT_TRUE(bytes == fromFirst.at(name) || bytes == fromSecond.at(name));
+  }
+  EXPECT_EQ(entriesOf(temp.work()).size(), fromFirst.size() + 2);
 }
 #endif
 

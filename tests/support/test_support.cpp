@@ -10,7 +10,11 @@
 #include <sstream>
 
 #ifndef _WIN32
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #endif
 
 namespace testSupport {
@@ -36,54 +40,104 @@ std::string readText(const fs::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+#ifdef _WIN32
 namespace {
 
-#ifdef _WIN32
 std::string quoted(const std::string& text) {
   return '"' + text + '"';
 }
-#else
-std::string quoted(const std::string& text) {
-  std::string result = "'";
-  for (char c : text) {
-    result += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  }
-  return result + "'";
-}
-#endif
 
 }  // namespace
 
 RunResult runProgram(const std::string& program, const TempDir& temp,
-                     const std::vector<std::string>& args) {
+                     const std::vector<std::string>& args, const RunOptions& options) {
+  EXPECT_EQ(options.output, RunOptions::Output::captured) << "not on Windows";
   const fs::path out = temp.root() / "stdout";
   const fs::path err = temp.root() / "stderr";
-  std::string command;
-#ifdef _WIN32
-  command = "cd /d " + quoted(temp.work().string()) + " && " + quoted(program);
-#else
-  command = "cd " + quoted(temp.work().string()) + " && exec " + quoted(program);
-#endif
+  std::string command = "cd /d " + quoted(temp.work().string()) + " && " + quoted(program);
   for (const std::string& arg : args) {
     command += " " + quoted(arg);
   }
   command += " > " + quoted(out.string()) + " 2> " + quoted(err.string());
-#ifdef _WIN32
   // cmd /c strips the outermost pair of quotes.
   command = '"' + command + '"';
-#endif
   std::fflush(nullptr);
-  const int raw = std::system(command.c_str());
   RunResult result;
-#ifdef _WIN32
-  result.status = raw;
-#else
-  result.status = raw != -1 && WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-#endif
+  result.status = std::system(command.c_str());
   result.out = readText(out);
   result.err = readText(err);
   return result;
 }
+#else
+namespace {
+
+// In the child: sets up standard output as asked; false when it cannot.
+bool setUpOutput(const RunOptions& options, const fs::path& out) {
+  switch (options.output) {
+    case RunOptions::Output::captured: {
+      const int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      return fd >= 0 && dup2(fd, STDOUT_FILENO) >= 0 && close(fd) == 0;
+    }
+    case RunOptions::Output::full: {
+      const int fd = open("/dev/full", O_WRONLY);
+      return fd >= 0 && dup2(fd, STDOUT_FILENO) >= 0 && close(fd) == 0;
+    }
+    case RunOptions::Output::closedPipe: {
+      int ends[2];
+      return pipe(ends) == 0 && close(ends[0]) == 0 && dup2(ends[1], STDOUT_FILENO) >= 0 &&
+             close(ends[1]) == 0;
+    }
+    case RunOptions::Output::closed:
+      return close(STDOUT_FILENO) == 0;
+  }
+  return false;
+}
+
+// In the child: never returns.
+[[noreturn]] void runChild(const std::string& program, const TempDir& temp,
+                           const std::vector<std::string>& args, const RunOptions& options) {
+  const int err = open((temp.root() / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  const int in = open("/dev/null", O_RDONLY);
+  if (err < 0 || in < 0 || dup2(err, STDERR_FILENO) < 0 || dup2(in, STDIN_FILENO) < 0 ||
+      chdir(temp.work().c_str()) != 0 || !setUpOutput(options, temp.root() / "stdout")) {
+    _exit(127);
+  }
+  if (options.fileSizeLimit >= 0) {
+    const rlimit limit{static_cast<rlim_t>(options.fileSizeLimit),
+                       static_cast<rlim_t>(options.fileSizeLimit)};
+    signal(SIGXFSZ, SIG_IGN);
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  std::vector<char*> argv = {const_cast<char*>(program.c_str())};
+  for (const std::string& arg : args) {
+    argv.push_back(const_cast<char*>(arg.c_str()));
+  }
+  argv.push_back(nullptr);
+  execv(program.c_str(), argv.data());
+  _exit(127);
+}
+
+}  // namespace
+
+RunResult runProgram(const std::string& program, const TempDir& temp,
+                     const std::vector<std::string>& args, const RunOptions& options) {
+  std::fflush(nullptr);
+  RunResult result;
+  const pid_t child = fork();
+  if (child == 0) {
+    runChild(program, temp, args, options);
+  }
+  int raw = 0;
+  if (child < 0 || waitpid(child, &raw, 0) != child) {
+    return result;
+  }
+  result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  result.signal = WIFSIGNALED(raw) ? WTERMSIG(raw) : 0;
+  result.out = readText(temp.root() / "stdout");
+  result.err = readText(temp.root() / "stderr");
+  return result;
+}
+#endif
 
 std::map<std::string, Bytes> filesIn(const fs::path& dir) {
   std::map<std::string, Bytes> files;

@@ -33,13 +33,30 @@ class TempDir {
 
 struct RunResult {
   int status = -1;  // exit status; -1 when the program did not exit normally
+  int signal = 0;   // the signal that ended the program, if one did (POSIX)
   std::string out;  // standard output, byte for byte
   std::string err;  // standard error, byte for byte
 };
 
-// Runs `program` with `args` in directory `dir` of `temp` and captures its streams.
+// How a run's standard output is set up, and limits the run is held to (POSIX only, but for
+// the default).
+struct RunOptions {
+  enum class Output {
+    captured,    // into a file, read back into RunResult::out
+    full,        // /dev/full: every write fails for lack of space
+    closedPipe,  // a pipe whose reading end is closed before the program starts
+    closed,      // no standard output at all
+  };
+  Output output = Output::captured;
+  // Largest file the program may write, in bytes (RLIMIT_FSIZE, with SIGXFSZ ignored, so that
+  // a write past it fails); -1 for no limit.
+  long long fileSizeLimit = -1;
+};
+
+// Runs `program` with `args` in work() of `temp` and captures its streams. Arguments reach the
+// program exactly as given.
 RunResult runProgram(const std::string& program, const TempDir& temp,
-                     const std::vector<std::string>& args);
+                     const std::vector<std::string>& args, const RunOptions& options = {});
 
 // Every regular file directly in `dir`, by name, with its contents.
 std::map<std::string, Bytes> filesIn(const std::filesystem::path& dir);

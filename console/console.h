@@ -1,0 +1,25 @@
+#pragma once
+
+// The standard output and error of the programs. A write to standard output that fails (a
+// closed pipe, a full disk, a closed descriptor) never stops a program: it is remembered and
+// reported once at the end, so the work is done whatever becomes of its report.
+namespace console {
+
+// At the start of a program: a closed pipe must not end the process, and a standard stream
+// that is closed is held open on the null device, so that no file the program opens can take
+// its place; standard output then counts as failed once written to.
+void prepare();
+
+// Writes `text` to standard output or standard error.
+void out(const char* text);
+void err(const char* text);
+
+// The same, formatted as printf does.
+void outf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void errf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// At the end of a program: flushes standard output. When any write to it failed, says so on
+// standard error ("PROGRAM: cannot write standard output: REASON") and returns false.
+bool finish(const char* program);
+
+}  // namespace console
