@@ -45,7 +45,7 @@ bool FileOutput::isInputFile(const char* name) const {
 #ifdef _WIN32
   std::error_code ignored;
   return std::filesystem::exists(name, ignored) &&
-         std::filesystem::equivalent(inputPath_, name, ignored);
+         std::filesystem::equivalent(std::filesystem::u8path(inputPath_), name, ignored);
 #else
   struct stat entry {};
   return inputKnown_ && lstat(name, &entry) == 0 && entry.st_dev == inputDevice_ &&

@@ -9,7 +9,8 @@
 // and the others are written all the same.
 class FileOutput : public CutOutput {
  public:
-  // The cuts never write over the file at `inputPath`, whatever path or link names it.
+  // The cuts never write over the file at `inputPath` (UTF-8 on Windows), whatever path or link
+  // names it.
   explicit FileOutput(const char* inputPath);
 
   void printLine(const char* line) override;

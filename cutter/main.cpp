@@ -1,8 +1,12 @@
+#include <cstring>
+
 #include "console.h"
 #include "cut.h"
 #include "file_output.h"
+#include "launch.h"
 #include "messages.h"
 #include "output_file.h"
+#include "version.h"
 
 namespace {
 
@@ -11,16 +15,34 @@ namespace {
 D88File reader;
 CutBuffer cutBuffer;
 
-}  // namespace
-
-int main(int argc, char* argv[]) {
+// The whole run, with the arguments as UTF-8. Started from Explorer, the files go beside the
+// input, and the window waits for Enter before it closes.
+int run(int argc, char* argv[]) {
   console::prepare();
+  // Only these exact arguments are options; any other is a file name, "./--help" included.
+  if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+    console::out(messages::usage);
+    console::out(messages::help);
+    return console::finish("marlsplit") ? 0 : 1;
+  }
+  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    console::outf(messages::version, marlsplitVersion);
+    return console::finish("marlsplit") ? 0 : 1;
+  }
+  const bool ownWindow = launch::startedFromExplorer();
   if (argc != 2) {
     console::err(messages::usage);
+    if (ownWindow) {
+      launch::hintToDropAFile(argv[0]);
+      launch::waitForEnter();
+    }
     return 1;
   }
-  if (!reader.open(argv[1])) {
+  if ((ownWindow && !launch::enterFolderOf(argv[1])) || !reader.open(argv[1])) {
     console::err(messages::cannotOpen);
+    if (ownWindow) {
+      launch::waitForEnter();
+    }
     return 1;
   }
   OutputFile::cleanupOnInterrupt();
@@ -29,5 +51,21 @@ int main(int argc, char* argv[]) {
   // that a script notices; every file is cut all the same.
   const bool allStored = cutEveryImage(reader, cutBuffer, output);
   const bool allShown = console::finish("marlsplit");
+  if (ownWindow) {
+    launch::sayWhereFilesWent();
+    launch::waitForEnter();
+  }
   return allStored && allShown ? 0 : 1;
 }
+
+}  // namespace
+
+#ifdef _WIN32
+int wmain(int argc, wchar_t* argv[]) {
+  return launch::withUtf8Arguments(argc, argv, run);
+}
+#else
+int main(int argc, char* argv[]) {
+  return run(argc, argv);
+}
+#endif

@@ -4,7 +4,9 @@
 #include <cstring>
 #include <limits>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <filesystem>
+#else
 #include <unistd.h>
 #endif
 
@@ -96,7 +98,12 @@ bool D88File::open(const char* name) {
   if (name == nullptr) {
     return true;
   }
+#ifdef _WIN32
+  // Names are UTF-8; the wide call opens any of them, none through the ANSI code page.
+  file_ = _wfopen(std::filesystem::u8path(name).c_str(), L"rb");
+#else
   file_ = std::fopen(name, "rb");
+#endif
   if (file_ == nullptr) {
     return false;
   }

@@ -28,9 +28,9 @@ class D88File {
   D88File(const D88File&) = delete;
   D88File& operator=(const D88File&) = delete;
 
-  // With a name: opens the file for binary reading and scans it for images. False when the
-  // file cannot be opened or read (a directory, for one); true otherwise, also when it holds
-  // no image. With a null name: closes the file and returns true.
+  // With a name (UTF-8 on Windows): opens the file for binary reading and scans it for images.
+  // False when the file cannot be opened or read (a directory, for one); true otherwise, also when
+  // it holds no image. With a null name: closes the file and returns true.
   bool open(const char* name);
 
   // Reads the `size` bytes at `data` as the file; they must stay unchanged until the next open

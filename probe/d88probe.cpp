@@ -3,14 +3,21 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "console.h"
 #include "d88_file.h"
 #include "disk_set.h"
+#include "launch.h"
+#include "version.h"
 
 namespace {
 
 constexpr char usage[] = "Usage: d88probe [--tracks] FILE.d88\n";
+constexpr char help[] =
+    "Shows what a D88 file holds, image by image, and whether marlsplit recognises each image\n"
+    "as a disk of the set, or why not. --tracks adds the sector IDs of every track.\n"
+    "Options: --help, --version.\n";
 
 // Room for the ID entries of the longest track a listing shows.
 constexpr std::int32_t maxListedRecords = 256;
@@ -35,21 +42,27 @@ const char* mediaTypeName(std::int32_t type) {
   }
 }
 
-// In quotes: printable ASCII as it is; any other byte, and the quote and backslash, escaped, so
-// that a Shift_JIS name or path cannot garble the terminal.
-void printQuoted(const char* text) {
-  console::out("\"");
+// Printable ASCII as it is; any other byte, and the quote and backslash, escaped, so that a
+// Shift_JIS name or a UTF-8 path cannot garble the terminal.
+std::string escaped(const char* text) {
+  std::string result;
   for (const char* p = text; *p != '\0'; ++p) {
     const unsigned char byte = static_cast<unsigned char>(*p);
+    char piece[8];
     if (byte == '"' || byte == '\\') {
-      console::outf("\\%c", byte);
+      std::snprintf(piece, sizeof piece, "\\%c", byte);
     } else if (byte >= 0x20 && byte <= 0x7E) {
-      console::outf("%c", byte);
+      std::snprintf(piece, sizeof piece, "%c", byte);
     } else {
-      console::outf("\\x%02X", byte);
+      std::snprintf(piece, sizeof piece, "\\x%02X", byte);
     }
+    result += piece;
   }
-  console::out("\"");
+  return result;
+}
+
+void printQuoted(const char* text) {
+  console::outf("\"%s\"", escaped(text).c_str());
 }
 
 bool isInsideImage(std::int32_t offset) {
@@ -200,10 +213,17 @@ void printScanNotes() {
   }
 }
 
-}  // namespace
-
-int main(int argc, char* argv[]) {
-  console::prepare();
+int probe(int argc, char* argv[]) {
+  // Only these exact arguments are options; any other is a file name, "./--help" included.
+  if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+    console::out(usage);
+    console::out(help);
+    return console::finish("d88probe") ? 0 : 1;
+  }
+  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    console::outf("d88probe %s\n", marlsplitVersion);
+    return console::finish("d88probe") ? 0 : 1;
+  }
   const bool listTracks = argc == 3 && std::strcmp(argv[1], "--tracks") == 0;
   const bool plain = argc == 2 && std::strncmp(argv[1], "--", 2) != 0;
   if (!plain && !listTracks) {
@@ -212,7 +232,7 @@ int main(int argc, char* argv[]) {
   }
   const char* path = argv[argc - 1];
   if (!reader.open(path)) {
-    console::errf("d88probe: cannot open %s\n", path);
+    console::errf("d88probe: cannot open %s\n", escaped(path).c_str());
     return 1;
   }
   console::outf("file: ");
@@ -225,3 +245,27 @@ int main(int argc, char* argv[]) {
   printScanNotes();
   return console::finish("d88probe") ? 0 : 1;
 }
+
+// The whole run, with the arguments as UTF-8. Started from Explorer, the window waits for
+// Enter before it closes.
+int run(int argc, char* argv[]) {
+  console::prepare();
+  const bool ownWindow = launch::startedFromExplorer();
+  const int status = probe(argc, argv);
+  if (ownWindow) {
+    launch::waitForEnter();
+  }
+  return status;
+}
+
+}  // namespace
+
+#ifdef _WIN32
+int wmain(int argc, wchar_t* argv[]) {
+  return launch::withUtf8Arguments(argc, argv, run);
+}
+#else
+int main(int argc, char* argv[]) {
+  return run(argc, argv);
+}
+#endif

@@ -144,6 +144,15 @@ TEST_F(D88ProbeTest, NotesWhatTheScanMet) {
   }
 }
 
+TEST_F(D88ProbeTest, VersionAndHelp) {
+  const RunResult version = run({"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, linesOf({"d88probe " PROJECT_VERSION}));
+  const RunResult help = run({"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.out.rfind(linesOf({"Usage: d88probe [--tracks] FILE.d88"}), 0), 0u);
+}
+
 TEST_F(D88ProbeTest, WrongArgumentsAndUnreadableFiles) {
   const std::string usage = linesOf({"Usage: d88probe [--tracks] FILE.d88"});
   const std::vector<std::vector<std::string>> wrong = {
@@ -165,7 +174,7 @@ TEST_F(D88ProbeTest, WrongArgumentsAndUnreadableFiles) {
 TEST_F(D88ProbeTest, AFailedStandardOutputIsReported) {
   testSupport::writeFile(temp.work() / "input.d88", smallImage().bytes());
   const RunResult result = testSupport::runProgram(
-      D88PROBE_EXE, temp, {"input.d88"}, {testSupport::RunOptions::Output::closedPipe, -1});
+      D88PROBE_EXE, temp, {"input.d88"}, {testSupport::RunOptions::Output::closedPipe, -1, {}});
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err,
             "d88probe: cannot write standard output: " + std::string(std::strerror(EPIPE)) + "\n");

@@ -73,6 +73,29 @@ TEST_F(MarlsplitTest, AnythingButOneArgumentPrintsTheUsage) {
   }
 }
 
+TEST_F(MarlsplitTest, OnlyExactOptionsAreOptions) {
+  const RunResult version = run({"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, linesOf({"marlsplit " PROJECT_VERSION}));
+  EXPECT_EQ(version.err, "");
+  const RunResult help = run({"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.out.rfind(linesOf({usageLine}), 0), 0u) << help.out;
+  EXPECT_NE(help.out.find("current directory"), std::string::npos);
+  EXPECT_EQ(help.err, "");
+  // A file named like an option is reached by another path; an option among others is a name.
+  testSupport::writeFile(temp.work() / "--help", d88Build::setDisk(7).bytes());
+  const RunResult file = run({"./--help"});
+  EXPECT_EQ(file.status, 0);
+  EXPECT_EQ(file.out, linesOf({recognisedLine('H')}));
+  const RunResult two = run({"--help", "--version"});
+  EXPECT_EQ(two.status, 1);
+  EXPECT_EQ(two.err, linesOf({usageLine}));
+  const RunResult missing = run({"--verbose"});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.err, linesOf({cannotOpenLine}));
+}
+
 TEST_F(MarlsplitTest, AnInputThatCannotBeOpenedIsReported) {
   std::filesystem::create_directory(temp.work() / "folder.d88");
   for (const char* path : {"missing.d88", "folder.d88"}) {
@@ -130,6 +153,41 @@ TEST_F(MarlsplitTest, UnrecognisedImagesAreSkippedInSilence) {
     expectOnlyTheInputLeft();
   }
 }
+
+#ifndef _WIN32
+TEST_F(MarlsplitTest, ATerminalShowsTheJapaneseLinesInItsCharacterSet) {
+  testSupport::writeFile(temp.work() / "input.d88", d88Build::setDisk(7).bytes());
+  const std::string recognisedUtf8 =
+      "Disk H \xE3\x82\x92\xE8\xAA\x8D\xE8\xAD\x98\xE3\x81\x97\xE3\x81\xBE\xE3\x81\x97\xE3"
+      "\x81\x9F.";
+  const std::string cannotOpenUtf8 =
+      "\xE3\x83\x95\xE3\x82\xA1\xE3\x82\xA4\xE3\x83\xAB\xE3\x82\x92\xE3\x82\xAA\xE3\x83\xBC"
+      "\xE3\x83\x97\xE3\x83\xB3\xE3\x81\xA7\xE3\x81\x8D\xE3\x81\xBE\xE3\x81\x9B\xE3\x82\x93.";
+  struct Case {
+    const char* lang;
+    std::string recognised, cannotOpen;
+  };
+  const Case cases[] = {
+      {"LANG=C.UTF-8", recognisedUtf8, cannotOpenUtf8},
+      {"LANG=ja_JP.utf8", recognisedUtf8, cannotOpenUtf8},
+      {"LANG=C", recognisedLine('H'), cannotOpenLine},
+      {"LANG=ja_JP.SJIS", recognisedLine('H'), cannotOpenLine},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lang);
+    testSupport::RunOptions options;
+    options.output = testSupport::RunOptions::Output::terminal;
+    options.environment = {"LC_ALL=", "LC_CTYPE=", c.lang};
+    // A terminal ends its lines in CR LF.
+    const RunResult recognised = run({"input.d88"}, options);
+    EXPECT_EQ(recognised.status, 0);
+    EXPECT_EQ(recognised.out, c.recognised + "\r\n");
+    const RunResult missing = run({"missing.d88"}, options);
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.out, c.cannotOpen + "\r\n");
+  }
+}
+#endif
 
 TEST_F(MarlsplitTest, DiskHIsRecognisedAndCutsNothing) {
   const RunResult result = runOn(d88Build::setDisk(7).bytes());
@@ -381,12 +439,7 @@ TEST_F(CutTest, AnOutputThatCannotBeCreatedIsReported) {
   const RunResult result = runOn(a.bytes());
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.out, linesOf(linesOfDisk(0)));
-#ifdef _WIN32
-  const int reason = EACCES;
-#else
-  const int reason = EISDIR;
-#endif
-  EXPECT_EQ(result.err, linesOf({cannotWriteLine("MA100", std::strerror(reason))}));
+  EXPECT_EQ(result.err, linesOf({cannotWriteLine("MA100", std::strerror(EISDIR))}));
   expectAllButMa100(outputs(), a);
 }
 
@@ -445,15 +498,15 @@ TEST_F(CutTest, FaultsLeaveEachFileWholeAndNewOrAsItWas) {
   }
   const std::string stdoutLine = "marlsplit: cannot write standard output: ";
   const std::vector<FaultCase> cases = {
-      {"file size limit", {Output::captured, 3072}, linesOf(tooLargeInOrder)},
+      {"file size limit", {Output::captured, 3072, {}}, linesOf(tooLargeInOrder)},
       {"standard output on a full disk",
-       {Output::full, -1},
+       {Output::full, -1, {}},
        linesOf({stdoutLine + std::strerror(ENOSPC)})},
       {"standard output a closed pipe",
-       {Output::closedPipe, -1},
+       {Output::closedPipe, -1, {}},
        linesOf({stdoutLine + std::strerror(EPIPE)})},
       {"standard output closed",
-       {Output::closed, -1},
+       {Output::closed, -1, {}},
        linesOf({stdoutLine + std::strerror(EBADF)})},
   };
   for (const FaultCase& fault : cases) {

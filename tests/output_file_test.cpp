@@ -57,11 +57,7 @@ TEST_F(OutputFileTest, ReplacesAFileWhole) {
 TEST_F(OutputFileTest, AFailureLeavesWhatStoodUnderTheName) {
   fs::create_directory("MA100");
   const std::error_code error = OutputFile::replace("MA100", bytes.data(), 5000);
-#ifdef _WIN32
-  EXPECT_EQ(error.default_error_condition(), std::errc::permission_denied);
-#else
   EXPECT_EQ(error.default_error_condition(), std::errc::is_a_directory);
-#endif
   EXPECT_TRUE(fs::is_directory("MA100"));
   EXPECT_EQ(entriesOf("."), std::set<std::string>{"MA100"});
 }

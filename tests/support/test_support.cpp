@@ -11,6 +11,7 @@
 
 #ifndef _WIN32
 #include <fcntl.h>
+#include <pty.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -89,18 +90,27 @@ bool setUpOutput(const RunOptions& options, const fs::path& out) {
     }
     case RunOptions::Output::closed:
       return close(STDOUT_FILENO) == 0;
+    case RunOptions::Output::terminal:
+      return true;  // set up with the terminal itself
   }
   return false;
 }
 
 // In the child: never returns.
 [[noreturn]] void runChild(const std::string& program, const TempDir& temp,
-                           const std::vector<std::string>& args, const RunOptions& options) {
-  const int err = open((temp.root() / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+                           const std::vector<std::string>& args, const RunOptions& options,
+                           int terminal) {
+  const int err = terminal >= 0
+                      ? terminal
+                      : open((temp.root() / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   const int in = open("/dev/null", O_RDONLY);
   if (err < 0 || in < 0 || dup2(err, STDERR_FILENO) < 0 || dup2(in, STDIN_FILENO) < 0 ||
-      chdir(temp.work().c_str()) != 0 || !setUpOutput(options, temp.root() / "stdout")) {
+      chdir(temp.work().c_str()) != 0 || !setUpOutput(options, temp.root() / "stdout") ||
+      (terminal >= 0 && dup2(terminal, STDOUT_FILENO) < 0)) {
     _exit(127);
+  }
+  for (const std::string& setting : options.environment) {
+    putenv(const_cast<char*>(setting.c_str()));
   }
   if (options.fileSizeLimit >= 0) {
     const rlimit limit{static_cast<rlim_t>(options.fileSizeLimit),
@@ -123,9 +133,24 @@ RunResult runProgram(const std::string& program, const TempDir& temp,
                      const std::vector<std::string>& args, const RunOptions& options) {
   std::fflush(nullptr);
   RunResult result;
+  int controller = -1, terminal = -1;
+  if (options.output == RunOptions::Output::terminal &&
+      openpty(&controller, &terminal, nullptr, nullptr, nullptr) != 0) {
+    return result;
+  }
   const pid_t child = fork();
   if (child == 0) {
-    runChild(program, temp, args, options);
+    runChild(program, temp, args, options, terminal);
+  }
+  if (terminal >= 0) {
+    // What the program wrote to the terminal, until its side is closed.
+    close(terminal);
+    char chunk[4096];
+    ssize_t got = 0;
+    while ((got = read(controller, chunk, sizeof chunk)) > 0) {
+      result.out.append(chunk, static_cast<std::size_t>(got));
+    }
+    close(controller);
   }
   int raw = 0;
   if (child < 0 || waitpid(child, &raw, 0) != child) {
@@ -133,8 +158,10 @@ RunResult runProgram(const std::string& program, const TempDir& temp,
   }
   result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
   result.signal = WIFSIGNALED(raw) ? WTERMSIG(raw) : 0;
-  result.out = readText(temp.root() / "stdout");
-  result.err = readText(temp.root() / "stderr");
+  if (terminal < 0) {
+    result.out = readText(temp.root() / "stdout");
+    result.err = readText(temp.root() / "stderr");
+  }
   return result;
 }
 #endif

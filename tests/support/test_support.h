@@ -46,11 +46,14 @@ struct RunOptions {
     full,        // /dev/full: every write fails for lack of space
     closedPipe,  // a pipe whose reading end is closed before the program starts
     closed,      // no standard output at all
+    terminal,    // standard output and error on a terminal, read back into RunResult::out
   };
   Output output = Output::captured;
   // Largest file the program may write, in bytes (RLIMIT_FSIZE, with SIGXFSZ ignored, so that
   // a write past it fails); -1 for no limit.
   long long fileSizeLimit = -1;
+  // Settings of the environment, "NAME=VALUE", over the test's own.
+  std::vector<std::string> environment;
 };
 
 // Runs `program` with `args` in work() of `temp` and captures its streams. Arguments reach the

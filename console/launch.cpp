@@ -1,0 +1,109 @@
+#include "launch.h"
+
+#include <cstdio>
+
+#ifdef _WIN32
+#include <windows.h>
+
+#include <filesystem>
+#endif
+
+namespace launch {
+
+bool ownsConsoleWindow(unsigned long consoleProcessCount, bool inputIsConsole) {
+  return consoleProcessCount == 1 && inputIsConsole;
+}
+
+#ifdef _WIN32
+
+namespace {
+
+std::string toUtf8(const wchar_t* text) {
+  const int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+  std::string converted(static_cast<std::size_t>(size > 0 ? size : 1), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text, -1, converted.data(), size, nullptr, nullptr);
+  converted.resize(converted.size() - 1);
+  return converted;
+}
+
+void writeToConsole(const std::wstring& text) {
+  DWORD written = 0;
+  WriteConsoleW(GetStdHandle(STD_OUTPUT_HANDLE), text.data(), static_cast<DWORD>(text.size()),
+                &written, nullptr);
+}
+
+}  // namespace
+
+int withUtf8Arguments(int argc, wchar_t* argv[], int (*run)(int, char*[])) {
+  std::vector<std::string> arguments;
+  for (int i = 0; i < argc; ++i) {
+    arguments.push_back(toUtf8(argv[i]));
+  }
+  std::vector<char*> pointers;
+  for (std::string& argument : arguments) {
+    pointers.push_back(argument.data());
+  }
+  pointers.push_back(nullptr);
+  return run(argc, pointers.data());
+}
+
+bool startedFromExplorer() {
+  DWORD processes[2];
+  DWORD mode = 0;
+  const bool inputIsConsole = GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) != 0;
+  return ownsConsoleWindow(GetConsoleProcessList(processes, 2), inputIsConsole);
+}
+
+bool enterFolderOf(const char* path) {
+  std::error_code error;
+  const std::filesystem::path folder =
+      std::filesystem::absolute(std::filesystem::u8path(path), error).parent_path();
+  return !error && SetCurrentDirectoryW(folder.c_str()) != 0;
+}
+
+void sayWhereFilesWent() {
+  std::error_code error;
+  const std::filesystem::path folder = std::filesystem::current_path(error);
+  writeToConsole(L"\r\n\u51FA\u529B\u5148 / files written to: " + folder.wstring() + L"\r\n");
+}
+
+void hintToDropAFile(const char* program) {
+  const std::wstring name = std::filesystem::u8path(program).filename().wstring();
+  writeToConsole(
+      L"\u3053\u306E\u30D7\u30ED\u30B0\u30E9\u30E0\u306B .d88 "
+      L"\u30D5\u30A1\u30A4\u30EB\u3092\u30C9\u30ED\u30C3\u30D7\u3057\u3066"
+      L"\u304F\u3060\u3055\u3044. Drop a .d88 file onto " +
+      name + L".\r\n");
+}
+
+void waitForEnter() {
+  std::fflush(stdout);
+  writeToConsole(
+      L"Enter \u30AD\u30FC\u3067\u9589\u3058\u307E\u3059 / "
+      L"press Enter to close this window.");
+  wchar_t typed[64];
+  DWORD read = 0;
+  do {
+    if (!ReadConsoleW(GetStdHandle(STD_INPUT_HANDLE), typed, 64, &read, nullptr)) {
+      return;
+    }
+  } while (read > 0 && typed[read - 1] != L'\n' && typed[read - 1] != L'\r');
+}
+
+#else
+
+bool startedFromExplorer() {
+  return false;
+}
+
+bool enterFolderOf(const char*) {
+  return false;
+}
+
+void sayWhereFilesWent() {}
+void hintToDropAFile(const char*) {}
+void waitForEnter() {}
+
+#endif
+
+}  // namespace launch

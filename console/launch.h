@@ -1,0 +1,34 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// How a program was started, and what that asks of it. On Windows a program may be started
+// from Explorer, a file dropped onto it or a double-click: it then has a console window of its
+// own, which closes as soon as it ends, and its working directory is incidental.
+namespace launch {
+
+#ifdef _WIN32
+// Runs `run` with the program's arguments as UTF-8, taken from the UTF-16 command line, so
+// that no name passes through the ANSI code page.
+int withUtf8Arguments(int argc, wchar_t* argv[], int (*run)(int, char*[]));
+#endif
+
+// Whether a program has a console window of its own: it is the only process attached to its
+// console, and its standard input is that console (not a file, a pipe or another program).
+bool ownsConsoleWindow(unsigned long consoleProcessCount, bool inputIsConsole);
+
+// Whether this process was started that way; always false outside Windows.
+bool startedFromExplorer();
+
+// Makes the folder that holds `path` (UTF-8) the working directory; false when it cannot.
+bool enterFolderOf(const char* path);
+
+// For a program with a window of its own: a line saying that its files are in the working
+// directory, and which that is; a hint to drop a .d88 file onto `program` (its argv[0]), for a
+// double-click without a file; and a wait for Enter, so that the window stays open to be read.
+void sayWhereFilesWent();
+void hintToDropAFile(const char* program);
+void waitForEnter();
+
+}  // namespace launch
