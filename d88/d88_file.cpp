@@ -315,6 +315,10 @@ const D88File::WalkRecord* D88File::walkRecordOf(std::uint32_t id) const {
 void D88File::rememberWalkRecord(const WalkRecord& record) {
   walkRecords_[walkRecordCount_++] = record;
   if (walkRecordCount_ == walkScanLimit + 1) {
+    if (!walkIndexCleared_) {
+      std::memset(walkIndex_, 0, sizeof walkIndex_);
+      walkIndexCleared_ = true;
+    }
     for (std::int32_t i = 0; i < walkRecordCount_; ++i) {
       indexRecord(i);
     }

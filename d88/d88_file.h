@@ -129,14 +129,15 @@ class D88File {
   char imageName_[d88::nameLength + 1] = {};
 
   // The window: bytes [windowStart_, windowStart_ + windowLength_) of the input, at
-  // windowBytes_ (windowStorage_ for a file, the caller's memory for bytes). When
-  // windowReachesEnd_ is set, nothing follows the window.
+  // windowBytes_ (windowStorage_ for a file, the caller's memory for bytes; no more of the
+  // storage is read than was loaded). When windowReachesEnd_ is set, nothing follows the
+  // window.
   bool windowLoaded_ = false;
   bool windowReachesEnd_ = false;
   std::int32_t windowStart_ = 0;
   std::int32_t windowLength_ = 0;
   const unsigned char* windowBytes_ = nullptr;
-  unsigned char windowStorage_[windowSize] = {};
+  unsigned char windowStorage_[windowSize];
 
   // The walk of the track read last: where it started (-1: none), where its next record lies,
   // how many records it has read and whether it has ended. walkRecords_ holds the first record
@@ -147,6 +148,10 @@ class D88File {
   std::int32_t walkRecordsRead_ = 0;
   bool walkEnded_ = true;
   std::int32_t walkRecordCount_ = 0;
-  WalkRecord walkRecords_[walkRecordLimit] = {};
-  std::uint32_t walkIndex_[walkIndexSize] = {};
+  bool walkIndexCleared_ = false;
+  // The large tables have no initializer: only what was written is ever read (walkIndex_ is
+  // cleared before its first use), so a reader of static storage keeps them out of the
+  // program file and touches only the pages it uses.
+  WalkRecord walkRecords_[walkRecordLimit];
+  std::uint32_t walkIndex_[walkIndexSize];
 };
