@@ -9,6 +9,7 @@
 #include "d88_file.h"
 #include "disk_set.h"
 #include "launch.h"
+#include "recognition.h"
 #include "version.h"
 
 namespace {
@@ -19,11 +20,7 @@ constexpr char help[] =
     "as a disk of the set, or why not. --tracks adds the sector IDs of every track.\n"
     "Options: --help, --version.\n";
 
-// Room for the ID entries of the longest track a listing shows.
-constexpr std::int32_t maxListedRecords = 256;
-
 D88File reader;
-unsigned char ids[maxListedRecords * 4];
 
 const char* mediaTypeName(std::int32_t type) {
   switch (type) {
@@ -69,74 +66,8 @@ bool isInsideImage(std::int32_t offset) {
   return offset > 0 && offset <= reader.imageSize();
 }
 
-// Lists the IDs of the records of a track into `ids`; returns the bytes listed.
-std::int32_t listTrackIds(std::int32_t track) {
-  return reader.readSectorIds(track, ids, sizeof ids);
-}
-
-// The first `bytes` of `ids` as "C 0 H 0 R 1 N 3, ...", or "no records".
-void printIds(std::int32_t bytes) {
-  if (bytes == 0) {
-    console::outf("no records");
-  }
-  for (std::int32_t at = 0; at < bytes; at += 4) {
-    console::outf("%sC %d H %d R %d N %d", at == 0 ? "" : ", ", ids[at], ids[at + 1], ids[at + 2],
-                  ids[at + 3]);
-  }
-}
-
-bool listsIdSector(std::int32_t bytes) {
-  for (std::int32_t at = 0; at < bytes; at += 4) {
-    if (ids[at] == diskSet::idCylinder && ids[at + 1] == diskSet::idHead &&
-        ids[at + 2] == diskSet::idSector && ids[at + 3] == diskSet::sizeCode) {
-      return true;
-    }
-  }
-  return false;
-}
-
-// The identification sector's ID, "C 39 H 1 R 5 N 3".
-void printIdSector() {
-  console::outf("C %d H %d R %d N %d", diskSet::idCylinder, diskSet::idHead, diskSet::idSector,
-                diskSet::sizeCode);
-}
-
-// Why the identification sector of the selected image could not be read.
-void printWhyNotRead() {
-  const std::int32_t offset = reader.trackOffset(diskSet::idTrack);
-  if (offset == 0) {
-    console::outf("no, no track %d\n", diskSet::idTrack);
-    return;
-  }
-  if (!isInsideImage(offset)) {
-    console::outf("no, track %d lies outside the image (offset %d)\n", diskSet::idTrack, offset);
-    return;
-  }
-  const std::int32_t listed = listTrackIds(diskSet::idTrack);
-  if (listsIdSector(listed)) {
-    console::outf("no, sector ");
-    printIdSector();
-    console::outf(" is on track %d but gives no data\n", diskSet::idTrack);
-  } else {
-    console::outf("no, no sector ");
-    printIdSector();
-    console::outf(" on track %d; it holds: ", diskSet::idTrack);
-    printIds(listed);
-    console::outf("\n");
-  }
-}
-
 void printRecognition() {
-  unsigned char number = 0;
-  console::outf("  recognised: ");
-  if (reader.readSector(diskSet::idTrack, diskSet::idCylinder, diskSet::idHead, diskSet::idSector,
-                        diskSet::sizeCode, &number, 1) == 0) {
-    printWhyNotRead();
-  } else if (number > diskSet::highestDiskNumber) {
-    console::outf("no, disk number %d is above %d\n", number, diskSet::highestDiskNumber);
-  } else {
-    console::outf("disk %c\n", diskSet::diskLetter(number));
-  }
+  console::outf("  recognised: %s\n", recognition::ofSelectedImage(reader).c_str());
 }
 
 void printTrackCounts() {
@@ -153,9 +84,7 @@ void printTrackCounts() {
 void printTracks() {
   for (std::int32_t track = 0; track < d88::trackCount; ++track) {
     if (reader.trackOffset(track) != 0) {
-      console::outf("  track %d: ", track);
-      printIds(listTrackIds(track));
-      console::outf("\n");
+      console::outf("  track %d: %s\n", track, recognition::trackIds(reader, track).c_str());
     }
   }
 }
@@ -196,8 +125,7 @@ void printScanNotes() {
     }
   }
   if (count == 0) {
-    console::outf("note: no image: the file's %lld bytes are too few for an image header\n",
-                  static_cast<long long>(length));
+    console::outf("note: %s\n", recognition::noImage(length).c_str());
     return;
   }
   reader.selectImage(count - 1);

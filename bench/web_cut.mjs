@@ -1,0 +1,36 @@
+// Times the cut of a D88 file inside the web page, opened from file:// in headless Chromium:
+// performance.now() around the page's own cut of the bytes, repeated; prints the median in
+// microseconds. node bench/web_cut.mjs PAGE.html FILE.d88 [REPETITIONS]
+import { readFileSync } from "node:fs";
+import { createRequire } from "node:module";
+import { pathToFileURL } from "node:url";
+
+const require = createRequire(new URL("../web/package.json", import.meta.url));
+const puppeteer = require("puppeteer-core");
+const [page, input, repetitions = "21"] = process.argv.slice(2);
+
+const browser = await puppeteer.launch({
+  executablePath: "/usr/bin/chromium",
+  headless: true,
+  args: ["--no-sandbox", "--disable-gpu", "--disable-background-networking",
+    "--disable-component-update", "--disable-sync", "--no-first-run"],
+});
+try {
+  const tab = await browser.newPage();
+  await tab.goto(pathToFileURL(page).href);
+  await tab.waitForSelector("body[data-ready=true]", { timeout: 60000 });
+  const times = await tab.evaluate((base64, count) => {
+    const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+    const spent = [];
+    for (let i = 0; i < count; i++) {
+      const start = performance.now();
+      window.marlsplit.cutInput(bytes);
+      spent.push(performance.now() - start);
+    }
+    return spent;
+  }, readFileSync(input).toString("base64"), Number(repetitions));
+  times.sort((a, b) => a - b);
+  console.log(Math.round(times[Math.floor(times.length / 2)] * 1000));
+} finally {
+  await browser.close();
+}
