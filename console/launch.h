@@ -14,6 +14,19 @@ namespace launch {
 int withUtf8Arguments(int argc, wchar_t* argv[], int (*run)(int, char*[]));
 #endif
 
+// Defines the program's entry point: `run` gets the arguments as UTF-8 on every system.
+#ifdef _WIN32
+#define MAIN_WITH_UTF8_ARGUMENTS(run)                  \
+  int wmain(int argc, wchar_t* argv[]) {               \
+    return launch::withUtf8Arguments(argc, argv, run); \
+  }
+#else
+#define MAIN_WITH_UTF8_ARGUMENTS(run) \
+  int main(int argc, char* argv[]) {  \
+    return run(argc, argv);           \
+  }
+#endif
+
 // Whether a program has a console window of its own: it is the only process attached to its
 // console, and its standard input is that console (not a file, a pipe or another program).
 bool ownsConsoleWindow(unsigned long consoleProcessCount, bool inputIsConsole);

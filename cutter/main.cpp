@@ -60,12 +60,4 @@ int run(int argc, char* argv[]) {
 
 }  // namespace
 
-#ifdef _WIN32
-int wmain(int argc, wchar_t* argv[]) {
-  return launch::withUtf8Arguments(argc, argv, run);
-}
-#else
-int main(int argc, char* argv[]) {
-  return run(argc, argv);
-}
-#endif
+MAIN_WITH_UTF8_ARGUMENTS(run)
