@@ -106,7 +106,7 @@ function assertSameFiles(actual, expected) {
   }
 }
 
-test("the sample set is cut as the program cuts it, and handed back as SET.zip", async () => {
+test("the sample set is cut as the program cuts it and handed back as SET.zip; drops work", async () => {
   const { tab, context, downloads, problems } = await openPage("en-US");
   try {
     assert.equal(await tab.$eval("#file-input", (input) => input.multiple), true);
@@ -119,6 +119,18 @@ test("the sample set is cut as the program cuts it, and handed back as SET.zip",
     assert.match(lines, /^Disk A を認識しました\.\ncutting \.\.\. MA100\n/);
     assert.equal(await tab.$$eval("#files tbody tr", (rows) => rows.length), 82);
     assertSameFiles(await downloadZip(tab, downloads, "SET.zip"), expected.files);
+    // A file dropped anywhere on the page is taken as well.
+    await tab.evaluate(() => {
+      const files = new DataTransfer();
+      files.items.add(new File([new Uint8Array(100)], "dropped.d88"));
+      document.querySelector("h1").dispatchEvent(
+        new DragEvent("drop", { dataTransfer: files, bubbles: true, cancelable: true }));
+    });
+    await tab.waitForFunction(() => document.querySelectorAll("#explanations li").length === 1,
+      { timeout });
+    assert.equal(await tab.$eval("#explanations li", (item) => item.textContent),
+      "dropped.d88 holds no disk of the set:\n" +
+        "no image: the file's 100 bytes are too few for an image header");
     assert.deepEqual(problems, []);
   } finally {
     await context.close();
