@@ -1,12 +1,12 @@
 #include "console.h"
 
+#include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <cstdarg>
 #include <cstdio>
-#include <cstring>
-
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "shift_jis.h"
@@ -69,9 +69,11 @@ bool localeIsUtf8() {
   for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
     const char* value = std::getenv(variable);
     if (value != nullptr && *value != '\0') {
-      const std::string name = value;
-      return name.find("UTF-8") != std::string::npos || name.find("utf8") != std::string::npos ||
-             name.find("UTF8") != std::string::npos || name.find("utf-8") != std::string::npos;
+      std::string name = value;
+      for (char& c : name) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      }
+      return name.find("utf-8") != std::string::npos || name.find("utf8") != std::string::npos;
     }
   }
   return false;

@@ -22,8 +22,9 @@
 namespace {
 
 // The temporary file being written, for the interruption handlers: its name, and whether it
-// may exist. Set before the file is created and cleared only once it is renamed or removed.
-// A handler that runs in between removes a name that is this process's own either way.
+// exists. Set once the file is created (a name that another run took is never this run's to
+// remove) and cleared only once it is renamed or removed; a handler that runs just after the
+// rename finds the name gone.
 char pendingPath[64];
 volatile std::sig_atomic_t pending = 0;
 
@@ -149,13 +150,12 @@ std::error_code OutputFile::begin(const char* name) {
       unlockFile();
       return std::make_error_code(std::errc::filename_too_long);
     }
-    pending = 1;
     descriptor_ = openExclusive(pendingPath);
     if (descriptor_ >= 0) {
+      pending = 1;
       name_ = name;
       return {};
     }
-    pending = 0;
     if (errno != EEXIST) {
       const std::error_code error = lastError();
       unlockFile();
