@@ -1,5 +1,6 @@
 #include "file_output.h"
 
+#include <cstdlib>
 #include <string>
 #include <system_error>
 
@@ -20,6 +21,28 @@ bool reportUnwritable(const char* name, const char* reason) {
   return false;
 }
 
+#ifndef _WIN32
+// Whether the input, whose status is `input`, has one name only, in a folder other than the
+// current one: then no output name can be it, and no output needs the look-up that would tell.
+bool hasItsOnlyNameElsewhere(const char* inputPath, const struct stat& input) {
+  if (input.st_nlink != 1) {
+    return false;
+  }
+  // The folder of that one name, with every link on the way resolved.
+  char* resolved = realpath(inputPath, nullptr);
+  if (resolved == nullptr) {
+    return false;
+  }
+  std::string folder = resolved;
+  std::free(resolved);
+  folder.erase(folder.find_last_of('/') + 1);
+  struct stat inputFolder {};
+  struct stat currentFolder {};
+  return stat(folder.c_str(), &inputFolder) == 0 && stat(".", &currentFolder) == 0 &&
+         (inputFolder.st_dev != currentFolder.st_dev || inputFolder.st_ino != currentFolder.st_ino);
+}
+#endif
+
 }  // namespace
 
 #ifdef _WIN32
@@ -27,11 +50,13 @@ FileOutput::FileOutput(const char* inputPath) : inputPath_(inputPath) {}
 #else
 FileOutput::FileOutput(const char* inputPath) {
   struct stat input {};
-  if (stat(inputPath, &input) == 0) {
-    inputKnown_ = true;
-    inputDevice_ = input.st_dev;
-    inputInode_ = input.st_ino;
+  if (stat(inputPath, &input) != 0) {
+    return;
   }
+  inputKnown_ = true;
+  inputDevice_ = input.st_dev;
+  inputInode_ = input.st_ino;
+  inputElsewhere_ = hasItsOnlyNameElsewhere(inputPath, input);
 }
 #endif
 
@@ -48,8 +73,8 @@ bool FileOutput::isInputFile(const char* name) const {
          std::filesystem::equivalent(std::filesystem::u8path(inputPath_), name, ignored);
 #else
   struct stat entry {};
-  return inputKnown_ && lstat(name, &entry) == 0 && entry.st_dev == inputDevice_ &&
-         entry.st_ino == inputInode_;
+  return inputKnown_ && !inputElsewhere_ && lstat(name, &entry) == 0 &&
+         entry.st_dev == inputDevice_ && entry.st_ino == inputInode_;
 #endif
 }
 

@@ -22,8 +22,10 @@ class FileOutput : public CutOutput {
 #ifdef _WIN32
   const char* inputPath_;
 #else
-  // The input's identity, when it could be told.
+  // The input's identity, when it could be told, and whether its only name lies in another
+  // folder.
   bool inputKnown_ = false;
+  bool inputElsewhere_ = false;
   unsigned long long inputDevice_ = 0;
   unsigned long long inputInode_ = 0;
 #endif

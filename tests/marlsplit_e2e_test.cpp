@@ -538,22 +538,33 @@ TEST_F(CutTest, LinksAtOutputNames) {
   const Image a = d88Build::setDisk(0);
   const Bytes notes(100, 'n');
   testSupport::writeFile(temp.root() / "notes.txt", notes);
-  testSupport::writeFile(temp.work() / "input.d88", a.bytes());
-  // A symbolic link is replaced by the new file; what it pointed to is not touched.
-  std::filesystem::create_symlink(temp.root() / "notes.txt", temp.work() / "MA100");
-  std::filesystem::create_symlink(temp.work() / "input.d88", temp.work() / "MB100");
-  // A hard link of the input is the input itself.
-  std::filesystem::create_hard_link(temp.work() / "input.d88", temp.work() / "MA101");
-  const RunResult result = run({"input.d88"});
-  EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err, linesOf({cannotWriteLine("MA101", "it is the input file")}));
-  EXPECT_EQ(testSupport::readFile(temp.root() / "notes.txt"), notes);
-  EXPECT_FALSE(std::filesystem::is_symlink(temp.work() / "MA100"));
-  EXPECT_FALSE(std::filesystem::is_symlink(temp.work() / "MB100"));
-  Files expected = filesOfDisk(a, 0);
-  expected["MA101"] = a.bytes();
-  EXPECT_EQ(outputs(), expected);
-  EXPECT_EQ(testSupport::readFile(temp.work() / "input.d88"), a.bytes());
+  // The input in the working folder, and in another one.
+  for (const std::filesystem::path& input :
+       {temp.work() / "input.d88", temp.root() / "elsewhere" / "input.d88"}) {
+    SCOPED_TRACE(input.string());
+    std::filesystem::create_directories(input.parent_path());
+    testSupport::writeFile(input, a.bytes());
+    // A symbolic link is replaced by the new file; what it pointed to is not touched.
+    std::filesystem::create_symlink(temp.root() / "notes.txt", temp.work() / "MA100");
+    std::filesystem::create_symlink(input, temp.work() / "MB100");
+    // A hard link of the input is the input itself.
+    std::filesystem::create_hard_link(input, temp.work() / "MA101");
+    const RunResult result = run({input.string()});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, linesOf({cannotWriteLine("MA101", "it is the input file")}));
+    EXPECT_EQ(testSupport::readFile(temp.root() / "notes.txt"), notes);
+    EXPECT_FALSE(std::filesystem::is_symlink(temp.work() / "MA100"));
+    EXPECT_FALSE(std::filesystem::is_symlink(temp.work() / "MB100"));
+    Files expected = filesOfDisk(a, 0);
+    expected["MA101"] = a.bytes();
+    Files files = outputs();
+    files.erase("input.d88");
+    EXPECT_EQ(files, expected);
+    EXPECT_EQ(testSupport::readFile(input), a.bytes());
+    for (const auto& entry : std::filesystem::directory_iterator(temp.work())) {
+      std::filesystem::remove(entry.path());
+    }
+  }
 }
 
 TEST_F(CutTest, TwoRunsAtOnceLeaveEveryFileWholeFromOneOfThem) {
