@@ -35,6 +35,9 @@ for locale in en_US ja_JP; do
 done
 western=en_US.UTF-8
 japanese=ja_JP.UTF-8
+# wine and winepath read the names here as the locale's bytes: UTF-8 whatever the caller's.
+unset LC_ALL LC_CTYPE
+export LANG=$western
 
 # A digest of every file a run left in folder $1, less the input files.
 digest() {
