@@ -52,10 +52,6 @@ char32_t lookUp(unsigned char lead, unsigned char trail) {
 
 }  // namespace
 
-bool isKnown(unsigned char lead, unsigned char trail) {
-  return lookUp(lead, trail) != replacement;
-}
-
 std::u32string decode(const std::string& text) {
   std::u32string decoded;
   for (std::size_t i = 0; i < text.size(); ++i) {

@@ -7,9 +7,6 @@
 // this table of the characters the messages use; no converter is needed at run time.
 namespace shiftJis {
 
-// Whether the two bytes `lead`, `trail` are a character of the table.
-bool isKnown(unsigned char lead, unsigned char trail);
-
 // `text` as Unicode: ASCII bytes as they are, each character of the table as its code point,
 // and any other byte or pair of bytes as U+FFFD.
 std::u32string decode(const std::string& text);

@@ -52,18 +52,10 @@ bool cutDisk(D88File& reader, std::int32_t diskNumber, CutBuffer& buffer, CutOut
   return allStored;
 }
 
-std::int32_t readDiskNumber(D88File& reader, CutBuffer& buffer) {
-  if (reader.readSector(diskSet::idTrack, diskSet::idCylinder, diskSet::idHead, diskSet::idSector,
-                        diskSet::sizeCode, buffer, 1) == 0) {
-    return -1;
-  }
-  return buffer[0];
-}
-
 bool cutImage(D88File& reader, std::int32_t index, CutBuffer& buffer, CutOutput& output) {
   // A failed selection leaves no image selected, so the read below finds nothing.
   reader.selectImage(index);
-  const std::int32_t diskNumber = readDiskNumber(reader, buffer);
+  const std::int32_t diskNumber = diskSet::readDiskNumber(reader, buffer);
   if (diskNumber < 0 || diskNumber > diskSet::highestDiskNumber) {
     return true;
   }

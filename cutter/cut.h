@@ -31,10 +31,6 @@ bool cutHalfSector(D88File& reader, CutBuffer& buffer, CutOutput& output, const 
 // False when any file could not be stored; the others are stored all the same.
 bool cutDisk(D88File& reader, std::int32_t diskNumber, CutBuffer& buffer, CutOutput& output);
 
-// The disk number of the selected image: the first byte of its identification sector, or -1
-// when that sector cannot be read. The byte is read into `buffer`.
-std::int32_t readDiskNumber(D88File& reader, CutBuffer& buffer);
-
 // Selects image `index` and, when it is a disk of the set, announces it and cuts its files. The
 // reader's sector numbering must be 1 to 5. False when any file could not be stored.
 bool cutImage(D88File& reader, std::int32_t index, CutBuffer& buffer, CutOutput& output);

@@ -455,7 +455,6 @@ bool D88File::windowCovers(std::int64_t position) const {
 bool D88File::loadWindow(std::int32_t position) {
   windowLoaded_ = true;
   windowStart_ = position;
-  windowLength_ = 0;
   const std::int32_t length = readFileAt(file_, position, windowStorage_, windowSize);
   windowLength_ = length < 0 ? 0 : length;
   // After a read error nothing is known of what follows; the next read tries again.

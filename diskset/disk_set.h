@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "d88_file.h"
+
 // The disks of the set: 80 track sides (40 cylinders, 2 heads) of five 1024-byte sectors
 // numbered 1 to 5. Each disk carries its number in the first byte of its last sector.
 namespace diskSet {
@@ -25,6 +27,15 @@ inline constexpr std::int32_t highestCutDisk = 6;
 
 // One whole disk of the set.
 inline constexpr std::int32_t diskBytes = trackSides * sectorsPerTrack * sectorSize;
+
+// Reads the disk number of the selected image of `reader`, the first byte of its identification
+// sector, into `into[0]`; returns it, or -1 when that sector gives nothing.
+inline std::int32_t readDiskNumber(D88File& reader, unsigned char* into) {
+  if (reader.readSector(idTrack, idCylinder, idHead, idSector, sizeCode, into, 1) == 0) {
+    return -1;
+  }
+  return into[0];
+}
 
 // The letter a disk number is shown as.
 constexpr char diskLetter(std::int32_t diskNumber) {

@@ -33,10 +33,10 @@ int scanAndRecognise(const std::uint8_t* data, std::size_t size) {
   openInput(data, size);
   for (std::int32_t index = -1; index <= reader.imageCount(); ++index) {
     reader.selectImage(index);
-    readDiskNumber(reader, cutBuffer);
+    diskSet::readDiskNumber(reader, cutBuffer);
   }
   reader.selectImage(d88::maxImages);
-  readDiskNumber(reader, cutBuffer);
+  diskSet::readDiskNumber(reader, cutBuffer);
   reader.open(nullptr);
   return 0;
 }
@@ -45,7 +45,7 @@ int cutOneImage(const std::uint8_t* data, std::size_t size) {
   openInput(data, size);
   DiscardingOutput output;
   cutImage(reader, 0, cutBuffer, output);
-  const std::int32_t number = readDiskNumber(reader, cutBuffer);
+  const std::int32_t number = diskSet::readDiskNumber(reader, cutBuffer);
   if (number > diskSet::highestDiskNumber) {
     cutDisk(reader, number % (diskSet::highestCutDisk + 1), cutBuffer, output);
   }

@@ -62,10 +62,6 @@ void printQuoted(const char* text) {
   console::outf("\"%s\"", escaped(text).c_str());
 }
 
-bool isInsideImage(std::int32_t offset) {
-  return offset > 0 && offset <= reader.imageSize();
-}
-
 void printRecognition() {
   console::outf("  recognised: %s\n", recognition::ofSelectedImage(reader).c_str());
 }
@@ -76,7 +72,7 @@ void printTrackCounts() {
   for (std::int32_t track = 0; track < d88::trackCount; ++track) {
     const std::int32_t offset = reader.trackOffset(track);
     present += offset != 0 ? 1 : 0;
-    outside += offset != 0 && !isInsideImage(offset) ? 1 : 0;
+    outside += offset != 0 && !recognition::isInsideImage(reader, offset) ? 1 : 0;
   }
   console::outf("  tracks: %d present, %d outside the image\n", present, outside);
 }

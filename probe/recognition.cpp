@@ -67,7 +67,7 @@ std::string whyNotRead(D88File& reader) {
   if (offset == 0) {
     return formatted("no, no track %lld", diskSet::idTrack);
   }
-  if (offset < 0 || offset > reader.imageSize()) {
+  if (!isInsideImage(reader, offset)) {
     return formatted("no, track %lld lies outside the image (offset %lld)", diskSet::idTrack,
                      offset);
   }
@@ -80,19 +80,19 @@ std::string whyNotRead(D88File& reader) {
 }
 
 // The disk number of the selected image, or -1 when its identification sector gives nothing.
-std::int32_t diskNumberOf(D88File& reader) {
+std::int32_t readDiskNumber(D88File& reader) {
   unsigned char number = 0;
-  if (reader.readSector(diskSet::idTrack, diskSet::idCylinder, diskSet::idHead, diskSet::idSector,
-                        diskSet::sizeCode, &number, 1) == 0) {
-    return -1;
-  }
-  return number;
+  return diskSet::readDiskNumber(reader, &number);
 }
 
 }  // namespace
 
+bool isInsideImage(D88File& reader, std::int32_t offset) {
+  return offset > 0 && offset <= reader.imageSize();
+}
+
 std::string ofSelectedImage(D88File& reader) {
-  const std::int32_t number = diskNumberOf(reader);
+  const std::int32_t number = readDiskNumber(reader);
   if (number < 0) {
     return whyNotRead(reader);
   }
@@ -103,7 +103,7 @@ std::string ofSelectedImage(D88File& reader) {
 }
 
 bool isRecognised(D88File& reader) {
-  const std::int32_t number = diskNumberOf(reader);
+  const std::int32_t number = readDiskNumber(reader);
   return number >= 0 && number <= diskSet::highestDiskNumber;
 }
 

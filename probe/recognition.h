@@ -14,6 +14,9 @@ namespace recognition {
 // "sector C 39 H 1 R 5 N 3 is on track 79 but gives no data", "disk number N is above 7".
 std::string ofSelectedImage(D88File& reader);
 
+// Whether a track table entry of the selected image points inside it (0 marks no track).
+bool isInsideImage(D88File& reader, std::int32_t offset);
+
 // Whether the selected image is recognised as a disk (A to H).
 bool isRecognised(D88File& reader);
 

@@ -461,15 +461,6 @@ TEST_F(CutTest, TheInputFileIsNeverWrittenOver) {
 #ifndef _WIN32
 // --- Faults: no file is ever left partial, and no stray file is left ------------------------
 
-// Names of every entry of `dir`, links and hidden files included.
-std::set<std::string> entriesOf(const std::filesystem::path& dir) {
-  std::set<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-    names.insert(entry.path().filename().string());
-  }
-  return names;
-}
-
 TEST_F(CutTest, FaultsLeaveEachFileWholeAndNewOrAsItWas) {
   using Output = testSupport::RunOptions::Output;
   // The files an earlier run left, of another image of the same disk.
@@ -481,24 +472,17 @@ TEST_F(CutTest, FaultsLeaveEachFileWholeAndNewOrAsItWas) {
     std::string expectedErr;
   };
   // A limit of 3 KiB lets the files of 3072 bytes and less through and fails every larger one
-  // part-way.
+  // part-way; they are reported in the order they are cut.
+  constexpr long long sizeLimit = 3072;
   std::vector<std::string> tooLarge;
-  for (const auto& [name, bytes] : newFiles) {
-    if (bytes.size() > 3072) {
-      tooLarge.push_back(cannotWriteLine(name, std::strerror(EFBIG)));
-    }
-  }
-  std::vector<std::string> tooLargeInOrder;
   for (const CutEntry* entry : rowsOf(0)) {
-    for (const std::string& line : tooLarge) {
-      if (line == cannotWriteLine(entry->name, std::strerror(EFBIG))) {
-        tooLargeInOrder.push_back(line);
-      }
+    if (cutLength(*entry) > sizeLimit) {
+      tooLarge.push_back(cannotWriteLine(entry->name, std::strerror(EFBIG)));
     }
   }
   const std::string stdoutLine = "marlsplit: cannot write standard output: ";
   const std::vector<FaultCase> cases = {
-      {"file size limit", {Output::captured, 3072, {}}, linesOf(tooLargeInOrder)},
+      {"file size limit", {Output::captured, sizeLimit, {}}, linesOf(tooLarge)},
       {"standard output on a full disk",
        {Output::full, -1, {}},
        linesOf({stdoutLine + std::strerror(ENOSPC)})},
@@ -521,7 +505,7 @@ TEST_F(CutTest, FaultsLeaveEachFileWholeAndNewOrAsItWas) {
     // Each file is the new one, or the earlier one where it could not be written.
     Files expected = newFiles;
     for (auto& [name, bytes] : expected) {
-      if (fault.options.fileSizeLimit >= 0 && bytes.size() > 3072) {
+      if (fault.options.fileSizeLimit >= 0 && static_cast<long long>(bytes.size()) > sizeLimit) {
         bytes = earlierFiles.at(name);
       }
     }
@@ -530,7 +514,7 @@ TEST_F(CutTest, FaultsLeaveEachFileWholeAndNewOrAsItWas) {
     for (const auto& [name, bytes] : expected) {
       names.insert(name);
     }
-    EXPECT_EQ(entriesOf(temp.work()), names);
+    EXPECT_EQ(testSupport::entriesIn(temp.work()), names);
   }
 }
 
@@ -585,7 +569,7 @@ TEST_F(CutTest, TwoRunsAtOnceLeaveEveryFileWholeFromOneOfThem) {
     SCOPED_TRACE(name);
     EXPECT_TRUE(bytes == fromFirst.at(name) || bytes == fromSecond.at(name));
   }
-  EXPECT_EQ(entriesOf(temp.work()).size(), fromFirst.size() + 2);
+  EXPECT_EQ(testSupport::entriesIn(temp.work()).size(), fromFirst.size() + 2);
 }
 #endif
 

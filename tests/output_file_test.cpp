@@ -24,14 +24,6 @@ namespace fs = std::filesystem;
 using d88Build::Bytes;
 using testSupport::TempDir;
 
-std::set<std::string> entriesOf(const fs::path& dir) {
-  std::set<std::string> names;
-  for (const auto& entry : fs::directory_iterator(dir)) {
-    names.insert(entry.path().filename().string());
-  }
-  return names;
-}
-
 class OutputFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -51,7 +43,7 @@ TEST_F(OutputFileTest, ReplacesAFileWhole) {
   ASSERT_FALSE(OutputFile::replace("MB100", bytes.data(), 0));
   EXPECT_EQ(testSupport::readFile("MA100"), bytes);
   EXPECT_EQ(testSupport::readFile("MB100"), Bytes{});
-  EXPECT_EQ(entriesOf("."), (std::set<std::string>{"MA100", "MB100"}));
+  EXPECT_EQ(testSupport::entriesIn("."), (std::set<std::string>{"MA100", "MB100"}));
 }
 
 TEST_F(OutputFileTest, AFailureLeavesWhatStoodUnderTheName) {
@@ -59,7 +51,7 @@ TEST_F(OutputFileTest, AFailureLeavesWhatStoodUnderTheName) {
   const std::error_code error = OutputFile::replace("MA100", bytes.data(), 5000);
   EXPECT_EQ(error.default_error_condition(), std::errc::is_a_directory);
   EXPECT_TRUE(fs::is_directory("MA100"));
-  EXPECT_EQ(entriesOf("."), std::set<std::string>{"MA100"});
+  EXPECT_EQ(testSupport::entriesIn("."), std::set<std::string>{"MA100"});
 }
 
 #ifndef _WIN32
@@ -92,7 +84,7 @@ TEST_F(OutputFileTest, AnInterruptionRemovesTheFileBeingWritten) {
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
     EXPECT_EQ(WTERMSIG(status), signalNumber);
-    EXPECT_EQ(entriesOf("."), std::set<std::string>{"MA100"});
+    EXPECT_EQ(testSupport::entriesIn("."), std::set<std::string>{"MA100"});
     EXPECT_EQ(testSupport::readFile("MA100"), Bytes(10, 'X'));
   }
 }

@@ -166,6 +166,14 @@ RunResult runProgram(const std::string& program, const TempDir& temp,
 }
 #endif
 
+std::set<std::string> entriesIn(const fs::path& dir) {
+  std::set<std::string> names;
+  for (const fs::directory_entry& entry : fs::directory_iterator(dir)) {
+    names.insert(entry.path().filename().string());
+  }
+  return names;
+}
+
 std::map<std::string, Bytes> filesIn(const fs::path& dir) {
   std::map<std::string, Bytes> files;
   for (const fs::directory_entry& entry : fs::directory_iterator(dir)) {

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -60,6 +61,9 @@ struct RunOptions {
 // program exactly as given.
 RunResult runProgram(const std::string& program, const TempDir& temp,
                      const std::vector<std::string>& args, const RunOptions& options = {});
+
+// The names of every entry directly in `dir`, links and hidden files included.
+std::set<std::string> entriesIn(const std::filesystem::path& dir);
 
 // Every regular file directly in `dir`, by name, with its contents.
 std::map<std::string, Bytes> filesIn(const std::filesystem::path& dir);
