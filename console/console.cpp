@@ -1,31 +1,21 @@
 #include "console.h"
 
-#include <cctype>
 #include <cerrno>
-#include <csignal>
 #include <cstdarg>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "platform/console.h"
 #include "shift_jis.h"
-
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <fcntl.h>
-#include <unistd.h>
-#endif
 
 namespace console {
 
 namespace {
 
-// How the text of a stream reaches its reader: the bytes as they are (a file, a pipe, a
-// terminal of another character set), converted to UTF-8 for a UTF-8 terminal, or converted to
-// UTF-16 for a Windows console, whatever its code page.
-enum class Form { bytes, utf8, windowsConsole };
+using platform::console::Form;
+using platform::console::Stream;
+
 Form outForm = Form::bytes;
 Form errForm = Form::bytes;
 
@@ -45,65 +35,14 @@ void noteOutResult(bool written) {
   }
 }
 
-#ifdef _WIN32
-Form formOf(DWORD stream) {
-  DWORD mode = 0;
-  return GetConsoleMode(GetStdHandle(stream), &mode) != 0 ? Form::windowsConsole : Form::bytes;
-}
-
-bool writeToConsole(DWORD stream, const std::string& text) {
-  std::wstring wide;
-  for (const char16_t unit : shiftJis::toUtf16(text)) {
-    if (unit == u'\n') {
-      wide += L'\r';
-    }
-    wide += static_cast<wchar_t>(unit);
-  }
-  DWORD written = 0;
-  return WriteConsoleW(GetStdHandle(stream), wide.data(), static_cast<DWORD>(wide.size()), &written,
-                       nullptr) != 0;
-}
-#else
-// The character set of the locale, as the environment names it, is UTF-8.
-bool localeIsUtf8() {
-  for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
-    const char* value = std::getenv(variable);
-    if (value != nullptr && *value != '\0') {
-      std::string name = value;
-      for (char& c : name) {
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-      }
-      return name.find("utf-8") != std::string::npos || name.find("utf8") != std::string::npos;
-    }
-  }
-  return false;
-}
-
-Form formOf(int fd) {
-  return isatty(fd) && localeIsUtf8() ? Form::utf8 : Form::bytes;
-}
-
-// Holds descriptor `fd`, found closed, open on the null device.
-void holdOnNullDevice(int fd) {
-  const int opened = open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
-  if (opened >= 0 && opened != fd) {
-    dup2(opened, fd);
-    close(opened);
-  }
-}
-#endif
-
 // Writes `text` to `file` in the form its reader expects; false when the write failed.
-bool write(std::FILE* file, Form form, const std::string& text) {
+bool write(Stream stream, Form form, const std::string& text) {
+  std::FILE* file = stream == Stream::output ? stdout : stderr;
   switch (form) {
     case Form::utf8:
       return std::fputs(shiftJis::toUtf8(text).c_str(), file) != EOF;
     case Form::windowsConsole:
-#ifdef _WIN32
-      return writeToConsole(file == stdout ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE, text);
-#else
-      break;
-#endif
+      return platform::console::writeToConsole(stream, shiftJis::toUtf16(text));
     case Form::bytes:
       break;
   }
@@ -124,30 +63,18 @@ std::string formatted(const char* format, std::va_list args) {
 }  // namespace
 
 void prepare() {
-#ifndef _WIN32
-  std::signal(SIGPIPE, SIG_IGN);
-  // In order, so that each descriptor opened lands on the lowest one free: the closed one.
-  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
-    if (fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
-      holdOnNullDevice(fd);
-      outClosed = outClosed || fd == STDOUT_FILENO;
-    }
-  }
-  outForm = formOf(STDOUT_FILENO);
-  errForm = formOf(STDERR_FILENO);
-#else
-  outForm = formOf(STD_OUTPUT_HANDLE);
-  errForm = formOf(STD_ERROR_HANDLE);
-#endif
+  outClosed = platform::console::prepareStreams();
+  outForm = platform::console::formOf(Stream::output);
+  errForm = platform::console::formOf(Stream::error);
 }
 
 void out(const char* text) {
   errno = 0;
-  noteOutResult(write(stdout, outForm, text));
+  noteOutResult(write(Stream::output, outForm, text));
 }
 
 void err(const char* text) {
-  write(stderr, errForm, text);
+  write(Stream::error, errForm, text);
 }
 
 void outf(const char* format, ...) {

@@ -2,17 +2,16 @@
 
 #include "console.h"
 #include "cut.h"
-#include "file_output.h"
-#include "launch.h"
 #include "messages.h"
-#include "output_file.h"
+#include "output_directory.h"
+#include "platform/files.h"
+#include "platform/interruption.h"
+#include "platform/launch.h"
 #include "version.h"
 
 namespace {
 
-// The reader and the buffer of the cuts live for the whole process; the input file is closed
-// by the reader's destruction at exit.
-D88File reader;
+// The buffer of the cuts lives for the whole process: one disk's worth, kept out of the stack.
 CutBuffer cutBuffer;
 
 // The whole run, with the arguments as UTF-8. Started from Explorer, the files go beside the
@@ -38,15 +37,18 @@ int run(int argc, char* argv[]) {
     }
     return 1;
   }
-  if ((ownWindow && !launch::enterFolderOf(argv[1])) || !reader.open(argv[1])) {
+  platform::FileSource input;
+  if ((ownWindow && !launch::enterFolderOf(argv[1])) || input.open(argv[1])) {
     console::err(messages::cannotOpen);
     if (ownWindow) {
       launch::waitForEnter();
     }
     return 1;
   }
-  OutputFile::cleanupOnInterrupt();
-  FileOutput output(argv[1]);
+  D88File reader;
+  reader.open(input);
+  platform::interruption::install();
+  OutputDirectory output(argv[1]);
   // A file that could not be written, or lines that could not be shown, make the run fail, so
   // that a script notices; every file is cut all the same.
   const bool allStored = cutEveryImage(reader, cutBuffer, output);

@@ -1,14 +1,8 @@
 #include "d88_file.h"
 
-#include <cerrno>
 #include <cstring>
 #include <limits>
-
-#ifdef _WIN32
-#include <filesystem>
-#else
-#include <unistd.h>
-#endif
+#include <new>
 
 namespace {
 
@@ -52,89 +46,38 @@ std::int32_t sectorSizeOf(std::int32_t n) {
   return n >= 0 && n <= 23 ? 128 << n : std::numeric_limits<std::int32_t>::max();
 }
 
-// Reads up to `count` bytes at `position` of `file`: the bytes read, fewer only at the end of
-// the file, or -1 on a read error. The stream is left without an error or end-of-file state,
-// so the next read starts afresh.
-std::int32_t readFileAt(std::FILE* file, std::int32_t position, unsigned char* out,
-                        std::int32_t count) {
-#ifdef _WIN32
-  if (std::fseek(file, position, SEEK_SET) != 0) {
-    std::clearerr(file);
-    return -1;
-  }
-  const std::size_t got = std::fread(out, 1, static_cast<std::size_t>(count), file);
-  const bool failed = std::ferror(file) != 0;
-  std::clearerr(file);
-  return failed ? -1 : static_cast<std::int32_t>(got);
-#else
-  // pread takes the position with the read: no seek, and no stream state to reset.
-  std::int32_t done = 0;
-  while (done < count) {
-    const ssize_t got = pread(fileno(file), out + done, static_cast<std::size_t>(count - done),
-                              static_cast<off_t>(position) + done);
-    if (got < 0 && errno == EINTR) {
-      continue;
-    }
-    if (got < 0) {
-      return -1;
-    }
-    if (got == 0) {
-      break;
-    }
-    done += static_cast<std::int32_t>(got);
-  }
-  return done;
-#endif
-}
-
 }  // namespace
 
-D88File::~D88File() {
-  close();
-}
+D88File::D88File() = default;
 
-bool D88File::open(const char* name) {
+D88File::~D88File() = default;
+
+bool D88File::open(ByteSource& source) {
   close();
-  if (name == nullptr) {
-    return true;
-  }
-#ifdef _WIN32
-  // Names are UTF-8; the wide call opens any of them, none through the ANSI code page.
-  file_ = _wfopen(std::filesystem::u8path(name).c_str(), L"rb");
-#else
-  file_ = std::fopen(name, "rb");
-#endif
-  if (file_ == nullptr) {
-    return false;
-  }
-  source_ = Source::file;
-  windowBytes_ = windowStorage_;
-  // The window is the only buffer: stdio's own would copy every byte twice.
-  std::setvbuf(file_, nullptr, _IONBF, 0);
-  if (std::fseek(file_, 0, SEEK_END) == 0) {
-    fileLength_ = std::ftell(file_);
-  }
-  if (!loadWindow(0)) {
-    // Opened but not readable, as a directory is on POSIX systems.
-    close();
-    return false;
+  source_ = &source;
+  fileLength_ = source.length();
+  if (const unsigned char* bytes = source.bytesInMemory()) {
+    // The source's memory is the window, whole and for good.
+    const std::int64_t size = fileLength_ > 0 ? fileLength_ : 0;
+    windowBytes_ = bytes;
+    windowLoaded_ = true;
+    windowReachesEnd_ = true;
+    windowStart_ = 0;
+    windowLength_ = static_cast<std::int32_t>(size < highestPosition ? size : highestPosition);
+  } else {
+    if (!windowStorage_) {
+      // Without it, every read goes straight to the source.
+      windowStorage_.reset(new (std::nothrow) unsigned char[windowSize]);
+    }
+    windowBytes_ = windowStorage_.get();
   }
   scanImages();
   return true;
 }
 
 bool D88File::openBytes(const unsigned char* data, std::int64_t size) {
-  close();
-  source_ = Source::bytes;
-  fileLength_ = size;
-  // The caller's bytes are the window, whole and for good.
-  windowBytes_ = data;
-  windowLoaded_ = true;
-  windowReachesEnd_ = true;
-  windowStart_ = 0;
-  windowLength_ = static_cast<std::int32_t>(size < highestPosition ? size : highestPosition);
-  scanImages();
-  return true;
+  bytes_ = MemorySource(data, size);
+  return open(bytes_);
 }
 
 void D88File::scanImages() {
@@ -154,11 +97,8 @@ void D88File::scanImages() {
 }
 
 void D88File::close() {
-  if (file_ != nullptr) {
-    std::fclose(file_);
-  }
-  source_ = Source::none;
-  file_ = nullptr;
+  source_ = nullptr;
+  readError_.clear();
   fileLength_ = -1;
   imageCount_ = 0;
   mediaType_ = -1;
@@ -168,7 +108,7 @@ void D88File::close() {
 }
 
 bool D88File::selectImage(std::int32_t index) {
-  if (source_ == Source::none) {
+  if (source_ == nullptr) {
     return false;
   }
   forgetWalk();
@@ -212,7 +152,7 @@ void D88File::setSectorRange(std::int32_t first, std::int32_t last) {
 // File position of the first record of a track of the selected image, or -1 when the image
 // holds no such track.
 std::int64_t D88File::trackStart(std::int32_t track) const {
-  if (source_ == Source::none || track < 0 || track >= d88::trackCount) {
+  if (source_ == nullptr || track < 0 || track >= d88::trackCount) {
     return -1;
   }
   const std::int32_t offset = trackOffsets_[track];
@@ -302,7 +242,7 @@ const D88File::WalkRecord* D88File::walkRecordOf(std::uint32_t id) const {
     return nullptr;
   }
   for (std::uint32_t at = hashOf(id, walkIndexBits);; at = (at + 1) % walkIndexSize) {
-    const std::uint32_t entry = walkIndex_[at];
+    const std::uint32_t entry = walkTables_->index[at];
     if (entry == 0) {
       return nullptr;
     }
@@ -313,27 +253,41 @@ const D88File::WalkRecord* D88File::walkRecordOf(std::uint32_t id) const {
 }
 
 void D88File::rememberWalkRecord(const WalkRecord& record) {
+  if (walkRecordCount_ == walkScanLimit && !moveWalkToTables()) {
+    // No memory for the tables: the walk ends here, and what lies further reads as absent.
+    walkEnded_ = true;
+    return;
+  }
   walkRecords_[walkRecordCount_++] = record;
-  if (walkRecordCount_ == walkScanLimit + 1) {
-    if (!walkIndexCleared_) {
-      std::memset(walkIndex_, 0, sizeof walkIndex_);
-      walkIndexCleared_ = true;
-    }
-    for (std::int32_t i = 0; i < walkRecordCount_; ++i) {
-      indexRecord(i);
-    }
-  } else if (walkRecordCount_ > walkScanLimit) {
+  if (walkRecordCount_ > walkScanLimit) {
     indexRecord(walkRecordCount_ - 1);
   }
+}
+
+// Moves the records of the walk from the object to the large tables, made on first use.
+bool D88File::moveWalkToTables() {
+  if (!walkTables_) {
+    walkTables_.reset(new (std::nothrow) WalkTables);
+    if (!walkTables_) {
+      return false;
+    }
+    std::memset(walkTables_->index, 0, sizeof walkTables_->index);
+  }
+  std::memcpy(walkTables_->records, walkFew_, sizeof walkFew_);
+  walkRecords_ = walkTables_->records;
+  for (std::int32_t i = 0; i < walkRecordCount_; ++i) {
+    indexRecord(i);
+  }
+  return true;
 }
 
 // Enters record `recordIndex` in the first free slot from its hash on.
 void D88File::indexRecord(std::int32_t recordIndex) {
   std::uint32_t at = hashOf(walkRecords_[recordIndex].id, walkIndexBits);
-  while (walkIndex_[at] != 0) {
+  while (walkTables_->index[at] != 0) {
     at = (at + 1) % walkIndexSize;
   }
-  walkIndex_[at] = static_cast<std::uint32_t>(recordIndex + 1);
+  walkTables_->index[at] = static_cast<std::uint32_t>(recordIndex + 1);
 }
 
 // Frees the slot of every record of the walk: only those slots were used, so the index is
@@ -342,10 +296,10 @@ void D88File::clearIndex() {
   for (std::int32_t i = 0; i < walkRecordCount_; ++i) {
     // Slots freed before may lie on the way, so the search looks for the record itself.
     std::uint32_t at = hashOf(walkRecords_[i].id, walkIndexBits);
-    while (walkIndex_[at] != static_cast<std::uint32_t>(i + 1)) {
+    while (walkTables_->index[at] != static_cast<std::uint32_t>(i + 1)) {
       at = (at + 1) % walkIndexSize;
     }
-    walkIndex_[at] = 0;
+    walkTables_->index[at] = 0;
   }
 }
 
@@ -353,6 +307,7 @@ void D88File::forgetWalk() {
   if (walkRecordCount_ > walkScanLimit) {
     clearIndex();
   }
+  walkRecords_ = walkFew_;
   walkRecordCount_ = 0;
   walkStart_ = -1;
   walkEnded_ = true;
@@ -413,9 +368,9 @@ std::int32_t D88File::readSectorIds(std::int32_t track, unsigned char* buffer,
 }
 
 // Copies up to `count` bytes from file position `position` on; returns the bytes delivered,
-// fewer at the end of the file or of the addressable range.
+// fewer at the end of the input or of the addressable range, or where the source cannot read.
 std::int32_t D88File::readAt(std::int64_t position, unsigned char* out, std::int32_t count) {
-  if (source_ == Source::none) {
+  if (source_ == nullptr) {
     return 0;
   }
   std::int32_t delivered = 0;
@@ -424,11 +379,10 @@ std::int32_t D88File::readAt(std::int64_t position, unsigned char* out, std::int
     if (!isAddressable(at)) {
       break;
     }
-    if (!windowCovers(at)) {
-      if (source_ != Source::file) {
-        break;
-      }
-      loadWindow(static_cast<std::int32_t>(at));
+    if (!windowCovers(at) && !loadWindow(static_cast<std::int32_t>(at))) {
+      // The window could not be read whole: exactly the bytes asked, read on their own, may
+      // still be readable.
+      return delivered + readFromSource(at, out + delivered, count - delivered);
     }
     const std::int64_t available = windowStart_ + std::int64_t{windowLength_} - at;
     if (available <= 0) {
@@ -443,6 +397,21 @@ std::int32_t D88File::readAt(std::int64_t position, unsigned char* out, std::int
   return delivered;
 }
 
+// Reads straight from the source, below the 2 GiB limit; 0 and the error noted when it fails.
+std::int32_t D88File::readFromSource(std::int64_t position, unsigned char* out,
+                                     std::int32_t count) {
+  const std::int64_t room = highestPosition + 1 - position;
+  const std::int32_t asked = static_cast<std::int32_t>(count < room ? count : room);
+  const std::int32_t got = source_->readAt(position, out, asked);
+  if (got < 0) {
+    if (!readError_) {
+      readError_ = source_->lastReadError();
+    }
+    return 0;
+  }
+  return got;
+}
+
 bool D88File::windowCovers(std::int64_t position) const {
   if (!windowLoaded_ || position < windowStart_) {
     return false;
@@ -451,13 +420,19 @@ bool D88File::windowCovers(std::int64_t position) const {
   return position < windowStart_ + std::int64_t{windowLength_} || windowReachesEnd_;
 }
 
-// Fills the window from `position` on. False on a read error.
+// Fills the window from `position` on. False, with no window kept, when the source cannot
+// read it: nothing is known then of the bytes it would have held.
 bool D88File::loadWindow(std::int32_t position) {
-  windowLoaded_ = true;
+  if (windowBytes_ == nullptr || windowBytes_ != windowStorage_.get()) {
+    return false;  // the source's memory is the window, or there is no window to fill
+  }
+  const std::int32_t length = source_->readAt(position, windowStorage_.get(), windowSize);
+  windowLoaded_ = length >= 0;
+  if (length < 0) {
+    return false;
+  }
   windowStart_ = position;
-  const std::int32_t length = readFileAt(file_, position, windowStorage_, windowSize);
-  windowLength_ = length < 0 ? 0 : length;
-  // After a read error nothing is known of what follows; the next read tries again.
-  windowReachesEnd_ = length >= 0 && length < windowSize;
-  return length >= 0;
+  windowLength_ = length;
+  windowReachesEnd_ = length < windowSize;
+  return true;
 }

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
+#include <memory>
+#include <system_error>
 
+#include "byte_source.h"
 #include "d88_format.h"
 
 // Read access to a file of D88 images laid end to end. One object opens one file, finds where
@@ -13,29 +15,41 @@
 // Results report success: false from open and selectImage, a byte count of 0 from the reads.
 // The reader prints nothing, throws nothing and allocates nothing.
 //
-// The bytes come from a file, served through a window of it held in the object so that a walk
-// over the records of a track costs memory reads rather than system calls, or from memory the
-// caller owns. Everything above that window behaves the same for both.
+// The bytes come from a source (byte_source.h): a file, served through a window of it held in
+// the object so that a walk over the records of a track costs memory reads rather than calls on
+// the source, or memory, read in place. Everything above that window behaves the same for all.
+// A read that fails is never taken for the end of the input: it is tried again for exactly the
+// bytes asked, so an error in one place leaves every other place readable; what stays
+// unreadable reads as absent, and readError() tells that it happened.
 //
 // File positions are 32-bit: the reader addresses the first 2 GiB of its input. The records a
 // walk over a track has met are remembered (first record of each ID), so the reads of a run,
-// and every later read of the same track, continue that walk instead of starting it over: each
-// record is read at most once while its image stays selected, whatever the input holds.
+// and every later read of the same track, continue that walk instead of starting it over.
+//
+// The object itself is small (see the assertion below), so it may live anywhere, a thread's
+// stack included; its 64 KiB window and a walk's large tables are made once, when first needed,
+// and kept for the object's life.
 class D88File {
  public:
-  D88File() = default;
+  D88File();
   ~D88File();
   D88File(const D88File&) = delete;
   D88File& operator=(const D88File&) = delete;
 
-  // With a name (UTF-8 on Windows): opens the file for binary reading and scans it for images.
-  // False when the file cannot be opened or read (a directory, for one); true otherwise, also when
-  // it holds no image. With a null name: closes the file and returns true.
-  bool open(const char* name);
+  // Reads `source` as the file and scans it for images. The source must outlive its use: until
+  // the next open or close, or the reader's end. Always true, also when it holds no image.
+  bool open(ByteSource& source);
 
   // Reads the `size` bytes at `data` as the file; they must stay unchanged until the next open
   // or the reader's end. Never fails; bytes past the first 2 GiB are not addressed.
   bool openBytes(const unsigned char* data, std::int64_t size);
+
+  // Forgets the input: nothing is readable until the next open.
+  void close();
+
+  // Whether a read of the source has failed since the last open, and why the first one did.
+  bool readError() const { return static_cast<bool>(readError_); }
+  std::error_code readErrorReason() const { return readError_; }
 
   // Number of complete image headers found by the scan, 0 to 64.
   std::int32_t imageCount() const { return imageCount_; }
@@ -55,8 +69,8 @@ class D88File {
 
   // For inspecting a file rather than reading it: where image `index` starts (-1 outside the
   // images found), the image-size field and a track table entry of the selected image (0 when
-  // none), and the length of the input in bytes (-1 when none is open, or when it cannot
-  // be told).
+  // none), and the length of the input in bytes (-1 when none is open, or when it cannot be
+  // told).
   std::int32_t imageOffset(std::int32_t index) const;
   std::int32_t imageSize() const { return imageSize_; }
   std::int32_t trackOffset(std::int32_t track) const;
@@ -85,14 +99,12 @@ class D88File {
   static constexpr std::int32_t windowSize = 64 * 1024;
   // A walk meets at most 65,535 records (the largest sector count) and so at most as many IDs.
   static constexpr std::int32_t walkRecordLimit = 65536;
-  // A walk that has met this many IDs or fewer is searched by a plain scan, which touches only
-  // the first part of the table; beyond it, an index of twice the limit finds them, never more
-  // than half full.
+  // A walk that has met this many IDs or fewer is searched by a plain scan of the records the
+  // object holds itself; beyond it, the records move to the large tables, where an index of
+  // twice the limit finds them, never more than half full.
   static constexpr std::int32_t walkScanLimit = 16;
   static constexpr std::int32_t walkIndexBits = 17;
   static constexpr std::int32_t walkIndexSize = 1 << walkIndexBits;
-
-  enum class Source { none, file, bytes };
 
   // The first record met with one ID during the walk of the current track.
   struct WalkRecord {
@@ -101,7 +113,13 @@ class D88File {
     std::uint32_t dataSize;
   };
 
-  void close();
+  // The tables of a walk that meets more IDs than walkScanLimit. Only what was written is ever
+  // read (the index is cleared when the tables are made), so pages never used are never touched.
+  struct WalkTables {
+    WalkRecord records[walkRecordLimit];
+    std::uint32_t index[walkIndexSize];
+  };
+
   void scanImages();
   void forgetWalk();
   std::int64_t trackStart(std::int32_t track) const;
@@ -109,14 +127,17 @@ class D88File {
   bool walkOneRecord(std::uint32_t& id);
   const WalkRecord* walkRecordOf(std::uint32_t id) const;
   void rememberWalkRecord(const WalkRecord& record);
+  bool moveWalkToTables();
   void indexRecord(std::int32_t recordIndex);
   void clearIndex();
   std::int32_t readAt(std::int64_t position, unsigned char* out, std::int32_t count);
+  std::int32_t readFromSource(std::int64_t position, unsigned char* out, std::int32_t count);
   bool windowCovers(std::int64_t position) const;
   bool loadWindow(std::int32_t position);
 
-  Source source_ = Source::none;
-  std::FILE* file_ = nullptr;
+  ByteSource* source_ = nullptr;
+  MemorySource bytes_;  // the source of openBytes
+  std::error_code readError_;
   std::int64_t fileLength_ = -1;
   std::int32_t imageCount_ = 0;
   std::int32_t firstSector_ = 1;
@@ -129,29 +150,29 @@ class D88File {
   char imageName_[d88::nameLength + 1] = {};
 
   // The window: bytes [windowStart_, windowStart_ + windowLength_) of the input, at
-  // windowBytes_ (windowStorage_ for a file, the caller's memory for bytes; no more of the
-  // storage is read than was loaded). When windowReachesEnd_ is set, nothing follows the
-  // window.
+  // windowBytes_ (windowStorage_ for a source read by copies, the source's own memory
+  // otherwise; no more of the storage is read than was loaded). When windowReachesEnd_ is set,
+  // nothing follows the window.
   bool windowLoaded_ = false;
   bool windowReachesEnd_ = false;
   std::int32_t windowStart_ = 0;
   std::int32_t windowLength_ = 0;
   const unsigned char* windowBytes_ = nullptr;
-  unsigned char windowStorage_[windowSize];
 
   // The walk of the track read last: where it started (-1: none), where its next record lies,
   // how many records it has read and whether it has ended. walkRecords_ holds the first record
-  // of each ID it met, in the order met; walkIndex_ maps IDs to them (entry + 1; 0 is free)
-  // once there are more than walkScanLimit.
+  // of each ID it met, in the order met: in walkFew_ while there are walkScanLimit or fewer,
+  // then in the tables, whose index maps IDs to them (entry + 1; 0 is free).
   std::int64_t walkStart_ = -1;
   std::int64_t walkNext_ = 0;
   std::int32_t walkRecordsRead_ = 0;
   bool walkEnded_ = true;
   std::int32_t walkRecordCount_ = 0;
-  bool walkIndexCleared_ = false;
-  // The large tables have no initializer: only what was written is ever read (walkIndex_ is
-  // cleared before its first use), so a reader of static storage keeps them out of the
-  // program file and touches only the pages it uses.
-  WalkRecord walkRecords_[walkRecordLimit];
-  std::uint32_t walkIndex_[walkIndexSize];
+  WalkRecord* walkRecords_ = walkFew_;
+  WalkRecord walkFew_[walkScanLimit];
+  std::unique_ptr<WalkTables> walkTables_;
+
+  std::unique_ptr<unsigned char[]> windowStorage_;
 };
+
+static_assert(sizeof(D88File) <= 2048, "a reader is small enough for any thread's stack");

@@ -37,7 +37,7 @@ int scanAndRecognise(const std::uint8_t* data, std::size_t size) {
   }
   reader.selectImage(d88::maxImages);
   diskSet::readDiskNumber(reader, cutBuffer);
-  reader.open(nullptr);
+  reader.close();
   return 0;
 }
 
@@ -49,7 +49,7 @@ int cutOneImage(const std::uint8_t* data, std::size_t size) {
   if (number > diskSet::highestDiskNumber) {
     cutDisk(reader, number % (diskSet::highestCutDisk + 1), cutBuffer, output);
   }
-  reader.open(nullptr);
+  reader.close();
   return 0;
 }
 
@@ -74,7 +74,7 @@ int listSectors(const std::uint8_t* data, std::size_t size) {
   // A run with a sector number above the range, and one with a size code too large to step.
   reader.readSectors(0, 0, 0, diskSet::lastSector + 1, diskSet::sizeCode, cutBuffer, 4096);
   reader.readSectors(0, 0, 0, diskSet::firstSector, 30, cutBuffer, 4096);
-  reader.open(nullptr);
+  reader.close();
   return 0;
 }
 

@@ -8,7 +8,8 @@
 #include "console.h"
 #include "d88_file.h"
 #include "disk_set.h"
-#include "launch.h"
+#include "platform/files.h"
+#include "platform/launch.h"
 #include "recognition.h"
 #include "version.h"
 
@@ -19,8 +20,6 @@ constexpr char help[] =
     "Shows what a D88 file holds, image by image, and whether marlsplit recognises each image\n"
     "as a disk of the set, or why not. --tracks adds the sector IDs of every track.\n"
     "Options: --help, --version.\n";
-
-D88File reader;
 
 const char* mediaTypeName(std::int32_t type) {
   switch (type) {
@@ -62,11 +61,11 @@ void printQuoted(const char* text) {
   console::outf("\"%s\"", escaped(text).c_str());
 }
 
-void printRecognition() {
+void printRecognition(D88File& reader) {
   console::outf("  recognised: %s\n", recognition::ofSelectedImage(reader).c_str());
 }
 
-void printTrackCounts() {
+void printTrackCounts(D88File& reader) {
   std::int32_t present = 0;
   std::int32_t outside = 0;
   for (std::int32_t track = 0; track < d88::trackCount; ++track) {
@@ -77,7 +76,7 @@ void printTrackCounts() {
   console::outf("  tracks: %d present, %d outside the image\n", present, outside);
 }
 
-void printTracks() {
+void printTracks(D88File& reader) {
   for (std::int32_t track = 0; track < d88::trackCount; ++track) {
     if (reader.trackOffset(track) != 0) {
       console::outf("  track %d: %s\n", track, recognition::trackIds(reader, track).c_str());
@@ -85,7 +84,7 @@ void printTracks() {
   }
 }
 
-void printImage(std::int32_t index, bool listTracks) {
+void printImage(D88File& reader, std::int32_t index, bool listTracks) {
   reader.selectImage(index);
   console::outf("image %d: offset %d, size %d\n", index, reader.imageOffset(index),
                 reader.imageSize());
@@ -93,16 +92,16 @@ void printImage(std::int32_t index, bool listTracks) {
   printQuoted(reader.imageName());
   console::outf("\n  media type: 0x%02X (%s)\n", reader.mediaType(),
                 mediaTypeName(reader.mediaType()));
-  printTrackCounts();
-  printRecognition();
+  printTrackCounts(reader);
+  printRecognition(reader);
   if (listTracks) {
-    printTracks();
+    printTracks(reader);
   }
 }
 
 // What the scan of the whole file shows: images that run past its end or repeat themselves,
 // bytes after the last image, images beyond the 64 that are read.
-void printScanNotes() {
+void printScanNotes(D88File& reader) {
   const std::int32_t count = reader.imageCount();
   const std::int64_t length = reader.fileLength();
   bool repeats = false;
@@ -155,18 +154,21 @@ int probe(int argc, char* argv[]) {
     return 1;
   }
   const char* path = argv[argc - 1];
-  if (!reader.open(path)) {
+  platform::FileSource input;
+  if (input.open(path)) {
     console::errf("d88probe: cannot open %s\n", escaped(path).c_str());
     return 1;
   }
+  D88File reader;
+  reader.open(input);
   console::outf("file: ");
   printQuoted(path);
   console::outf(", %lld bytes, %d image%s\n", static_cast<long long>(reader.fileLength()),
                 reader.imageCount(), reader.imageCount() == 1 ? "" : "s");
   for (std::int32_t index = 0; index < reader.imageCount(); ++index) {
-    printImage(index, listTracks);
+    printImage(reader, index, listTracks);
   }
-  printScanNotes();
+  printScanNotes(reader);
   return console::finish("d88probe") ? 0 : 1;
 }
 

@@ -17,9 +17,10 @@ install_packages() {
     return 1
   fi
   echo "installing ${missing[*]}"
-  apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" \
-    >/dev/null
+  # Another apt on the machine may hold the lock for a while: wait for it.
+  local lock=(-o DPkg::Lock::Timeout=600)
+  apt-get "${lock[@]}" update -qq
+  DEBIAN_FRONTEND=noninteractive apt-get "${lock[@]}" install -y -qq "${missing[@]}" >/dev/null
 }
 
 # The packages every build and test run needs.
@@ -27,10 +28,21 @@ install_build_tools() {
   install_packages cmake make g++ libgtest-dev
 }
 
+# configure DIR CMAKE_ARGS...: configures a build in DIR; what CMake said is shown only when it
+# fails.
+configure() {
+  local dir=$1
+  shift
+  mkdir -p "$dir"
+  if ! cmake -S "$project_root" -B "$dir" "$@" >"$dir/configure.log" 2>&1; then
+    cat "$dir/configure.log" >&2
+    return 1
+  fi
+}
+
 # configure_and_build DIR CMAKE_ARGS...: configures a build in DIR and builds everything.
 configure_and_build() {
   local dir=$1
-  shift
-  cmake -S "$project_root" -B "$dir" "$@" >/dev/null
+  configure "$@"
   cmake --build "$dir" -j"$(nproc)"
 }

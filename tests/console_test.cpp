@@ -1,11 +1,11 @@
-// The conversion of the programs' Japanese lines for readers that expect Unicode, and the
-// decision that a program has a console window of its own.
+// The conversion of the programs' Japanese lines for readers that expect Unicode, and which
+// terminals expect it.
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "launch.h"
 #include "messages.h"
+#include "platform/console.h"
 #include "shift_jis.h"
 
 #ifdef _WIN32
@@ -78,23 +78,30 @@ TEST(ShiftJisTest, WhatTheTableDoesNotHoldBecomesAReplacementCharacter) {
   }
 }
 
-TEST(LaunchTest, AConsoleWindowOfItsOwnIsOneProcessAndInputFromIt) {
+TEST(LocaleTest, TheFirstSettingThatIsSetDecidesWhetherATerminalTakesUtf8) {
   struct Case {
-    unsigned long processes;
-    bool inputIsConsole;
-    bool ownWindow;
+    const char* lcAll;
+    const char* lcCtype;
+    const char* lang;
+    bool utf8;
   };
   const Case cases[] = {
-      {1, true, true},    // dropped onto the program, or a double-click
-      {2, true, false},   // run from a command prompt
-      {1, false, false},  // input redirected, or from another program
-      {0, false, false},  // no console at all
+      {nullptr, nullptr, "C.UTF-8", true},
+      {nullptr, nullptr, "ja_JP.utf8", true},
+      {nullptr, nullptr, "ja_JP.SJIS", false},
+      {nullptr, nullptr, nullptr, false},
+      {"C", nullptr, "C.UTF-8", false},  // LC_ALL overrides the others
+      {"en_US.UTF-8", "C", "C", true},
+      {nullptr, "C", "C.UTF-8", false},  // LC_CTYPE overrides LANG
+      {"", "", "de_DE.UTF-8", true},     // empty settings count as unset
+      {"", "POSIX", "de_DE.UTF-8", false},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(launch::ownsConsoleWindow(c.processes, c.inputIsConsole), c.ownWindow);
+    SCOPED_TRACE(testing::Message()
+                 << (c.lcAll ? c.lcAll : "-") << " / " << (c.lcCtype ? c.lcCtype : "-") << " / "
+                 << (c.lang ? c.lang : "-"));
+    EXPECT_EQ(platform::console::localeIsUtf8(c.lcAll, c.lcCtype, c.lang), c.utf8);
   }
-  // Never in these tests, whose input is never a console of their own.
-  EXPECT_FALSE(launch::startedFromExplorer());
 }
 
 }  // namespace

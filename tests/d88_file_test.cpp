@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "d88_builder.h"
+#include "platform/files.h"
 #include "test_support.h"
 
 namespace {
@@ -56,7 +57,8 @@ class D88FileTest : public ::testing::Test {
       return;
     }
     testSupport::writeFile(temp.file("input.d88"), bytes);
-    ASSERT_TRUE(reader.open(temp.file("input.d88").c_str()));
+    ASSERT_FALSE(file.open(temp.file("input.d88").c_str()));
+    ASSERT_TRUE(reader.open(file));
   }
 
   Bytes readSectorBytes(int track, int c, int h, int r, int n, int maxLength) {
@@ -68,6 +70,7 @@ class D88FileTest : public ::testing::Test {
 
   TempDir temp;
   Bytes input;
+  platform::FileSource file;
   D88File reader;
 };
 
@@ -107,7 +110,7 @@ TEST_F(D88FileTest, ScanCountsCompleteHeadersLaidEndToEnd) {
       open(scan.file, source);
       EXPECT_EQ(reader.imageCount(), scan.images);
       EXPECT_EQ(reader.fileLength(), static_cast<std::int64_t>(scan.file.size()));
-      reader.open(nullptr);
+      reader.close();
     }
   }
 }
@@ -129,9 +132,10 @@ TEST_F(D88FileTest, ImagesAreFoundByTheirOwnSizeFields) {
   EXPECT_EQ(readSectorBytes(3, 1, 1, 2, 3, 1024), *d88Build::setDisk(2).sectorData(3, 2));
 }
 
-TEST_F(D88FileTest, OpenFailsOnMissingFilesAndDirectories) {
-  EXPECT_FALSE(reader.open(temp.file("missing.d88").c_str()));
-  EXPECT_FALSE(reader.open(temp.work().string().c_str()));
+TEST_F(D88FileTest, MissingFilesAndDirectoriesDoNotOpen) {
+  EXPECT_EQ(file.open(temp.file("missing.d88").c_str()).default_error_condition(),
+            std::errc::no_such_file_or_directory);
+  EXPECT_TRUE(file.open(temp.work().string().c_str()));
   EXPECT_FALSE(reader.selectImage(0));
   EXPECT_EQ(reader.imageCount(), 0);
 }
@@ -139,7 +143,7 @@ TEST_F(D88FileTest, OpenFailsOnMissingFilesAndDirectories) {
 TEST_F(D88FileTest, ClosingLeavesNothingReadable) {
   open(d88Build::setDisk(0).bytes());
   ASSERT_TRUE(reader.selectImage(0));
-  EXPECT_TRUE(reader.open(nullptr));
+  reader.close();
   EXPECT_EQ(reader.imageCount(), 0);
   EXPECT_EQ(reader.mediaType(), -1);
   EXPECT_EQ(readSectorBytes(0, 0, 0, 1, 3, 1024).size(), 0u);
@@ -304,14 +308,14 @@ TEST_F(D88FileTest, FileCutShortInsideATrack) {
     EXPECT_EQ(readSectorBytes(0, 0, 0, 1, 3, 1024), first);
 
     // A record cut short ends the walk.
-    reader.open(nullptr);
+    reader.close();
     open(prefix(whole, secondRecord + 8), source);
     ASSERT_TRUE(reader.selectImage(0));
     EXPECT_TRUE(readSectorBytes(0, 0, 0, 2, 3, 1024).empty());
     unsigned char ids[16];
     EXPECT_EQ(reader.readSectorIds(0, ids, 16), 4);
     EXPECT_EQ(readSectorBytes(0, 0, 0, 1, 3, 1024), first);
-    reader.open(nullptr);
+    reader.close();
   }
 }
 

@@ -71,7 +71,7 @@ emscripten::val cutInput(const std::string& input) {
                               output.lines.size()));
   result.set("files", files);
   result.set("explanation", explanation());
-  reader.open(nullptr);
+  reader.close();
   return result;
 }
 

@@ -1,6 +1,6 @@
-// The all-or-nothing output file: what it leaves under a name on success, on failure and when
+// The file replaced whole: what it leaves under a name on success, on failure and when
 // the process is interrupted while writing.
-#include "output_file.h"
+#include "replaced_file.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 
+#include "platform/interruption.h"
 #include "test_support.h"
 
 #ifndef _WIN32
@@ -24,7 +25,7 @@ namespace fs = std::filesystem;
 using d88Build::Bytes;
 using testSupport::TempDir;
 
-class OutputFileTest : public ::testing::Test {
+class ReplacedFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
     previous = fs::current_path();
@@ -37,43 +38,76 @@ class OutputFileTest : public ::testing::Test {
   const Bytes bytes = Bytes(5000, 0x1A);
 };
 
-TEST_F(OutputFileTest, ReplacesAFileWhole) {
+TEST_F(ReplacedFileTest, ReplacesAFileWhole) {
   testSupport::writeFile("MA100", Bytes(10000, 'X'));
-  ASSERT_FALSE(OutputFile::replace("MA100", bytes.data(), 5000));
-  ASSERT_FALSE(OutputFile::replace("MB100", bytes.data(), 0));
+  ASSERT_FALSE(ReplacedFile::replace("MA100", bytes.data(), 5000));
+  ASSERT_FALSE(ReplacedFile::replace("MB100", bytes.data(), 0));
   EXPECT_EQ(testSupport::readFile("MA100"), bytes);
   EXPECT_EQ(testSupport::readFile("MB100"), Bytes{});
   EXPECT_EQ(testSupport::entriesIn("."), (std::set<std::string>{"MA100", "MB100"}));
 }
 
-TEST_F(OutputFileTest, AFailureLeavesWhatStoodUnderTheName) {
+TEST_F(ReplacedFileTest, AFailureLeavesWhatStoodUnderTheName) {
   fs::create_directory("MA100");
-  const std::error_code error = OutputFile::replace("MA100", bytes.data(), 5000);
+  const std::error_code error = ReplacedFile::replace("MA100", bytes.data(), 5000);
   EXPECT_EQ(error.default_error_condition(), std::errc::is_a_directory);
   EXPECT_TRUE(fs::is_directory("MA100"));
   EXPECT_EQ(testSupport::entriesIn("."), std::set<std::string>{"MA100"});
 }
 
 #ifndef _WIN32
-TEST_F(OutputFileTest, NewFilesGetTheUsualPermissions) {
+TEST_F(ReplacedFileTest, NewFilesGetTheUsualPermissions) {
   for (const mode_t mask : {mode_t{022}, mode_t{077}, mode_t{002}}) {
+    fs::remove("MA100");
     const mode_t previousMask = umask(mask);
-    ASSERT_FALSE(OutputFile::replace("MA100", bytes.data(), 10));
+    ASSERT_FALSE(ReplacedFile::replace("MA100", bytes.data(), 10));
     umask(previousMask);
     EXPECT_EQ(fs::status("MA100").permissions(),
               static_cast<fs::perms>(0666 & ~static_cast<unsigned>(mask)));
   }
 }
 
-TEST_F(OutputFileTest, AnInterruptionRemovesTheFileBeingWritten) {
+TEST_F(ReplacedFileTest, AReplacedFileKeepsItsPermissionsAndALockedOneStays) {
+  const mode_t previousMask = umask(022);
+  struct Case {
+    fs::perms before;
+    bool replaced;
+  };
+  const Case cases[] = {
+      {fs::perms{0600}, true},  {fs::perms{0640}, true},
+      {fs::perms{0755}, true},  {fs::perms{0444}, false},  // its owner may not write it
+      {fs::perms{0044}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<unsigned>(c.before));
+    testSupport::writeFile("MA100", Bytes(10, 'X'));
+    fs::permissions("MA100", c.before);
+    const std::error_code error = ReplacedFile::replace("MA100", bytes.data(), 5000);
+    EXPECT_EQ(fs::status("MA100").permissions(), c.before);
+    if (c.replaced) {
+      EXPECT_FALSE(error);
+      EXPECT_EQ(testSupport::readFile("MA100"), bytes);
+    } else {
+      EXPECT_EQ(error.default_error_condition(), std::errc::permission_denied);
+      fs::permissions("MA100", fs::perms{0600});
+      EXPECT_EQ(testSupport::readFile("MA100"), Bytes(10, 'X'));
+    }
+    EXPECT_EQ(testSupport::entriesIn("."), std::set<std::string>{"MA100"});
+    fs::permissions("MA100", fs::perms{0600});
+    fs::remove("MA100");
+  }
+  umask(previousMask);
+}
+
+TEST_F(ReplacedFileTest, AnInterruptionRemovesTheFileBeingWritten) {
   testSupport::writeFile("MA100", Bytes(10, 'X'));
   for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
     SCOPED_TRACE(signalNumber);
     std::fflush(nullptr);
     const pid_t child = fork();
     if (child == 0) {
-      OutputFile::cleanupOnInterrupt();
-      OutputFile file;
+      platform::interruption::install();
+      ReplacedFile file;
       if (file.begin("MA100") || file.write(bytes.data(), 5000)) {
         _exit(2);
       }

@@ -7,18 +7,19 @@
 // temporary file in the same folder (".NAME.XXXXXX.tmp", created exclusively, so it can be no
 // catalogue name and no other run's file), which is closed and then renamed over the name.
 // Whatever stood under the name, a file or a symbolic link, stays as it was until that rename,
-// and stays so on any failure; the temporary file is removed then. New files get the usual
-// permissions (0666 less the umask).
+// and stays so on any failure; the temporary file is removed then. A file that is replaced
+// keeps its permission bits, and one its owner may not write is not replaced; new files get
+// the usual permissions (0666 less the umask).
 //
-// Only one output file is written at a time in the process: an interruption (SIGINT, SIGTERM
-// or SIGHUP; Ctrl+C or closing the console on Windows) removes the one being written before
-// the process ends, as it would have ended, once cleanupOnInterrupt() has been called.
-class OutputFile {
+// Only one such file is written at a time in the process: an interruption removes the one
+// being written before the process ends, once platform::interruption::install() has been
+// called.
+class ReplacedFile {
  public:
-  OutputFile() = default;
-  ~OutputFile() { abandon(); }
-  OutputFile(const OutputFile&) = delete;
-  OutputFile& operator=(const OutputFile&) = delete;
+  ReplacedFile() = default;
+  ~ReplacedFile() { abandon(); }
+  ReplacedFile(const ReplacedFile&) = delete;
+  ReplacedFile& operator=(const ReplacedFile&) = delete;
 
   // Creates the temporary file for `name`, a name in the current folder.
   std::error_code begin(const char* name);
@@ -31,9 +32,6 @@ class OutputFile {
 
   // Replaces file `name` with the `length` bytes at `bytes`, all or nothing.
   static std::error_code replace(const char* name, const unsigned char* bytes, std::int32_t length);
-
-  // Installs the handlers that remove the file being written when the process is interrupted.
-  static void cleanupOnInterrupt();
 
  private:
   const char* name_ = nullptr;

@@ -1,20 +1,11 @@
-#include "launch.h"
+#include "platform/launch.h"
 
-#include <cstdio>
-
-#ifdef _WIN32
 #include <windows.h>
 
+#include <cstdio>
 #include <filesystem>
-#endif
 
 namespace launch {
-
-bool ownsConsoleWindow(unsigned long consoleProcessCount, bool inputIsConsole) {
-  return consoleProcessCount == 1 && inputIsConsole;
-}
-
-#ifdef _WIN32
 
 namespace {
 
@@ -51,7 +42,7 @@ bool startedFromExplorer() {
   DWORD processes[2];
   DWORD mode = 0;
   const bool inputIsConsole = GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) != 0;
-  return ownsConsoleWindow(GetConsoleProcessList(processes, 2), inputIsConsole);
+  return GetConsoleProcessList(processes, 2) == 1 && inputIsConsole;
 }
 
 bool enterFolderOf(const char* path) {
@@ -89,21 +80,5 @@ void waitForEnter() {
     }
   } while (read > 0 && typed[read - 1] != L'\n' && typed[read - 1] != L'\r');
 }
-
-#else
-
-bool startedFromExplorer() {
-  return false;
-}
-
-bool enterFolderOf(const char*) {
-  return false;
-}
-
-void sayWhereFilesWent() {}
-void hintToDropAFile(const char*) {}
-void waitForEnter() {}
-
-#endif
 
 }  // namespace launch

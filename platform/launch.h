@@ -27,11 +27,9 @@ int withUtf8Arguments(int argc, wchar_t* argv[], int (*run)(int, char*[]));
   }
 #endif
 
-// Whether a program has a console window of its own: it is the only process attached to its
-// console, and its standard input is that console (not a file, a pipe or another program).
-bool ownsConsoleWindow(unsigned long consoleProcessCount, bool inputIsConsole);
-
-// Whether this process was started that way; always false outside Windows.
+// Whether this process has a console window of its own, as when it is started from Explorer:
+// it is the only process attached to its console, and its standard input is that console (not
+// a file, a pipe or another program). Always false outside Windows.
 bool startedFromExplorer();
 
 // Makes the folder that holds `path` (UTF-8) the working directory; false when it cannot.

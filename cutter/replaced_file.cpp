@@ -1,0 +1,121 @@
+#include "replaced_file.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+
+#include "platform/files.h"
+#include "platform/interruption.h"
+
+namespace {
+
+namespace interruption = platform::interruption;
+
+// The name of the temporary file being written; only one is written at a time.
+char pendingPath[64];
+
+// Six letters and digits that differ from run to run and from try to try.
+void randomToken(char (&token)[7]) {
+  static std::uint64_t state =
+      platform::processId() * 0x9E3779B97F4A7C15u ^
+      static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+  state += 0x9E3779B97F4A7C15u;
+  std::uint64_t mixed = state;
+  mixed = (mixed ^ (mixed >> 30)) * 0xBF58476D1CE4E5B9u;
+  mixed = (mixed ^ (mixed >> 27)) * 0x94D049BB133111EBu;
+  mixed ^= mixed >> 31;
+  constexpr char symbols[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  for (int i = 0; i < 6; ++i) {
+    token[i] = symbols[mixed % 36];
+    mixed /= 36;
+  }
+  token[6] = '\0';
+}
+
+}  // namespace
+
+std::error_code ReplacedFile::begin(const char* name) {
+  abandon();
+  interruption::beginFileWork();
+  constexpr int tries = 100;
+  for (int attempt = 0; attempt < tries; ++attempt) {
+    char token[7];
+    randomToken(token);
+    const int length = std::snprintf(pendingPath, sizeof pendingPath, ".%s.%s.tmp", name, token);
+    if (length < 0 || static_cast<std::size_t>(length) >= sizeof pendingPath) {
+      interruption::endFileWork();
+      return std::make_error_code(std::errc::filename_too_long);
+    }
+    descriptor_ = platform::createExclusive(pendingPath);
+    if (descriptor_ >= 0) {
+      // Only now is the name this run's to remove: another run may have taken it before.
+      interruption::markPending(pendingPath);
+      name_ = name;
+      const std::error_code refused = platform::takePermissionsOf(name, descriptor_);
+      if (refused) {
+        abandon();
+      }
+      return refused;
+    }
+    if (errno != EEXIST) {
+      const std::error_code error = platform::lastError();
+      interruption::endFileWork();
+      return error;
+    }
+  }
+  interruption::endFileWork();
+  return std::make_error_code(std::errc::file_exists);
+}
+
+std::error_code ReplacedFile::write(const unsigned char* bytes, std::int32_t length) {
+  return platform::writeAll(descriptor_, bytes, length);
+}
+
+std::error_code ReplacedFile::commit() {
+  const std::error_code closed = platform::closeFile(descriptor_);
+  descriptor_ = -1;
+  if (closed) {
+    abandon();
+    return closed;
+  }
+  if (interruption::interrupted()) {
+    abandon();
+    return std::make_error_code(std::errc::interrupted);
+  }
+  const std::error_code renamed = platform::renameOver(pendingPath, name_);
+  if (renamed) {
+    abandon();
+    return renamed;
+  }
+  interruption::clearPending();
+  name_ = nullptr;
+  interruption::endFileWork();
+  return {};
+}
+
+void ReplacedFile::abandon() {
+  if (name_ == nullptr) {
+    return;
+  }
+  if (descriptor_ >= 0) {
+    platform::closeFile(descriptor_);
+    descriptor_ = -1;
+  }
+  platform::removeFile(pendingPath);
+  interruption::clearPending();
+  name_ = nullptr;
+  interruption::endFileWork();
+}
+
+std::error_code ReplacedFile::replace(const char* name, const unsigned char* bytes,
+                                      std::int32_t length) {
+  ReplacedFile file;
+  std::error_code error = file.begin(name);
+  if (!error) {
+    error = file.write(bytes, length);
+  }
+  if (!error) {
+    error = file.commit();
+  }
+  return error;
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+#include <system_error>
+
+// Where the reader's bytes come from: a file, memory, a file in a browser, or a test's source
+// that fails on purpose. The reader asks for bytes by position and never assumes more.
+class ByteSource {
+ public:
+  virtual ~ByteSource() = default;
+
+  // Length of the input in bytes; -1 when it cannot be told.
+  virtual std::int64_t length() const = 0;
+
+  // Copies up to `count` bytes from `position` on into `out`. Returns the bytes copied, fewer
+  // only where the input ends, or -1 on a read error, when nothing is known of those bytes.
+  virtual std::int32_t readAt(std::int64_t position, unsigned char* out, std::int32_t count) = 0;
+
+  // Why the last read that returned -1 failed.
+  virtual std::error_code lastReadError() const {
+    return std::make_error_code(std::errc::io_error);
+  }
+
+  // The whole input, when it lies in memory and stays unchanged while it is read, so that the
+  // reader can use it in place; null otherwise.
+  virtual const unsigned char* bytesInMemory() const { return nullptr; }
+};
+
+// The caller's bytes as a source; they must stay unchanged while they are read.
+class MemorySource : public ByteSource {
+ public:
+  MemorySource() = default;
+  MemorySource(const unsigned char* data, std::int64_t size) : data_(data), size_(size) {}
+
+  std::int64_t length() const override { return size_; }
+  std::int32_t readAt(std::int64_t position, unsigned char* out, std::int32_t count) override;
+  const unsigned char* bytesInMemory() const override { return data_; }
+
+ private:
+  const unsigned char* data_ = nullptr;
+  std::int64_t size_ = 0;
+};

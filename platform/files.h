@@ -1,0 +1,83 @@
+#pragma once
+
+#include <cstdint>
+#include <system_error>
+#include <vector>
+
+#include "byte_source.h"
+
+// Files as the programs use them, on every system they run on: the input read by position, the
+// identity of a directory entry, and the steps of writing a file that replaces another whole.
+// Names are UTF-8 everywhere; on Windows they are opened through the wide calls, so that no
+// name passes through the ANSI code page.
+namespace platform {
+
+// The input file, read by position. An input that cannot be read that way (a pipe, a FIFO, a
+// terminal) is read whole into memory when it is opened, up to the 2 GiB the reader addresses.
+class FileSource : public ByteSource {
+ public:
+  FileSource() = default;
+  ~FileSource() override;
+  FileSource(const FileSource&) = delete;
+  FileSource& operator=(const FileSource&) = delete;
+
+  // Opens `path` for reading. Fails on a file that cannot be opened or read, such as a
+  // directory, and on a stream that goes on past 2 GiB (EFBIG).
+  std::error_code open(const char* path);
+  void close();
+
+  std::int64_t length() const override { return length_; }
+  std::int32_t readAt(std::int64_t position, unsigned char* out, std::int32_t count) override;
+  std::error_code lastReadError() const override { return lastError_; }
+  const unsigned char* bytesInMemory() const override {
+    return inMemory_ ? whole_.data() : nullptr;
+  }
+
+ private:
+  std::error_code readWhole();
+
+  std::intptr_t handle_ = -1;  // a descriptor, or a HANDLE on Windows
+  std::int64_t length_ = -1;
+  std::error_code lastError_;
+  bool inMemory_ = false;
+  std::vector<unsigned char> whole_;
+};
+
+// What tells two directory entries apart: the device or volume, and the file on it.
+struct FileId {
+  bool known = false;
+  unsigned long long device = 0;
+  unsigned long long file = 0;
+
+  bool sameAs(const FileId& other) const {
+    return known && other.known && device == other.device && file == other.file;
+  }
+};
+
+// The identity of the file that `path` names, following links (as the file is opened), or of
+// the entry `path` itself, a link not followed (as a rename over it replaces it). Unknown when
+// there is no such entry.
+FileId idOfFile(const char* path);
+FileId idOfEntry(const char* path);
+
+// Writing one file: a new file created exclusively (the descriptor, or -1 and errno set),
+// written whole, closed, and renamed over its final name, or removed.
+int createExclusive(const char* path);
+std::error_code writeAll(int descriptor, const unsigned char* bytes, std::int32_t length);
+std::error_code closeFile(int descriptor);
+std::error_code renameOver(const char* from, const char* to);
+
+// Before a new file, open at `descriptor`, replaces `name`: refuses (permission denied) when
+// the file there is one its owner may not write, as opening it for writing would; otherwise
+// gives the new file the permission bits of the file it replaces. A new name keeps those the
+// file was created with.
+std::error_code takePermissionsOf(const char* name, int descriptor);
+void removeFile(const char* path);
+
+// The number of this process, for names that differ from run to run.
+unsigned long processId();
+
+// The error of the last failed call of the C library.
+std::error_code lastError();
+
+}  // namespace platform

@@ -1,0 +1,19 @@
+#include "platform/launch.h"
+
+// Outside Windows a program is always started from a shell or another program: it has no
+// window of its own to keep open, and its working directory is the user's choice.
+namespace launch {
+
+bool startedFromExplorer() {
+  return false;
+}
+
+bool enterFolderOf(const char*) {
+  return false;
+}
+
+void sayWhereFilesWent() {}
+void hintToDropAFile(const char*) {}
+void waitForEnter() {}
+
+}  // namespace launch

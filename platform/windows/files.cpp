@@ -1,0 +1,223 @@
+#include <fcntl.h>
+#include <io.h>
+#include <process.h>
+#include <sys/stat.h>
+#include <windows.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <limits>
+
+#include "platform/files.h"
+
+namespace platform {
+
+namespace {
+
+constexpr std::int64_t addressableBytes =
+    std::int64_t{std::numeric_limits<std::int32_t>::max()} + 1;
+
+std::wstring wide(const char* path) {
+  return std::filesystem::u8path(path).wstring();
+}
+
+HANDLE handleOf(std::intptr_t handle) {
+  return reinterpret_cast<HANDLE>(handle);
+}
+
+std::error_code lastSystemError() {
+  return {static_cast<int>(GetLastError()), std::system_category()};
+}
+
+// The identity of what `path` names, opened for no access at all and shared in every way, so
+// that nobody else's work on the file is hindered while it is looked at.
+FileId idOf(const char* path, DWORD flags) {
+  const std::wstring name = wide(path);
+  if (GetFileAttributesW(name.c_str()) == INVALID_FILE_ATTRIBUTES) {
+    return {};
+  }
+  const HANDLE file =
+      CreateFileW(name.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | flags, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    return {};
+  }
+  BY_HANDLE_FILE_INFORMATION information{};
+  const bool known = GetFileInformationByHandle(file, &information) != 0;
+  CloseHandle(file);
+  if (!known) {
+    return {};
+  }
+  return {true, information.dwVolumeSerialNumber,
+          (static_cast<unsigned long long>(information.nFileIndexHigh) << 32) |
+              information.nFileIndexLow};
+}
+
+// Whether a rename that failed may succeed a moment later: the target is held open by another
+// program (another run's look at it, an antivirus, an indexer).
+bool mayPass(DWORD error) {
+  return error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION ||
+         error == ERROR_LOCK_VIOLATION;
+}
+
+}  // namespace
+
+std::error_code lastError() {
+  return {errno, std::generic_category()};
+}
+
+FileSource::~FileSource() {
+  close();
+}
+
+std::error_code FileSource::open(const char* path) {
+  close();
+  const HANDLE file = CreateFileW(wide(path).c_str(), GENERIC_READ,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    return lastSystemError();
+  }
+  handle_ = reinterpret_cast<std::intptr_t>(file);
+  if (GetFileType(file) != FILE_TYPE_DISK) {
+    const std::error_code error = readWhole();
+    if (error) {
+      close();
+    }
+    return error;
+  }
+  LARGE_INTEGER size{};
+  length_ = GetFileSizeEx(file, &size) != 0 ? static_cast<std::int64_t>(size.QuadPart) : -1;
+  return {};
+}
+
+// Reads a stream that cannot be read by position to its end, into memory.
+std::error_code FileSource::readWhole() {
+  constexpr DWORD chunk = 1 << 20;
+  std::size_t filled = 0;
+  for (;;) {
+    if (whole_.size() - filled < chunk) {
+      whole_.resize(filled + chunk);
+    }
+    DWORD got = 0;
+    if (!ReadFile(handleOf(handle_), whole_.data() + filled, chunk, &got, nullptr)) {
+      if (GetLastError() == ERROR_BROKEN_PIPE) {
+        break;  // the writing end is closed: the end of the stream
+      }
+      return lastSystemError();
+    }
+    if (got == 0) {
+      break;
+    }
+    filled += got;
+    if (static_cast<std::int64_t>(filled) > addressableBytes) {
+      return std::make_error_code(std::errc::file_too_large);
+    }
+  }
+  whole_.resize(filled);
+  inMemory_ = true;
+  length_ = static_cast<std::int64_t>(filled);
+  return {};
+}
+
+void FileSource::close() {
+  if (handle_ != -1) {
+    CloseHandle(handleOf(handle_));
+  }
+  handle_ = -1;
+  length_ = -1;
+  inMemory_ = false;
+  whole_.clear();
+  whole_.shrink_to_fit();
+}
+
+std::int32_t FileSource::readAt(std::int64_t position, unsigned char* out, std::int32_t count) {
+  if (inMemory_) {
+    return MemorySource(whole_.data(), length_).readAt(position, out, count);
+  }
+  std::int32_t done = 0;
+  while (done < count) {
+    OVERLAPPED at{};
+    const std::uint64_t offset = static_cast<std::uint64_t>(position + done);
+    at.Offset = static_cast<DWORD>(offset & 0xFFFFFFFFu);
+    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    DWORD got = 0;
+    if (!ReadFile(handleOf(handle_), out + done, static_cast<DWORD>(count - done), &got, &at)) {
+      if (GetLastError() == ERROR_HANDLE_EOF) {
+        break;
+      }
+      lastError_ = lastSystemError();
+      return -1;
+    }
+    if (got == 0) {
+      break;
+    }
+    done += static_cast<std::int32_t>(got);
+  }
+  return done;
+}
+
+FileId idOfFile(const char* path) {
+  return idOf(path, 0);
+}
+
+FileId idOfEntry(const char* path) {
+  return idOf(path, FILE_FLAG_OPEN_REPARSE_POINT);
+}
+
+int createExclusive(const char* path) {
+  return _wopen(wide(path).c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
+                _S_IREAD | _S_IWRITE);
+}
+
+std::error_code writeAll(int descriptor, const unsigned char* bytes, std::int32_t length) {
+  std::int32_t done = 0;
+  while (done < length) {
+    const int written = _write(descriptor, bytes + done, static_cast<unsigned>(length - done));
+    if (written <= 0) {
+      return written < 0 ? lastError() : std::make_error_code(std::errc::io_error);
+    }
+    done += written;
+  }
+  return {};
+}
+
+std::error_code closeFile(int descriptor) {
+  return _close(descriptor) == 0 ? std::error_code{} : lastError();
+}
+
+// Replaces `to` by `from`. A target that another program holds open is tried again for about a
+// second in all, waiting a little longer each time.
+std::error_code renameOver(const char* from, const char* to) {
+  const std::wstring source = wide(from), target = wide(to);
+  DWORD wait = 1;
+  for (DWORD waited = 0;; waited += wait, wait *= 2) {
+    if (MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING) != 0) {
+      return {};
+    }
+    const DWORD error = GetLastError();
+    if (!mayPass(error) || waited >= 1000) {
+      return {static_cast<int>(error), std::system_category()};
+    }
+    Sleep(wait);
+  }
+}
+
+std::error_code takePermissionsOf(const char* name, int) {
+  const DWORD attributes = GetFileAttributesW(wide(name).c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
+      (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+    return std::make_error_code(std::errc::permission_denied);
+  }
+  return {};
+}
+
+void removeFile(const char* path) {
+  _wunlink(wide(path).c_str());
+}
+
+unsigned long processId() {
+  return static_cast<unsigned long>(_getpid());
+}
+
+}  // namespace platform
