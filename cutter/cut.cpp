@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "catalogue.h"
 #include "messages.h"
@@ -10,20 +11,70 @@ namespace {
 
 bool cut(D88File& reader, CutBuffer& buffer, CutOutput& output, const char* name,
          std::int32_t track, std::int32_t startSector, std::int32_t length) {
-  readCutRun(reader, track, startSector, length, buffer);
+  CutDamage damage;
+  readCutRun(reader, track, startSector, length, buffer, damage);
   char line[64];
   std::snprintf(line, sizeof line, messages::cutting, name);
   output.printLine(line);
-  return output.storeFile(name, buffer, length);
+  return output.storeFile(name, buffer, length, damage);
+}
+
+// Whether gap `next` is the sector right after gap `gap` in a run of the set's numbering.
+bool isNextInRun(const SectorGap& gap, const SectorGap& next) {
+  return gap.sector == diskSet::lastSector
+             ? next.track == gap.track + 1 && next.sector == diskSet::firstSector
+             : next.track == gap.track && next.sector == gap.sector + 1;
+}
+
+// "track 7 sector 1", as the damage is described.
+std::string sectorName(const SectorGap& gap) {
+  return "track " + std::to_string(gap.track) + " sector " + std::to_string(gap.sector);
 }
 
 }  // namespace
 
-std::int32_t readCutRun(D88File& reader, std::int32_t track, std::int32_t startSector,
-                        std::int32_t length, CutBuffer& buffer) {
+std::string describeDamage(const CutDamage& damage) {
+  std::string text;
+  for (std::int32_t i = 0; i < damage.gapCount; ++i) {
+    const SectorGap& gap = damage.gaps[i];
+    text += text.empty() ? "" : ", ";
+    if (gap.bytesRead > 0) {
+      text += sectorName(gap) + " short (" + std::to_string(gap.bytesRead) + " of " +
+              std::to_string(gap.bytesAsked) + " bytes)";
+      continue;
+    }
+    // Missing sectors that follow one another in the run are named as one stretch.
+    std::int32_t last = i;
+    while (last + 1 < damage.gapCount && damage.gaps[last + 1].bytesRead == 0 &&
+           isNextInRun(damage.gaps[last], damage.gaps[last + 1])) {
+      ++last;
+    }
+    text += sectorName(gap);
+    if (last > i) {
+      text += " to " + sectorName(damage.gaps[last]);
+      i = last;
+    }
+    text += " missing";
+  }
+  return text;
+}
+
+void readCutRun(D88File& reader, std::int32_t track, std::int32_t startSector, std::int32_t length,
+                CutBuffer& buffer, CutDamage& damage) {
   std::memset(buffer, 0, static_cast<std::size_t>(length));
-  return reader.readSectors(track, track / 2, track % 2, startSector, diskSet::sizeCode, buffer,
-                            length);
+  damage = CutDamage{};
+  std::int32_t c = track / 2, h = track % 2, r = startSector;
+  for (std::int32_t done = 0; done < length; done += diskSet::sectorSize) {
+    const std::int32_t step =
+        length - done < diskSet::sectorSize ? length - done : diskSet::sectorSize;
+    const std::int32_t got =
+        reader.readSector(track, c, h, r, diskSet::sizeCode, buffer + done, step);
+    if (got < step && damage.gapCount < CutDamage::maxGaps) {
+      damage.gaps[damage.gapCount++] = {track, r, got, step};
+      damage.zeroBytes += step - got;
+    }
+    reader.stepToNextSector(track, c, h, r);
+  }
 }
 
 bool cutSectors(D88File& reader, CutBuffer& buffer, CutOutput& output, const char* name,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "cut_output.h"
 #include "d88_file.h"
@@ -11,15 +12,21 @@ using CutBuffer = unsigned char[diskSet::diskBytes];
 
 // Reads the run of a cut into `buffer` as every cut reads it: `length` bytes of 1024-byte
 // sectors from sector `startSector` of track index `track` on, through the selected image of
-// `reader`, whose sector numbering must be 1 to 5. What the run does not deliver is left zero,
-// so a file never carries bytes of an earlier read. Returns the bytes of the whole sectors
-// read.
-std::int32_t readCutRun(D88File& reader, std::int32_t track, std::int32_t startSector,
-                        std::int32_t length, CutBuffer& buffer);
+// `reader`, whose sector numbering must be 1 to 5. Every sector of the run is read: one the
+// image does not give in full leaves zeros in its place (or after the bytes it has), is noted
+// in `damage`, and the run goes on, so a file holds every byte that is there and never one of
+// an earlier read.
+void readCutRun(D88File& reader, std::int32_t track, std::int32_t startSector, std::int32_t length,
+                CutBuffer& buffer, CutDamage& damage);
+
+// The sectors a file lacks, in words: "track 71 sector 1 missing", "track 7 sector 1 to track 8
+// sector 5 missing" for a stretch, "track 38 sector 5 short (300 of 1024 bytes)", joined by
+// commas in run order.
+std::string describeDamage(const CutDamage& damage);
 
 // Reads `count` sectors from sector `startSector` of track index `track` on, prints the
-// progress line and stores them as file `name`. A run that falls short still gives a file of
-// the full length. False when the file could not be stored.
+// progress line and stores them as file `name`. A run that the image does not hold in full
+// still gives a file of the full length. False when the file could not be stored.
 bool cutSectors(D88File& reader, CutBuffer& buffer, CutOutput& output, const char* name,
                 std::int32_t track, std::int32_t startSector, std::int32_t count);
 

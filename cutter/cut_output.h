@@ -2,6 +2,27 @@
 
 #include <cstdint>
 
+// The sectors of a file's run that the image did not give in full: each is missing (no record
+// with its ID, or one that could not be read) or short (its record holds fewer bytes than a
+// sector). Their place in the file holds zeros.
+struct SectorGap {
+  std::int32_t track;       // track index
+  std::int32_t sector;      // sector number R
+  std::int32_t bytesRead;   // 0 for a missing sector; what a short one gave
+  std::int32_t bytesAsked;  // what the file takes of the sector
+};
+
+struct CutDamage {
+  // A run has at most this many sectors: the largest file of the catalogue, 235.
+  static constexpr std::int32_t maxGaps = 235;
+
+  std::int32_t gapCount = 0;
+  std::int32_t zeroBytes = 0;  // bytes of the file that did not come from the image
+  SectorGap gaps[maxGaps] = {};
+
+  bool whole() const { return gapCount == 0; }
+};
+
 // Where the cutter's results go: the lines it prints on standard output and the files it cuts.
 // The command line writes the files into the current directory; other front ends keep them.
 class CutOutput {
@@ -11,7 +32,9 @@ class CutOutput {
   // One line of standard output, its line feed included.
   virtual void printLine(const char* line) = 0;
 
-  // Stores a finished file `name` of `length` bytes, replacing one of that name. False when
-  // it could not be stored; the output itself tells the user why.
-  virtual bool storeFile(const char* name, const unsigned char* bytes, std::int32_t length) = 0;
+  // Stores a finished file `name` of `length` bytes, replacing one of that name; `damage` says
+  // which of its sectors the image did not give. False when it could not be stored; the output
+  // itself tells the user why.
+  virtual bool storeFile(const char* name, const unsigned char* bytes, std::int32_t length,
+                         const CutDamage& damage) = 0;
 };

@@ -49,15 +49,20 @@ int run(int argc, char* argv[]) {
   reader.open(input);
   platform::interruption::install();
   OutputDirectory output(argv[1]);
-  // A file that could not be written, or lines that could not be shown, make the run fail, so
-  // that a script notices; every file is cut all the same.
+  // A file that could not be written or is not whole, an input that could not be read in
+  // places, or lines that could not be shown make the run fail, so that a script notices;
+  // every file is cut all the same.
   const bool allStored = cutEveryImage(reader, cutBuffer, output);
+  if (reader.readError()) {
+    console::errf(messages::cannotRead, argv[1],
+                  reader.readErrorReason().default_error_condition().message().c_str());
+  }
   const bool allShown = console::finish("marlsplit");
   if (ownWindow) {
     launch::sayWhereFilesWent();
     launch::waitForEnter();
   }
-  return allStored && allShown ? 0 : 1;
+  return allStored && output.allWhole() && !reader.readError() && allShown ? 0 : 1;
 }
 
 }  // namespace

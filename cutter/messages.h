@@ -30,6 +30,13 @@ inline constexpr char diskRecognised[] =
 // Progress line of each file cut, with its name.
 inline constexpr char cutting[] = "cutting ... %s\n";
 
+// A file cut with bytes the image did not give: its name, the sectors, the zero bytes and its
+// length.
+inline constexpr char notWhole[] = "marlsplit: %s: %s; %d of %d bytes are zeros\n";
+
+// The input could not be read in places, with its name and the reason; said once.
+inline constexpr char cannotRead[] = "marlsplit: cannot read %s: %s\n";
+
 // An output file that could not be written, with its name and the reason.
 inline constexpr char cannotWrite[] = "marlsplit: cannot write %s: %s\n";
 inline constexpr char isTheInput[] = "it is the input file";

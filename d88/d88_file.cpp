@@ -156,7 +156,7 @@ std::int64_t D88File::trackStart(std::int32_t track) const {
     return -1;
   }
   const std::int32_t offset = trackOffsets_[track];
-  if (offset == 0 || offset > imageSize_) {
+  if (!d88::isTrackInsideImage(offset, imageSize_)) {
     return -1;
   }
   const std::int64_t position = std::int64_t{imageBase_} + offset;
@@ -328,21 +328,26 @@ std::int32_t D88File::readSectors(std::int32_t track, std::int32_t c, std::int32
     }
     done += step;
     // A step only succeeds on a record whose ID bytes matched, so c and r are at most 255 here
-    // and track at most 163: the increments cannot overflow.
-    if (r == lastSector_) {
-      ++track;
-      if (h == 0) {
-        h = 1;
-      } else {
-        h = 0;
-        ++c;
-      }
-      r = firstSector_;
-    } else {
-      ++r;
-    }
+    // and track at most 163: the step cannot overflow.
+    stepToNextSector(track, c, h, r);
   }
   return done;
+}
+
+void D88File::stepToNextSector(std::int32_t& track, std::int32_t& c, std::int32_t& h,
+                               std::int32_t& r) const {
+  if (r != lastSector_) {
+    ++r;
+    return;
+  }
+  ++track;
+  if (h == 0) {
+    h = 1;
+  } else {
+    h = 0;
+    ++c;
+  }
+  r = firstSector_;
 }
 
 std::int32_t D88File::readSectorIds(std::int32_t track, unsigned char* buffer,

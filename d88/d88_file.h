@@ -90,6 +90,10 @@ class D88File {
   std::int32_t readSectors(std::int32_t track, std::int32_t c, std::int32_t h, std::int32_t r,
                            std::int32_t n, unsigned char* buffer, std::int32_t length);
 
+  // Moves the address (track, c, h, r) on to the next sector of a run, as readSectors steps.
+  void stepToNextSector(std::int32_t& track, std::int32_t& c, std::int32_t& h,
+                        std::int32_t& r) const;
+
   // Lists the ID bytes C, H, R, N of the records of track index `track`, four bytes each,
   // while fewer than `maxLength` bytes are written. `buffer` must hold `maxLength` rounded up
   // to a multiple of 4. Returns the bytes written.

@@ -29,4 +29,10 @@ inline constexpr std::int32_t recordDataSize = 14;
 // A file holds at most this many images that the reader looks at.
 inline constexpr std::int32_t maxImages = 64;
 
+// Whether a track table entry points inside its image of `imageSize` bytes: 0 marks no track,
+// and a negative offset or one past the image size lies outside it. Nothing outside is read.
+constexpr bool isTrackInsideImage(std::int32_t offset, std::int32_t imageSize) {
+  return offset > 0 && offset <= imageSize;
+}
+
 }  // namespace d88

@@ -19,7 +19,9 @@ unsigned char smallBuffer[diskSet::sectorSize + 4];
 class DiscardingOutput : public CutOutput {
  public:
   void printLine(const char*) override {}
-  bool storeFile(const char*, const unsigned char*, std::int32_t) override { return true; }
+  bool storeFile(const char*, const unsigned char*, std::int32_t, const CutDamage&) override {
+    return true;
+  }
 };
 
 void openInput(const std::uint8_t* data, std::size_t size) {

@@ -1,5 +1,6 @@
 #include "d88_builder.h"
 
+#include <algorithm>
 #include <fstream>
 
 #include "d88_format.h"
@@ -48,9 +49,17 @@ Bytes Image::bytes() const {
     out[i] = name[i];
   }
   out[d88::mediaTypeOffset] = mediaType;
-  for (const auto& [track, records] : tracks) {
+  const auto write = [&](std::int32_t track, const std::vector<SectorRecord>& records) {
     putLe32(out, trackEntryAt(track), static_cast<std::uint32_t>(out.size()));
     appendTrack(out, records);
+  };
+  for (const std::int32_t track : writtenFirst) {
+    write(track, tracks.at(track));
+  }
+  for (const auto& [track, records] : tracks) {
+    if (std::find(writtenFirst.begin(), writtenFirst.end(), track) == writtenFirst.end()) {
+      write(track, records);
+    }
   }
   for (const auto& [track, offset] : trackOffsetOverrides) {
     putLe32(out, trackEntryAt(track), static_cast<std::uint32_t>(offset));

@@ -35,6 +35,8 @@ struct Image {
   // Track table entries written in place of the real offsets (0 marks an absent track).
   std::map<std::int32_t, std::int32_t> trackOffsetOverrides;
   std::optional<std::int32_t> imageSizeField;  // written in place of the real size when set
+  // Tracks written before all others, in this order; the rest follow in index order.
+  std::vector<std::int32_t> writtenFirst;
 
   // The image's bytes: header, then the tracks in index order.
   Bytes bytes() const;

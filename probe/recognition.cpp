@@ -88,7 +88,7 @@ std::int32_t readDiskNumber(D88File& reader) {
 }  // namespace
 
 bool isInsideImage(D88File& reader, std::int32_t offset) {
-  return offset > 0 && offset <= reader.imageSize();
+  return d88::isTrackInsideImage(offset, reader.imageSize());
 }
 
 std::string ofSelectedImage(D88File& reader) {

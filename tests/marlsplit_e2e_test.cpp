@@ -384,20 +384,115 @@ TEST_F(CutTest, FilesHoldTheSectorsTheyName) {
   EXPECT_EQ(files["ADPCM"], sectorsOf(g, adpcm));
 }
 
-TEST_F(CutTest, ARunThatFallsShortIsFilledWithZeros) {
-  Image a = d88Build::setDisk(0);
-  a.tracks[10].erase(a.tracks[10].begin() + 1);  // sector 2 of track 10, inside MB101
-  a.tracks[38][4].data.resize(300);              // sector 5 of track 38, inside MB102
-  const RunResult result = runOn(a.bytes());
+// --- Damaged dumps: every byte that is there, and a line for every file that is not whole ---
+
+std::string notWholeLine(const std::string& name, const std::string& sectors, int zeros,
+                         int length) {
+  return "marlsplit: " + name + ": " + sectors + "; " + std::to_string(zeros) + " of " +
+         std::to_string(length) + " bytes are zeros";
+}
+
+// Where the first record of `track` lies in the bytes of one image, from its track table.
+std::size_t trackStartIn(const Bytes& image, int track) {
+  const std::size_t at = static_cast<std::size_t>(32 + 4 * track);
+  return image[at] | image[at + 1] << 8 | image[at + 2] << 16 |
+         static_cast<std::size_t>(image[at + 3]) << 24;
+}
+
+// ADPCM of disk G (track 7 sector 1 to track 53 sector 5) with the listed sectors as zeros.
+Bytes adpcmWithout(const Image& g, const std::set<std::pair<int, int>>& gone) {
+  std::vector<Bytes> parts;
+  for (int track = 7; track <= 53; ++track) {
+    for (int r = diskSet::firstSector; r <= diskSet::lastSector; ++r) {
+      parts.push_back(gone.count({track, r}) != 0 ? zeros(1024) : sectorsOf(g, {{track, r}}));
+    }
+  }
+  return d88Build::concatenate(parts);
+}
+
+TEST_F(CutTest, DamagedDumpsGiveEveryByteThatIsThereAndSayWhatIsNot) {
+  struct DamageCase {
+    const char* what;
+    int diskNumber;
+    Image disk;
+    std::size_t keepBytes = 0;  // the file cut short to this many bytes; 0 keeps it whole
+    Files changed = {};         // the files that differ from those of the undamaged disk
+    std::vector<std::string> err = {};
+  };
+  const Image a = d88Build::setDisk(0), g = d88Build::setDisk(6);
+  std::vector<DamageCase> cases;
+
+  cases.push_back({"a missing first sector", 0, a});
+  cases.back().disk.tracks[71][0].r = 9;  // renamed: no sector 1 on track 71
+  cases.back().changed["MA100"] =
+      d88Build::concatenate({zeros(1024), sectorsOf(a, {{71, 2}, {71, 3}, {71, 4}, {71, 5}})});
+  cases.back().err = {notWholeLine("MA100", "track 71 sector 1 missing", 1024, 5120)};
+
+  cases.push_back({"a missing sector in the middle of a run that crosses a track side", 0, a});
+  cases.back().disk.tracks[10].erase(cases.back().disk.tracks[10].begin() + 1);
+  cases.back().changed["MB101"] = d88Build::concatenate(
+      {sectorsOf(a, {{9, 4}, {9, 5}, {10, 1}}), zeros(1024), sectorsOf(a, {{10, 3}, {10, 4}})});
+  cases.back().err = {notWholeLine("MB101", "track 10 sector 2 missing", 1024, 6144)};
+
+  cases.push_back({"a short sector and a missing last sector in one run", 0, a});
+  cases.back().disk.tracks[38][4].data.resize(300);
+  cases.back().disk.tracks[39].erase(cases.back().disk.tracks[39].begin());
+  cases.back().changed["MB102"] = d88Build::concatenate(
+      {sectorsOf(a, {{38, 4}}), prefix(*a.sectorData(38, 5), 300), zeros(724 + 1024)});
+  cases.back().err = {notWholeLine(
+      "MB102", "track 38 sector 5 short (300 of 1024 bytes), track 39 sector 1 missing", 1748,
+      3072)};
+
+  cases.push_back({"a stretch of missing sectors across track sides", 6, g});
+  cases.back().disk.tracks.erase(20);
+  cases.back().disk.tracks[21].erase(cases.back().disk.tracks[21].begin());
+  cases.back().changed["ADPCM"] =
+      adpcmWithout(g, {{20, 1}, {20, 2}, {20, 3}, {20, 4}, {20, 5}, {21, 1}});
+  cases.back().err = {
+      notWholeLine("ADPCM", "track 20 sector 1 to track 21 sector 1 missing", 6144, 240640)};
+
+  // Cut off 100 bytes into the data of sector 2 of track 74, the last sector G's files read;
+  // its identification track is written first, so the disk is still recognised.
+  cases.push_back({"an image cut off inside a run", 6, g});
+  cases.back().disk.writtenFirst = {diskSet::idTrack};
+  cases.back().keepBytes = trackStartIn(cases.back().disk.bytes(), 74) + 16 + 1024 + 16 + 100;
+  cases.back().changed["V0006"] =
+      d88Build::concatenate({prefix(*g.sectorData(74, 2), 100), zeros(412)});
+  cases.back().err = {
+      notWholeLine("V0006", "track 74 sector 2 short (100 of 512 bytes)", 412, 512)};
+
+  for (const DamageCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& name : testSupport::entriesIn(temp.work())) {
+      std::filesystem::remove(temp.work() / name);
+    }
+    const Bytes whole = c.disk.bytes();
+    const RunResult result = runOn(c.keepBytes > 0 ? prefix(whole, c.keepBytes) : whole);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, linesOf(linesOfDisk(c.diskNumber)));
+    EXPECT_EQ(result.err, linesOf(c.err));
+    Files expected = filesOfDisk(c.diskNumber == 0 ? a : g, c.diskNumber);
+    for (const auto& [name, bytes] : c.changed) {
+      expected[name] = bytes;
+    }
+    EXPECT_EQ(outputs(), expected);
+  }
+}
+
+TEST_F(CutTest, ATrackOffsetPointingBeforeItsImageIsOutsideIt) {
+  // Disk B's identification track points back at disk A's: B is not recognised, and disk A's
+  // files are not replaced by a second "disk A".
+  const Image a = d88Build::setDisk(0);
+  Image b = d88Build::setDisk(1);
+  const Bytes aBytes = a.bytes();
+  const std::int64_t backToA = static_cast<std::int64_t>(trackStartIn(aBytes, diskSet::idTrack)) -
+                               static_cast<std::int64_t>(aBytes.size());
+  b.trackOffsetOverrides[diskSet::idTrack] = static_cast<std::int32_t>(backToA);
+  const RunResult result = runOn(d88Build::concatenate({aBytes, b.bytes()}));
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.out, linesOf(linesOfDisk(0)));
-  Files files = outputs();
-  // The cuts before each of these filled the buffer further: none of it may show.
-  EXPECT_EQ(files["MB101"],
-            d88Build::concatenate({sectorsOf(a, {{9, 4}, {9, 5}, {10, 1}}), zeros(3072)}));
-  EXPECT_EQ(files["MB102"],
-            d88Build::concatenate({sectorsOf(a, {{38, 4}, {38, 5}}), zeros(3072 - 1324)}));
-  EXPECT_EQ(files["MA100"], expectedCut(a, cutCatalogue[0]));
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(outputs(), filesOfDisk(a, 0));
 }
 
 TEST_F(CutTest, AnExistingFileIsReplaced) {

@@ -21,7 +21,8 @@ CutBuffer cutBuffer;
 class MemoryOutput : public CutOutput {
  public:
   void printLine(const char* line) override { lines += line; }
-  bool storeFile(const char* name, const unsigned char* bytes, std::int32_t length) override {
+  bool storeFile(const char* name, const unsigned char* bytes, std::int32_t length,
+                 const CutDamage&) override {
     files.emplace_back(name, std::vector<unsigned char>(bytes, bytes + length));
     return true;
   }

@@ -190,6 +190,10 @@ std::error_code closeFile(int descriptor) {
 // second in all, waiting a little longer each time.
 std::error_code renameOver(const char* from, const char* to) {
   const std::wstring source = wide(from), target = wide(to);
+  const DWORD attributes = GetFileAttributesW(target.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    return std::make_error_code(std::errc::is_a_directory);
+  }
   DWORD wait = 1;
   for (DWORD waited = 0;; waited += wait, wait *= 2) {
     if (MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING) != 0) {
