@@ -110,6 +110,7 @@ bool cutImage(D88File& reader, std::int32_t index, CutBuffer& buffer, CutOutput&
   if (diskNumber < 0 || diskNumber > diskSet::highestDiskNumber) {
     return true;
   }
+  output.diskRecognised(diskNumber);
   char line[64];
   std::snprintf(line, sizeof line, messages::diskRecognised, diskSet::diskLetter(diskNumber));
   output.printLine(line);

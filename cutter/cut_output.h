@@ -32,6 +32,9 @@ class CutOutput {
   // One line of standard output, its line feed included.
   virtual void printLine(const char* line) = 0;
 
+  // An image was recognised as disk `diskNumber` (0 to 7); its line and its files follow.
+  virtual void diskRecognised(std::int32_t /*diskNumber*/) {}
+
   // Stores a finished file `name` of `length` bytes, replacing one of that name; `damage` says
   // which of its sectors the image did not give. False when it could not be stored; the output
   // itself tells the user why.

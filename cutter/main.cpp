@@ -1,9 +1,11 @@
+#include <algorithm>
 #include <cstring>
+#include <string>
+#include <vector>
 
+#include "command_line.h"
 #include "console.h"
-#include "cut.h"
 #include "messages.h"
-#include "output_directory.h"
 #include "platform/files.h"
 #include "platform/interruption.h"
 #include "platform/launch.h"
@@ -14,13 +16,40 @@ namespace {
 // The buffer of the cuts lives for the whole process: one disk's worth, kept out of the stack.
 CutBuffer cutBuffer;
 
+// The inputs in the order they are cut. Started from Explorer, they are taken in name order,
+// so that the result does not depend on which of several dropped files was clicked.
+std::vector<const char*> inputsOf(int argc, char* argv[], bool ownWindow) {
+  std::vector<const char*> inputs(argv + 1, argv + argc);
+  if (ownWindow) {
+    std::sort(inputs.begin(), inputs.end(),
+              [](const char* a, const char* b) { return std::strcmp(a, b) < 0; });
+  }
+  return inputs;
+}
+
+// Cuts every input in turn into the current directory, exactly as runs of the program one
+// after another on each of them would. False when anything went wrong.
+bool cutEveryInput(const std::vector<const char*>& inputs, RunSummary& summary) {
+  bool allWell = true;
+  for (const char* path : inputs) {
+    platform::FileSource input;
+    if (input.open(path)) {
+      console::err(messages::cannotOpen);
+      summary.inputsNotOpened.push_back(path);
+      allWell = false;
+      continue;
+    }
+    allWell = cutInputFile(path, input, cutBuffer, summary) && allWell;
+  }
+  return allWell;
+}
+
 // The whole run, with the arguments as UTF-8. Started from Explorer, the files go beside the
-// input, and the window waits for Enter before it closes.
+// first input, and the window says what happened and waits for Enter before it closes.
 int run(int argc, char* argv[]) {
   console::prepare();
   // Only these exact arguments are options; any other is a file name, "./--help" included.
   if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
-    console::out(messages::usage);
     console::out(messages::help);
     return console::finish("marlsplit") ? 0 : 1;
   }
@@ -29,7 +58,7 @@ int run(int argc, char* argv[]) {
     return console::finish("marlsplit") ? 0 : 1;
   }
   const bool ownWindow = launch::startedFromExplorer();
-  if (argc != 2) {
+  if (argc < 2) {
     console::err(messages::usage);
     if (ownWindow) {
       launch::hintToDropAFile(argv[0]);
@@ -37,32 +66,25 @@ int run(int argc, char* argv[]) {
     }
     return 1;
   }
-  platform::FileSource input;
-  if ((ownWindow && !launch::enterFolderOf(argv[1])) || input.open(argv[1])) {
+  const std::vector<const char*> inputs = inputsOf(argc, argv, ownWindow);
+  if (ownWindow && !launch::enterFolderOf(inputs.front())) {
     console::err(messages::cannotOpen);
-    if (ownWindow) {
-      launch::waitForEnter();
-    }
+    launch::waitForEnter();
     return 1;
   }
-  D88File reader;
-  reader.open(input);
+  // Before any input is opened, so that even a run waiting on a pipe ends cleanly.
   platform::interruption::install();
-  OutputDirectory output(argv[1]);
-  // A file that could not be written or is not whole, an input that could not be read in
-  // places, or lines that could not be shown make the run fail, so that a script notices;
-  // every file is cut all the same.
-  const bool allStored = cutEveryImage(reader, cutBuffer, output);
-  if (reader.readError()) {
-    console::errf(messages::cannotRead, argv[1],
-                  reader.readErrorReason().default_error_condition().message().c_str());
-  }
+  RunSummary summary;
+  // A file that could not be written or is not whole, an input that could not be opened or
+  // read in places, or lines that could not be shown make the run fail, so that a script
+  // notices; every file is cut all the same.
+  const bool allWell = cutEveryInput(inputs, summary);
   const bool allShown = console::finish("marlsplit");
   if (ownWindow) {
-    launch::sayWhereFilesWent();
+    launch::sayInWindow(closingLines(summary, launch::workingFolder()));
     launch::waitForEnter();
   }
-  return allStored && output.allWhole() && !reader.readError() && allShown ? 0 : 1;
+  return allWell && allShown ? 0 : 1;
 }
 
 }  // namespace

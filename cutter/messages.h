@@ -6,13 +6,17 @@ namespace messages {
 
 inline constexpr char usage[] = "Usage: marlsplit [d88file]\n";
 
-// What --help shows after the usage line.
+// What --help shows.
 inline constexpr char help[] =
+    "Usage: marlsplit FILE...\n"
     "Cuts the data files out of the D88 images of the seven-disk set (disks A to G) held in\n"
-    "d88file, one image or several laid end to end: MA100, DRIVER, ADPCM, V0000 and the others,\n"
-    "written into the current directory (on Windows, a file dropped onto the program is cut\n"
-    "into its own folder). Each file is replaced whole or not at all; the input is never\n"
-    "written. Images that are not disks of the set are skipped: d88probe tells why.\n"
+    "each FILE, one image or several laid end to end: MA100, DRIVER, ADPCM, V0000 and the\n"
+    "others, written into the current directory (on Windows, files dropped onto the program\n"
+    "are cut into the folder of the first). Several files are cut in turn, as separate runs\n"
+    "would; a later file of the same name replaces an earlier one. Each file is replaced whole\n"
+    "or not at all; the inputs are never written. A sector the image does not hold leaves\n"
+    "zeros in its file, and the file is named on standard error. Images that are not disks of\n"
+    "the set are skipped: d88probe tells why.\n"
     "Options: --help, --version.\n";
 
 // What --version shows, with the version.
@@ -36,6 +40,10 @@ inline constexpr char notWhole[] = "marlsplit: %s: %s; %d of %d bytes are zeros\
 
 // The input could not be read in places, with its name and the reason; said once.
 inline constexpr char cannotRead[] = "marlsplit: cannot read %s: %s\n";
+
+// The input goes on past the 2 GiB the reader addresses, with its name; said once.
+inline constexpr char pastReach[] =
+    "marlsplit: %s: the file goes on past 2 GiB; images there are not read\n";
 
 // An output file that could not be written, with its name and the reason.
 inline constexpr char cannotWrite[] = "marlsplit: cannot write %s: %s\n";

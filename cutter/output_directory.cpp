@@ -5,19 +5,41 @@
 #include "messages.h"
 #include "replaced_file.h"
 
-namespace {
-
-bool reportUnwritable(const char* name, const char* reason) {
-  console::errf(messages::cannotWrite, name, reason);
-  return false;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 OutputDirectory::OutputDirectory(const char* inputPath) : input_(platform::idOfFile(inputPath)) {}
 
 void OutputDirectory::printLine(const char* line) {
   console::out(line);
+}
+
+void OutputDirectory::diskRecognised(std::int32_t diskNumber) {
+  const char letter = diskSet::diskLetter(diskNumber);
+  if (summary_.disks.find(letter) == std::string::npos) {
+    summary_.disks += letter;
+  }
+}
+
+void OutputDirectory::addTo(RunSummary& summary) const {
+  for (const char letter : summary_.disks) {
+    if (summary.disks.find(letter) == std::string::npos) {
+      summary.disks += letter;
+    }
+  }
+  summary.filesWritten += summary_.filesWritten;
+  summary.filesNotWhole += summary_.filesNotWhole;
+  summary.filesNotWritten += summary_.filesNotWritten;
+  if (summary.firstFailure.empty()) {
+    summary.firstFailure = summary_.firstFailure;
+  }
+}
+
+bool OutputDirectory::reportUnwritable(const char* name, const std::string& reason) {
+  console::errf(messages::cannotWrite, name, reason.c_str());
+  if (summary_.filesNotWritten++ == 0) {
+    summary_.firstFailure = reason;
+  }
+  return false;
 }
 
 bool OutputDirectory::storeFile(const char* name, const unsigned char* bytes, std::int32_t length,
@@ -30,10 +52,11 @@ bool OutputDirectory::storeFile(const char* name, const unsigned char* bytes, st
   const std::error_code error = ReplacedFile::replace(name, bytes, length);
   if (error) {
     // Described as the C library describes the same error, where there is one.
-    return reportUnwritable(name, error.default_error_condition().message().c_str());
+    return reportUnwritable(name, error.default_error_condition().message());
   }
+  ++summary_.filesWritten;
   if (!damage.whole()) {
-    allWhole_ = false;
+    ++summary_.filesNotWhole;
     console::errf(messages::notWhole, name, describeDamage(damage).c_str(), damage.zeroBytes,
                   length);
   }

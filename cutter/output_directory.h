@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
+#include "command_line.h"
 #include "cut_output.h"
 #include "platform/files.h"
 
@@ -14,13 +16,22 @@ class OutputDirectory : public CutOutput {
   explicit OutputDirectory(const char* inputPath);
 
   void printLine(const char* line) override;
+  void diskRecognised(std::int32_t diskNumber) override;
   bool storeFile(const char* name, const unsigned char* bytes, std::int32_t length,
                  const CutDamage& damage) override;
 
   // Whether every file written so far came whole from the image.
-  bool allWhole() const { return allWhole_; }
+  bool allWhole() const { return summary_.filesNotWhole == 0; }
+
+  // The letters of the disks recognised so far, each once.
+  const std::string& disks() const { return summary_.disks; }
+
+  // Adds what was done to `summary`.
+  void addTo(RunSummary& summary) const;
 
  private:
+  bool reportUnwritable(const char* name, const std::string& reason);
+
   platform::FileId input_;
-  bool allWhole_ = true;
+  RunSummary summary_;
 };

@@ -94,6 +94,12 @@ void D88File::scanImages() {
       break;
     }
   }
+  scanEnd_ = offset;
+}
+
+bool D88File::imagesPastReach() const {
+  return imageCount_ < d88::maxImages && scanEnd_ + d88::headerSize > highestPosition + 1 &&
+         fileLength_ >= scanEnd_ + d88::headerSize;
 }
 
 void D88File::close() {
@@ -101,6 +107,7 @@ void D88File::close() {
   readError_.clear();
   fileLength_ = -1;
   imageCount_ = 0;
+  scanEnd_ = 0;
   mediaType_ = -1;
   windowLoaded_ = false;
   windowBytes_ = nullptr;

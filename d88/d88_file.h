@@ -54,6 +54,12 @@ class D88File {
   // Number of complete image headers found by the scan, 0 to 64.
   std::int32_t imageCount() const { return imageCount_; }
 
+  // Where the scan would have found the next image: past the last one found. When that lies
+  // beyond the first 2 GiB while the input goes on there, images the reader cannot address
+  // were left unread (imagesPastReach).
+  std::int64_t scanEnd() const { return scanEnd_; }
+  bool imagesPastReach() const;
+
   // Makes image `index` the selected one. On failure no image is selected and every sector
   // read returns 0.
   bool selectImage(std::int32_t index);
@@ -144,6 +150,7 @@ class D88File {
   std::error_code readError_;
   std::int64_t fileLength_ = -1;
   std::int32_t imageCount_ = 0;
+  std::int64_t scanEnd_ = 0;
   std::int32_t firstSector_ = 1;
   std::int32_t lastSector_ = 16;
   std::int32_t imageOffsets_[d88::maxImages] = {};

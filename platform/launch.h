@@ -35,10 +35,13 @@ bool startedFromExplorer();
 // Makes the folder that holds `path` (UTF-8) the working directory; false when it cannot.
 bool enterFolderOf(const char* path);
 
-// For a program with a window of its own: a line saying that its files are in the working
-// directory, and which that is; a hint to drop a .d88 file onto `program` (its argv[0]), for a
-// double-click without a file; and a wait for Enter, so that the window stays open to be read.
-void sayWhereFilesWent();
+// The working directory, as UTF-8.
+std::string workingFolder();
+
+// For a program with a window of its own: `text` (UTF-8, lines ended by line feeds) shown in
+// it; a hint to drop a .d88 file onto `program` (its argv[0]), for a double-click without a
+// file; and a wait for Enter, so that the window stays open to be read.
+void sayInWindow(const std::string& text);
 void hintToDropAFile(const char* program);
 void waitForEnter();
 

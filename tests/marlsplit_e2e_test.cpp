@@ -62,15 +62,12 @@ class MarlsplitTest : public ::testing::Test {
   Bytes input;
 };
 
-TEST_F(MarlsplitTest, AnythingButOneArgumentPrintsTheUsage) {
-  for (const auto& args : std::vector<std::vector<std::string>>{{}, {"a.d88", "b.d88"}}) {
-    SCOPED_TRACE(args.size());
-    const RunResult result = run(args);
-    EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, linesOf({usageLine}));
-    EXPECT_TRUE(testSupport::filesIn(temp.work()).empty());
-  }
+TEST_F(MarlsplitTest, NoArgumentPrintsTheUsage) {
+  const RunResult result = run({});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err, linesOf({usageLine}));
+  EXPECT_TRUE(testSupport::filesIn(temp.work()).empty());
 }
 
 TEST_F(MarlsplitTest, OnlyExactOptionsAreOptions) {
@@ -80,7 +77,7 @@ TEST_F(MarlsplitTest, OnlyExactOptionsAreOptions) {
   EXPECT_EQ(version.err, "");
   const RunResult help = run({"--help"});
   EXPECT_EQ(help.status, 0);
-  EXPECT_EQ(help.out.rfind(linesOf({usageLine}), 0), 0u) << help.out;
+  EXPECT_EQ(help.out.rfind(linesOf({"Usage: marlsplit FILE..."}), 0), 0u) << help.out;
   EXPECT_NE(help.out.find("current directory"), std::string::npos);
   EXPECT_EQ(help.err, "");
   // A file named like an option is reached by another path; an option among others is a name.
@@ -90,7 +87,8 @@ TEST_F(MarlsplitTest, OnlyExactOptionsAreOptions) {
   EXPECT_EQ(file.out, linesOf({recognisedLine('H')}));
   const RunResult two = run({"--help", "--version"});
   EXPECT_EQ(two.status, 1);
-  EXPECT_EQ(two.err, linesOf({usageLine}));
+  EXPECT_EQ(two.out, linesOf({recognisedLine('H')}));
+  EXPECT_EQ(two.err, linesOf({cannotOpenLine}));
   const RunResult missing = run({"--verbose"});
   EXPECT_EQ(missing.status, 1);
   EXPECT_EQ(missing.err, linesOf({cannotOpenLine}));

@@ -12,7 +12,11 @@ bool enterFolderOf(const char*) {
   return false;
 }
 
-void sayWhereFilesWent() {}
+std::string workingFolder() {
+  return ".";
+}
+
+void sayInWindow(const std::string&) {}
 void hintToDropAFile(const char*) {}
 void waitForEnter() {}
 

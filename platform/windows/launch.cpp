@@ -52,10 +52,28 @@ bool enterFolderOf(const char* path) {
   return !error && SetCurrentDirectoryW(folder.c_str()) != 0;
 }
 
-void sayWhereFilesWent() {
+std::string workingFolder() {
   std::error_code error;
   const std::filesystem::path folder = std::filesystem::current_path(error);
-  writeToConsole(L"\r\n\u51FA\u529B\u5148 / files written to: " + folder.wstring() + L"\r\n");
+  return toUtf8(folder.wstring().c_str());
+}
+
+void sayInWindow(const std::string& text) {
+  std::fflush(stdout);
+  std::fflush(stderr);
+  const int size =
+      MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  std::wstring converted(static_cast<std::size_t>(size > 0 ? size : 0), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), converted.data(),
+                      size);
+  std::wstring wide;
+  for (const wchar_t unit : converted) {
+    if (unit == L'\n') {
+      wide += L'\r';
+    }
+    wide += unit;
+  }
+  writeToConsole(wide);
 }
 
 void hintToDropAFile(const char* program) {

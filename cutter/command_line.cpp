@@ -1,0 +1,68 @@
+#include "command_line.h"
+
+#include "console.h"
+#include "d88_file.h"
+#include "messages.h"
+#include "output_directory.h"
+
+bool cutInputFile(const char* path, ByteSource& input, CutBuffer& buffer, RunSummary& summary) {
+  D88File reader;
+  reader.open(input);
+  OutputDirectory output(path);
+  const bool allStored = cutEveryImage(reader, buffer, output);
+  if (reader.readError()) {
+    console::errf(messages::cannotRead, path,
+                  reader.readErrorReason().default_error_condition().message().c_str());
+  }
+  if (reader.imagesPastReach()) {
+    console::errf(messages::pastReach, path);
+  }
+  output.addTo(summary);
+  if (output.disks().empty()) {
+    summary.inputsWithoutDisk.push_back(path);
+  }
+  return allStored && output.allWhole() && !reader.readError();
+}
+
+// The lines are UTF-8, Japanese first, then English.
+std::string closingLines(const RunSummary& summary, const std::string& folder) {
+  std::string text = "\n";
+  if (!summary.disks.empty()) {
+    std::string letters;
+    for (const char letter : summary.disks) {
+      letters += letters.empty() ? "" : ", ";
+      letters += letter;
+    }
+    const std::string files = std::to_string(summary.filesWritten);
+    text += "ディスク " + letters + " を認識し、" + files + " 個のファイルを書き出しました。\n";
+    text += "Disks " + letters + " recognised; " + files +
+            (summary.filesWritten == 1 ? " file" : " files") + " written.\n";
+  }
+  for (const std::string& input : summary.inputsWithoutDisk) {
+    text += input +
+            " にはこのセットのディスクがないため、何も切り出していません。"
+            "理由は d88probe.exe に同じようにドロップすると分かります。\n";
+    text += input +
+            " holds no disk of the set: nothing was cut from it. Drop it onto "
+            "d88probe.exe the same way to see why.\n";
+  }
+  if (summary.filesNotWhole > 0) {
+    const std::string files = std::to_string(summary.filesNotWhole);
+    text += files + " 個のファイルは完全ではありません。読めなかったセクターは 0 で埋めました。\n";
+    text += files + (summary.filesNotWhole == 1 ? " file is" : " files are") +
+            " not whole: the sectors that could not be read are zeros.\n";
+  }
+  if (summary.filesNotWritten > 0) {
+    const std::string files = std::to_string(summary.filesNotWritten);
+    text += files + " 個のファイルを書き出せませんでした (" + summary.firstFailure + ")。\n";
+    text += files + (summary.filesNotWritten == 1 ? " file" : " files") +
+            " could not be written: " + summary.firstFailure + ".\n";
+  }
+  for (const std::string& input : summary.inputsNotOpened) {
+    text += input + " を開けませんでした。\n" + input + " could not be opened.\n";
+  }
+  if (summary.filesWritten > 0) {
+    text += "出力先 / files written to: " + folder + "\n";
+  }
+  return text;
+}
