@@ -438,13 +438,16 @@ bool D88File::loadWindow(std::int32_t position) {
   if (windowBytes_ == nullptr || windowBytes_ != windowStorage_.get()) {
     return false;  // the source's memory is the window, or there is no window to fill
   }
-  const std::int32_t length = source_->readAt(position, windowStorage_.get(), windowSize);
+  // Nothing past the first 2 GiB is loaded: the window ends there at the latest.
+  const std::int64_t room = highestPosition + 1 - position;
+  const std::int32_t asked = static_cast<std::int32_t>(room < windowSize ? room : windowSize);
+  const std::int32_t length = source_->readAt(position, windowStorage_.get(), asked);
   windowLoaded_ = length >= 0;
   if (length < 0) {
     return false;
   }
   windowStart_ = position;
   windowLength_ = length;
-  windowReachesEnd_ = length < windowSize;
+  windowReachesEnd_ = length < asked;
   return true;
 }

@@ -16,6 +16,14 @@
 #include "d88_builder.h"
 #include "test_support.h"
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
 namespace {
 
 using d88Build::Bytes;
@@ -551,6 +559,54 @@ TEST_F(CutTest, TheInputFileIsNeverWrittenOver) {
   expectAllButMa100(files, a);
 }
 
+TEST_F(CutTest, SeveralFilesAreCutInTurnAsSeparateRunsWould) {
+  std::vector<Bytes> disks;
+  for (int number = 0; number <= diskSet::highestCutDisk; ++number) {
+    disks.push_back(d88Build::setDisk(number).bytes());
+  }
+  const RunResult whole = runOn(d88Build::sampleSet());
+  ASSERT_EQ(whole.status, 0);
+  const Files wholeFiles = outputs();
+  for (const auto& [name, bytes] : wholeFiles) {
+    std::filesystem::remove(temp.work() / name);
+  }
+  testSupport::writeFile(temp.work() / "ABC.d88",
+                         d88Build::concatenate({disks[0], disks[1], disks[2]}));
+  testSupport::writeFile(temp.work() / "DG.d88",
+                         d88Build::concatenate({disks[3], disks[4], disks[5], disks[6]}));
+  const RunResult split = run({"ABC.d88", "missing.d88", "DG.d88"});
+  EXPECT_EQ(split.status, 1);
+  EXPECT_EQ(split.out, whole.out);
+  EXPECT_EQ(split.err, linesOf({cannotOpenLine}));
+  Files files = outputs();
+  files.erase("ABC.d88");
+  files.erase("DG.d88");
+  EXPECT_EQ(files, wholeFiles);
+}
+
+TEST_F(CutTest, ImagesPast2GiBAreNotedAndTheRestIsCut) {
+  // Disk A, whose image-size field points the next image past 2 GiB, in a sparse file that
+  // goes on there.
+  Image a = d88Build::setDisk(0);
+  a.imageSizeField = 0x7FFFFE00;
+  // Beside the working folder, so that the files left there are read back without it.
+  const std::filesystem::path input = temp.root() / "input.d88";
+  testSupport::writeFile(input, a.bytes());
+  std::error_code error;
+  std::filesystem::resize_file(input, std::uintmax_t{0x7FFFFE00} + 688 + 100, error);
+  if (error) {
+    GTEST_SKIP() << "no sparse file here: " << error.message();
+  }
+  const RunResult result = run({"../input.d88"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, linesOf(linesOfDisk(0)));
+  EXPECT_EQ(result.err, linesOf({"marlsplit: ../input.d88: the file goes on past 2 GiB; images "
+                                 "there are not read"}));
+  Files files = outputs();
+  EXPECT_EQ(files.size(), 10u);
+  EXPECT_EQ(files["MA100"], expectedCut(d88Build::setDisk(0), cutCatalogue[0]));
+}
+
 #ifndef _WIN32
 // --- Faults: no file is ever left partial, and no stray file is left ------------------------
 
@@ -642,6 +698,69 @@ TEST_F(CutTest, LinksAtOutputNames) {
       std::filesystem::remove(entry.path());
     }
   }
+}
+
+TEST_F(CutTest, AnInputThatCannotSeekIsReadWhole) {
+  testSupport::writeFile(temp.root() / "SET.d88", d88Build::sampleSet());
+  const std::string program = MARLSPLIT_EXE, set = (temp.root() / "SET.d88").string();
+  const RunResult reference = run({set});
+  ASSERT_EQ(reference.status, 0);
+  const Files expected = outputs();
+  for (const std::string& command : {"cat '" + set + "' | '" + program + "' /dev/stdin",
+                                     "'" + program + "' <(cat '" + set + "')"}) {
+    SCOPED_TRACE(command);
+    for (const auto& [name, bytes] : expected) {
+      std::filesystem::remove(temp.work() / name);
+    }
+    const std::string line =
+        "cd '" + temp.work().string() + "' && bash -c \"" + command + "\" >/dev/null";
+    EXPECT_EQ(std::system(line.c_str()), 0);
+    EXPECT_EQ(outputs(), expected);
+  }
+}
+
+TEST_F(CutTest, AnInterruptedRunEndsByItsSignalAndLeavesNothingBehind) {
+  // The run cuts disk A, then waits on a FIFO for its second input: interrupted there.
+  const Image a = d88Build::setDisk(0);
+  testSupport::writeFile(temp.work() / "a.d88", a.bytes());
+  const std::string fifo = (temp.work() / "more.d88").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  if (child == 0) {
+    const int null = open("/dev/null", O_WRONLY);
+    if (null < 0 || dup2(null, STDOUT_FILENO) < 0 || chdir(temp.work().c_str()) != 0) {
+      _exit(127);
+    }
+    execl(MARLSPLIT_EXE, MARLSPLIT_EXE, "a.d88", "more.d88", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  ASSERT_GT(child, 0);
+  // Returns once the run has opened the FIFO, after disk A is cut.
+  const int writer = open(fifo.c_str(), O_WRONLY);
+  ASSERT_GE(writer, 0);
+  // The run catches the interruptions, to remove a file it is writing.
+  const std::string status = testSupport::readText("/proc/" + std::to_string(child) + "/status");
+  const auto at = status.find("SigCgt:");
+  ASSERT_NE(at, std::string::npos);
+  const unsigned long long caught = std::stoull(status.substr(at + 7), nullptr, 16);
+  for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
+    EXPECT_NE(caught & (1ull << (signalNumber - 1)), 0u) << signalNumber;
+  }
+  ASSERT_EQ(kill(child, SIGTERM), 0);
+  close(writer);
+  int raw = 0;
+  ASSERT_EQ(waitpid(child, &raw, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(raw));
+  EXPECT_EQ(WTERMSIG(raw), SIGTERM);
+  Files files = outputs();
+  files.erase("a.d88");
+  EXPECT_EQ(files, filesOfDisk(a, 0));
+  std::set<std::string> names = {"a.d88", "more.d88"};
+  for (const auto& [name, bytes] : files) {
+    names.insert(name);
+  }
+  EXPECT_EQ(testSupport::entriesIn(temp.work()), names);
 }
 
 TEST_F(CutTest, TwoRunsAtOnceLeaveEveryFileWholeFromOneOfThem) {

@@ -115,7 +115,6 @@ bool setUpOutput(const RunOptions& options, const fs::path& out) {
   if (options.fileSizeLimit >= 0) {
     const rlimit limit{static_cast<rlim_t>(options.fileSizeLimit),
                        static_cast<rlim_t>(options.fileSizeLimit)};
-    signal(SIGXFSZ, SIG_IGN);
     setrlimit(RLIMIT_FSIZE, &limit);
   }
   std::vector<char*> argv = {const_cast<char*>(program.c_str())};

@@ -50,8 +50,8 @@ struct RunOptions {
     terminal,    // standard output and error on a terminal, read back into RunResult::out
   };
   Output output = Output::captured;
-  // Largest file the program may write, in bytes (RLIMIT_FSIZE, with SIGXFSZ ignored, so that
-  // a write past it fails); -1 for no limit.
+  // Largest file the program may write, in bytes (RLIMIT_FSIZE, SIGXFSZ left as it is by
+  // default: it would end the program); -1 for no limit.
   long long fileSizeLimit = -1;
   // Settings of the environment, "NAME=VALUE", over the test's own.
   std::vector<std::string> environment;

@@ -1,0 +1,168 @@
+// The command line's work on one input, with read errors injected through the reader's source,
+// and the closing lines of a window of its own.
+#include "command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <limits>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "catalogue.h"
+#include "d88_builder.h"
+#include "test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using d88Build::Bytes;
+using testSupport::TempDir;
+
+// The bytes of a file, failing every read that touches [failFrom, failTo): always when the
+// error lasts, or only the first such read when a retry gets past it.
+class FailingSource : public ByteSource {
+ public:
+  FailingSource(const Bytes& bytes, std::int64_t failFrom, std::int64_t failTo, bool lasting)
+      : bytes_(bytes.data(), static_cast<std::int64_t>(bytes.size())),
+        failFrom_(failFrom),
+        failTo_(failTo),
+        lasting_(lasting) {}
+
+  std::int64_t length() const override { return bytes_.length(); }
+  std::int32_t readAt(std::int64_t position, unsigned char* out, std::int32_t count) override {
+    const bool touches = position < failTo_ && position + count > failFrom_;
+    if (touches && (lasting_ || !failedOnce_)) {
+      failedOnce_ = true;
+      return -1;
+    }
+    return bytes_.readAt(position, out, count);
+  }
+  std::error_code lastReadError() const override {
+    return std::make_error_code(std::errc::io_error);
+  }
+
+ private:
+  MemorySource bytes_;
+  std::int64_t failFrom_, failTo_;
+  bool lasting_;
+  bool failedOnce_ = false;
+};
+
+// Runs in a fresh folder of its own.
+class CommandLineTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    previous = fs::current_path();
+    fs::current_path(temp.work());
+  }
+  void TearDown() override { fs::current_path(previous); }
+
+  // Cuts `source` as the input "input.d88"; what it says on standard error goes to `err`.
+  bool cut(ByteSource& source, std::string& err) {
+    RunSummary summary;
+    testing::internal::CaptureStderr();
+    const bool allWell = cutInputFile("input.d88", source, buffer, summary);
+    err = testing::internal::GetCapturedStderr();
+    return allWell;
+  }
+
+  TempDir temp;
+  fs::path previous;
+  CutBuffer buffer;
+};
+
+TEST_F(CommandLineTest, AReadErrorIsReportedOnceAndWhatItDoesNotTouchIsCutExactly) {
+  const Bytes set = d88Build::sampleSet();
+  const std::int64_t disk = static_cast<std::int64_t>(d88Build::setDisk(0).bytes().size());
+  // The files of the whole set, cut without fault.
+  {
+    MemorySource whole(set.data(), static_cast<std::int64_t>(set.size()));
+    std::string err;
+    ASSERT_TRUE(cut(whole, err));
+    EXPECT_EQ(err, "");
+  }
+  const std::map<std::string, Bytes> exact = testSupport::filesIn(".");
+  ASSERT_EQ(exact.size(), 82u);
+  const std::int64_t never = std::numeric_limits<std::int64_t>::max();
+  // Track 71, sector 1 of disk A: its records are 16 bytes and 1024 of data each.
+  const std::int64_t inMa100 = 688 + 71 * 5 * (16 + 1024) + 16 + 10;
+  const std::string message =
+      "marlsplit: cannot read input.d88: " + std::make_error_code(std::errc::io_error).message() +
+      "\n";
+  struct ErrorCase {
+    const char* what;
+    std::int64_t from, to;
+    bool lasting;
+    int disksCut;  // the disks before the error: each cut exactly
+  };
+  const ErrorCase cases[] = {
+      {"an error a retry gets past, in the first sector of MA100", inMa100, inMa100 + 1, false, 7},
+      {"a lasting error from inside disk C on", 2 * disk + 100000, never, true, 2},
+      {"a lasting error from inside disk F on", 5 * disk + 300000, never, true, 5},
+      {"a lasting error in the header of disk G on", 6 * disk + 40, never, true, 6},
+  };
+  for (const ErrorCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& [name, bytes] : exact) {
+      fs::remove(name);
+    }
+    FailingSource source(set, c.from, c.to, c.lasting);
+    std::string err;
+    const bool allWell = cut(source, err);
+    EXPECT_EQ(allWell, !c.lasting);
+    const std::map<std::string, Bytes> files = testSupport::filesIn(".");
+    for (const CutEntry& entry : cutCatalogue) {
+      if (entry.disk < c.disksCut) {
+        EXPECT_EQ(files.count(entry.name), 1u) << entry.name;
+        if (files.count(entry.name) != 0) {
+          EXPECT_EQ(files.at(entry.name), exact.at(entry.name)) << entry.name;
+        }
+      }
+    }
+    if (!c.lasting) {
+      EXPECT_EQ(err, "");
+      EXPECT_EQ(files, exact);
+    } else {
+      // Once, after the lines of the files the error made incomplete, if any.
+      ASSERT_GE(err.size(), message.size()) << err;
+      EXPECT_EQ(err.substr(err.size() - message.size()), message);
+      EXPECT_EQ(err.find("cannot read"), err.rfind("cannot read"));
+    }
+  }
+}
+
+TEST(ClosingLinesTest, SayWhatWasCutAndWhatWasNot) {
+  RunSummary all;
+  all.disks = "ABCDEFG";
+  all.filesWritten = 82;
+  EXPECT_EQ(closingLines(all, "C:\\sets"),
+            "\nディスク A, B, C, D, E, F, G を認識し、82 個のファイルを書き出しました。\n"
+            "Disks A, B, C, D, E, F, G recognised; 82 files written.\n"
+            "出力先 / files written to: C:\\sets\n");
+
+  RunSummary nothing;
+  nothing.inputsWithoutDisk = {"noise.d88"};
+  const std::string none = closingLines(nothing, "C:\\sets");
+  EXPECT_NE(none.find("noise.d88 holds no disk of the set: nothing was cut from it. Drop it "
+                      "onto d88probe.exe the same way to see why."),
+            std::string::npos)
+      << none;
+  EXPECT_NE(none.find("noise.d88 にはこのセットのディスクがないため"), std::string::npos);
+  EXPECT_EQ(none.find("files written to"), std::string::npos) << "nothing was written";
+
+  RunSummary denied;
+  denied.disks = "A";
+  denied.filesNotWritten = 10;
+  denied.firstFailure = "Permission denied";
+  const std::string lines = closingLines(denied, "C:\\sets");
+  EXPECT_NE(lines.find("10 個のファイルを書き出せませんでした (Permission denied)。\n"
+                       "10 files could not be written: Permission denied.\n"),
+            std::string::npos)
+      << lines;
+  EXPECT_EQ(lines.find("files written to"), std::string::npos);
+}
+
+}  // namespace
