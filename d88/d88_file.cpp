@@ -36,6 +36,17 @@ std::uint32_t hashOf(std::uint32_t id, std::int32_t bits) {
   return (id * 2654435761u) >> (32 - bits);
 }
 
+// The one rule of a walk over the records of a track, for reads and listings alike: a record
+// with a sector count of 0 ends the walk before it counts; every other record counts, and the
+// walk ends after the record whose own sector count its position in the walk reaches.
+bool countsInWalk(const unsigned char* record) {
+  return readLe16(record + d88::recordSectorCount) != 0;
+}
+
+bool endsWalk(const unsigned char* record, std::int32_t position) {
+  return position + 1 >= readLe16(record + d88::recordSectorCount);
+}
+
 bool isAddressable(std::int64_t position) {
   return position >= 0 && position <= highestPosition;
 }
@@ -221,9 +232,8 @@ bool D88File::walkOneRecord(std::uint32_t& id) {
     walkEnded_ = true;
     return false;
   }
-  const std::int32_t sectorCount = readLe16(record + d88::recordSectorCount);
   const std::int32_t dataSize = readLe16(record + d88::recordDataSize);
-  if (sectorCount == 0) {
+  if (!countsInWalk(record)) {
     walkEnded_ = true;
     return false;
   }
@@ -234,7 +244,7 @@ bool D88File::walkOneRecord(std::uint32_t& id) {
                         static_cast<std::uint32_t>(dataSize)});
   }
   walkNext_ += d88::recordSize + dataSize;
-  walkEnded_ = walkRecordsRead_ + 1 >= sectorCount;
+  walkEnded_ = endsWalk(record, walkRecordsRead_);
   ++walkRecordsRead_;
   return true;
 }
@@ -366,13 +376,13 @@ std::int32_t D88File::readSectorIds(std::int32_t track, unsigned char* buffer,
   std::int32_t written = 0;
   for (std::int32_t i = 0; written < maxLength; ++i) {
     unsigned char record[d88::recordSize];
-    if (readAt(position, record, d88::recordSize) < d88::recordSize) {
+    if (readAt(position, record, d88::recordSize) < d88::recordSize || !countsInWalk(record)) {
       break;
     }
     std::memcpy(buffer + written, record, 4);
     written += 4;
     position += d88::recordSize + readLe16(record + d88::recordDataSize);
-    if (i + 1 == readLe16(record + d88::recordSectorCount)) {
+    if (endsWalk(record, i)) {
       break;
     }
   }

@@ -100,8 +100,8 @@ class D88File {
   void stepToNextSector(std::int32_t& track, std::int32_t& c, std::int32_t& h,
                         std::int32_t& r) const;
 
-  // Lists the ID bytes C, H, R, N of the records of track index `track`, four bytes each,
-  // while fewer than `maxLength` bytes are written. `buffer` must hold `maxLength` rounded up
+  // Lists the ID bytes C, H, R, N of the records of track index `track`, four bytes each, in
+  // the walk a read makes over them, while fewer than `maxLength` bytes are written. `buffer` must hold `maxLength` rounded up
   // to a multiple of 4. Returns the bytes written.
   std::int32_t readSectorIds(std::int32_t track, unsigned char* buffer, std::int32_t maxLength);
 

@@ -442,9 +442,7 @@ TEST_F(D88FileTest, ReadSectorIdsListsWholeEntriesUpToTheLimit) {
   Image image = d88Build::setDisk(0);
   image.tracks[2] = {record(1, 0, 1, 3, filled(16, 1)), record(1, 0, 2, 3, filled(16, 2)),
                      record(1, 0, 3, 3, filled(16, 3))};
-  for (SectorRecord& r : image.tracks[2]) {
-    r.sectorCountField = 0;
-  }
+  image.tracks[2][1].sectorCountField = 0;
   image.tracks.erase(image.tracks.find(3), image.tracks.end());  // track 2 ends the file
   open(image.bytes());
   ASSERT_TRUE(reader.selectImage(0));
@@ -459,8 +457,7 @@ TEST_F(D88FileTest, ReadSectorIdsListsWholeEntriesUpToTheLimit) {
       {"two entries", 1, 8, {0, 1, 1, 3, 0, 1, 2, 3}},
       {"the last entry written whole", 1, 6, {0, 1, 1, 3, 0, 1, 2, 3}},
       {"nothing asked", 1, 0, {}},
-      {"sector count 0 ends only at the limit", 2, 8, {1, 0, 1, 3, 1, 0, 2, 3}},
-      {"sector count 0 until the end of the file", 2, 400, {1, 0, 1, 3, 1, 0, 2, 3, 1, 0, 3, 3}},
+      {"a sector count of 0 ends the listing before its record", 2, 400, {1, 0, 1, 3}},
       {"absent track", 3, 64, {}},
       {"track index -1", -1, 64, {}},
   };
@@ -471,6 +468,14 @@ TEST_F(D88FileTest, ReadSectorIdsListsWholeEntriesUpToTheLimit) {
     ASSERT_EQ(got, static_cast<std::int32_t>(c.expected.size()));
     EXPECT_EQ(prefix(buffer, static_cast<std::size_t>(got)), c.expected);
   }
+  // A read walks the track by the same rule: what the listing leaves out is not read.
+  EXPECT_EQ(readSectorBytes(2, 1, 0, 1, 3, 16), filled(16, 1));
+  EXPECT_TRUE(readSectorBytes(2, 1, 0, 2, 3, 16).empty());
+  EXPECT_TRUE(readSectorBytes(2, 1, 0, 3, 3, 16).empty());
+  // A read walks the track by the same rule: what the listing leaves out is not read.
+  EXPECT_EQ(readSectorBytes(2, 1, 0, 1, 3, 16), filled(16, 1));
+  EXPECT_TRUE(readSectorBytes(2, 1, 0, 2, 3, 16).empty());
+  EXPECT_TRUE(readSectorBytes(2, 1, 0, 3, 3, 16).empty());
 }
 
 }  // namespace
