@@ -5,7 +5,9 @@
 #include <cstring>
 #include <string>
 
+#include "catalogue.h"
 #include "console.h"
+#include "cut.h"
 #include "d88_file.h"
 #include "disk_set.h"
 #include "platform/files.h"
@@ -15,11 +17,15 @@
 
 namespace {
 
-constexpr char usage[] = "Usage: d88probe [--tracks] FILE.d88\n";
+constexpr char usage[] = "Usage: d88probe [--tracks] FILE...\n";
 constexpr char help[] =
-    "Shows what a D88 file holds, image by image, and whether marlsplit recognises each image\n"
-    "as a disk of the set, or why not. --tracks adds the sector IDs of every track.\n"
+    "Shows what each D88 file holds, image by image, whether marlsplit recognises each image\n"
+    "as a disk of the set, or why not, and which of its files the image does not hold whole.\n"
+    "--tracks adds the sector IDs of every track.\n"
     "Options: --help, --version.\n";
+
+// The runs of the files a disk's catalogue reads, each read as marlsplit reads it.
+CutBuffer cutBuffer;
 
 const char* mediaTypeName(std::int32_t type) {
   switch (type) {
@@ -65,6 +71,35 @@ void printRecognition(D88File& reader) {
   console::outf("  recognised: %s\n", recognition::ofSelectedImage(reader).c_str());
 }
 
+// For a disk of the set: how many files marlsplit cuts from it and which of them the image
+// does not hold whole, with the sectors it lacks.
+void printFiles(D88File& reader) {
+  const std::int32_t diskNumber = diskSet::readDiskNumber(reader, cutBuffer);
+  if (diskNumber < 0 || diskNumber > diskSet::highestCutDisk) {
+    return;
+  }
+  std::int32_t files = 0;
+  std::int32_t notWhole = 0;
+  std::string which;
+  for (const CutEntry& entry : cutCatalogue) {
+    if (entry.disk != diskNumber) {
+      continue;
+    }
+    ++files;
+    CutDamage damage;
+    readCutRun(reader, entry.track, entry.startSector, cutLength(entry), cutBuffer, damage);
+    if (!damage.whole()) {
+      which += std::string(notWhole++ == 0 ? "" : ", ") + entry.name + " (" +
+               describeDamage(damage) + ")";
+    }
+  }
+  if (notWhole == 0) {
+    console::outf("  files: %d, all whole\n", files);
+  } else {
+    console::outf("  files: %d, %d not whole: %s\n", files, notWhole, which.c_str());
+  }
+}
+
 void printTrackCounts(D88File& reader) {
   std::int32_t present = 0;
   std::int32_t outside = 0;
@@ -86,14 +121,17 @@ void printTracks(D88File& reader) {
 
 void printImage(D88File& reader, std::int32_t index, bool listTracks) {
   reader.selectImage(index);
-  console::outf("image %d: offset %d, size %d\n", index, reader.imageOffset(index),
-                reader.imageSize());
+  // Offsets and sizes are unsigned fields of the format.
+  console::outf("image %d: offset %u, size %u\n", index,
+                static_cast<unsigned>(reader.imageOffset(index)),
+                static_cast<unsigned>(reader.imageSize()));
   console::outf("  name: ");
   printQuoted(reader.imageName());
   console::outf("\n  media type: 0x%02X (%s)\n", reader.mediaType(),
                 mediaTypeName(reader.mediaType()));
   printTrackCounts(reader);
   printRecognition(reader);
+  printFiles(reader);
   if (listTracks) {
     printTracks(reader);
   }
@@ -119,6 +157,10 @@ void printScanNotes(D88File& reader) {
                     static_cast<long long>(end - length));
     }
   }
+  if (reader.imagesPastReach()) {
+    console::outf("note: the file goes on past 2 GiB; images from offset %lld on are not read\n",
+                  static_cast<long long>(reader.scanEnd()));
+  }
   if (count == 0) {
     console::outf("note: %s\n", recognition::noImage(length).c_str());
     return;
@@ -136,6 +178,32 @@ void printScanNotes(D88File& reader) {
   }
 }
 
+// Probes one file; false when it cannot be opened or read in full.
+bool probeFile(const char* path, bool listTracks) {
+  platform::FileSource input;
+  if (input.open(path)) {
+    console::errf("d88probe: cannot open %s\n", escaped(path).c_str());
+    return false;
+  }
+  D88File reader;
+  reader.open(input);
+  reader.setSectorRange(diskSet::firstSector, diskSet::lastSector);
+  console::outf("file: ");
+  printQuoted(path);
+  console::outf(", %lld bytes, %d image%s\n", static_cast<long long>(reader.fileLength()),
+                reader.imageCount(), reader.imageCount() == 1 ? "" : "s");
+  for (std::int32_t index = 0; index < reader.imageCount(); ++index) {
+    printImage(reader, index, listTracks);
+  }
+  printScanNotes(reader);
+  if (reader.readError()) {
+    console::errf("d88probe: cannot read %s: %s\n", escaped(path).c_str(),
+                  reader.readErrorReason().default_error_condition().message().c_str());
+    return false;
+  }
+  return true;
+}
+
 int probe(int argc, char* argv[]) {
   // Only these exact arguments are options; any other is a file name, "./--help" included.
   if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
@@ -147,29 +215,18 @@ int probe(int argc, char* argv[]) {
     console::outf("d88probe %s\n", marlsplitVersion);
     return console::finish("d88probe") ? 0 : 1;
   }
-  const bool listTracks = argc == 3 && std::strcmp(argv[1], "--tracks") == 0;
-  const bool plain = argc == 2 && std::strncmp(argv[1], "--", 2) != 0;
-  if (!plain && !listTracks) {
+  // An option other than --tracks, or no file after it, is a mistake.
+  const bool listTracks = argc >= 2 && std::strcmp(argv[1], "--tracks") == 0;
+  const int first = listTracks ? 2 : 1;
+  if (argc <= first || (!listTracks && std::strncmp(argv[1], "--", 2) == 0)) {
     console::err(usage);
     return 1;
   }
-  const char* path = argv[argc - 1];
-  platform::FileSource input;
-  if (input.open(path)) {
-    console::errf("d88probe: cannot open %s\n", escaped(path).c_str());
-    return 1;
+  bool allWell = true;
+  for (int i = first; i < argc; ++i) {
+    allWell = probeFile(argv[i], listTracks) && allWell;
   }
-  D88File reader;
-  reader.open(input);
-  console::outf("file: ");
-  printQuoted(path);
-  console::outf(", %lld bytes, %d image%s\n", static_cast<long long>(reader.fileLength()),
-                reader.imageCount(), reader.imageCount() == 1 ? "" : "s");
-  for (std::int32_t index = 0; index < reader.imageCount(); ++index) {
-    printImage(reader, index, listTracks);
-  }
-  printScanNotes(reader);
-  return console::finish("d88probe") ? 0 : 1;
+  return console::finish("d88probe") && allWell ? 0 : 1;
 }
 
 // The whole run, with the arguments as UTF-8. Started from Explorer, the window waits for

@@ -41,7 +41,7 @@ class D88ProbeTest : public ::testing::Test {
 };
 
 Image smallImage() {
-  Image image = d88Build::setDiskWithTracks(2, {0, 79});
+  Image image = d88Build::setDiskWithTracks(7, {0, 79});
   image.tracks[0].resize(2);
   image.tracks[79].erase(image.tracks[79].begin(), image.tracks[79].begin() + 4);
   image.name = {'P', 'R', 'O', 'B', 'E'};
@@ -61,7 +61,7 @@ TEST_F(D88ProbeTest, ListsAnImageWithItsTracks) {
                 "  name: \"PROBE\"",
                 "  media type: 0x10 (2DD)",
                 "  tracks: 2 present, 0 outside the image",
-                "  recognised: disk C",
+                "  recognised: disk H",
                 "  track 0: C 0 H 0 R 1 N 3, C 0 H 0 R 2 N 3",
                 "  track 79: C 39 H 1 R 5 N 3",
                 "note: 100 trailing bytes after the last image, too few for an image header",
@@ -150,15 +150,15 @@ TEST_F(D88ProbeTest, VersionAndHelp) {
   EXPECT_EQ(version.out, linesOf({"d88probe " PROJECT_VERSION}));
   const RunResult help = run({"--help"});
   EXPECT_EQ(help.status, 0);
-  EXPECT_EQ(help.out.rfind(linesOf({"Usage: d88probe [--tracks] FILE.d88"}), 0), 0u);
+  EXPECT_EQ(help.out.rfind(linesOf({"Usage: d88probe [--tracks] FILE..."}), 0), 0u);
 }
 
 TEST_F(D88ProbeTest, WrongArgumentsAndUnreadableFiles) {
-  const std::string usage = linesOf({"Usage: d88probe [--tracks] FILE.d88"});
+  const std::string usage = linesOf({"Usage: d88probe [--tracks] FILE..."});
   const std::vector<std::vector<std::string>> wrong = {
-      {}, {"--tracks"}, {"--list", "a.d88"}, {"a.d88", "b.d88"}, {"--tracks", "a.d88", "b.d88"}};
+      {}, {"--tracks"}, {"--list", "a.d88"}, {"--version", "a.d88"}, {"--help", "a.d88"}};
   for (const auto& args : wrong) {
-    SCOPED_TRACE(args.size());
+    SCOPED_TRACE(args.empty() ? "" : args[0]);
     const RunResult result = run(args);
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, "");
@@ -168,6 +168,29 @@ TEST_F(D88ProbeTest, WrongArgumentsAndUnreadableFiles) {
   EXPECT_EQ(missing.status, 1);
   EXPECT_EQ(missing.out, "");
   EXPECT_EQ(missing.err, linesOf({"d88probe: cannot open missing.d88"}));
+}
+
+TEST_F(D88ProbeTest, SeveralFilesAreProbedInTurn) {
+  testSupport::writeFile(temp.work() / "h.d88", smallImage().bytes());
+  const RunResult one = run({"h.d88"});
+  ASSERT_EQ(one.status, 0);
+  const RunResult several = run({"--tracks", "h.d88", "missing.d88", "h.d88"});
+  EXPECT_EQ(several.status, 1);
+  EXPECT_EQ(several.err, linesOf({"d88probe: cannot open missing.d88"}));
+  const RunResult tracks = run({"--tracks", "h.d88"});
+  EXPECT_EQ(several.out, tracks.out + tracks.out);
+}
+
+TEST_F(D88ProbeTest, NamesTheFilesADiskDoesNotHoldWhole) {
+  Image a = d88Build::setDisk(0);
+  a.tracks[71][0].r = 9;
+  a.tracks[38][4].data.resize(300);
+  const RunResult result = probe(d88Build::concatenate({d88Build::setDisk(6).bytes(), a.bytes()}));
+  EXPECT_EQ(result.status, 0);
+  expectLine(result, "  files: 19, all whole");
+  expectLine(result,
+             "  files: 10, 2 not whole: MA100 (track 71 sector 1 missing), MB102 (track 38 "
+             "sector 5 short (300 of 1024 bytes))");
 }
 
 #ifndef _WIN32
