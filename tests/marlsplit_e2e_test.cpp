@@ -273,6 +273,16 @@ std::string cannotWriteLine(const std::string& name, const std::string& reason) 
   return "marlsplit: cannot write " + name + ": " + reason;
 }
 
+// The same disk with one byte of every sector changed: another image of it.
+Image withEverySectorChanged(Image disk) {
+  for (auto& [track, records] : disk.tracks) {
+    for (d88Build::SectorRecord& record : records) {
+      record.data[100] ^= 0xFF;
+    }
+  }
+  return disk;
+}
+
 class CutTest : public MarlsplitTest {
  protected:
   // The files left in the directory, less the input.
@@ -282,28 +292,6 @@ class CutTest : public MarlsplitTest {
     return files;
   }
 };
-
-TEST_F(CutTest, AFullSetCutsEveryFileOfEveryDisk) {
-  std::vector<Image> disks;
-  std::vector<Bytes> parts;
-  Files expected;
-  std::vector<std::vector<std::string>> expectedLines;
-  for (int number = 0; number <= 7; ++number) {
-    disks.push_back(d88Build::setDisk(number));
-    parts.push_back(disks.back().bytes());
-    const Files files = filesOfDisk(disks.back(), number);
-    expected.insert(files.begin(), files.end());
-    expectedLines.push_back(linesOfDisk(number));
-  }
-  ASSERT_EQ(expected.size(), 82u);
-
-  const RunResult result = runOn(d88Build::concatenate(parts));
-  EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.out, linesOf(joined(expectedLines)));
-  EXPECT_EQ(result.err, "");
-  EXPECT_EQ(outputs(), expected);
-  EXPECT_EQ(testSupport::filesIn(temp.work())["input.d88"], input);
-}
 
 // What a cut file holds, as a line of the reviewed listing: "MB101 A 9:4 9:5 10:1", each piece
 // named by the label its sample sector carries (disk, track index, sector number), or
@@ -366,6 +354,63 @@ TEST_F(CutTest, TheSampleSetCutsToTheReviewedListing) {
   }
   EXPECT_EQ(listing, reviewedListing());
   EXPECT_EQ(files.size(), 82u);
+}
+
+// The files and lines the reviewed listing gives for `disks` laid end to end (disk H, number
+// 7, has no files but its line): each file assembled from the sectors the listing names.
+std::pair<Files, std::vector<std::string>> fromReviewedListing(const std::vector<Image>& disks) {
+  Files files;
+  std::vector<std::string> lines;
+  std::istringstream listing(reviewedListing());
+  std::string line;
+  char lastLetter = 0;
+  while (std::getline(listing, line)) {
+    std::istringstream fields(line);
+    std::string name, letter, piece;
+    fields >> name >> letter;
+    if (letter[0] != lastLetter) {
+      lines.push_back(recognisedLine(letter[0]));
+      lastLetter = letter[0];
+    }
+    lines.push_back("cutting ... " + name);
+    const Image& disk = disks.at(static_cast<std::size_t>(letter[0] - 'A'));
+    Bytes bytes;
+    while (fields >> piece) {
+      if (piece == "half") {
+        bytes = prefix(bytes, 512);
+        continue;
+      }
+      const auto colon = piece.find(':');
+      const Bytes* sector =
+          disk.sectorData(std::stoi(piece.substr(0, colon)), std::stoi(piece.substr(colon + 1)));
+      EXPECT_NE(sector, nullptr) << line;
+      if (sector != nullptr) {
+        bytes.insert(bytes.end(), sector->begin(), sector->end());
+      }
+    }
+    files[name] = bytes;
+  }
+  lines.push_back(recognisedLine('H'));
+  return {files, lines};
+}
+
+TEST_F(CutTest, AFullSetCutsEveryFileTheReviewedListingNames) {
+  // Every disk's own sectors differ from those of the sample set, and disk H follows.
+  std::vector<Image> disks;
+  std::vector<Bytes> parts;
+  for (int number = 0; number <= 7; ++number) {
+    disks.push_back(withEverySectorChanged(d88Build::setDisk(number)));
+    disks.back().tracks[diskSet::idTrack] = d88Build::setDisk(number).tracks[diskSet::idTrack];
+    parts.push_back(disks.back().bytes());
+  }
+  const auto [expected, lines] = fromReviewedListing(disks);
+  ASSERT_EQ(expected.size(), 82u);
+  const RunResult result = runOn(d88Build::concatenate(parts));
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, linesOf(lines));
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(outputs(), expected);
+  EXPECT_EQ(testSupport::filesIn(temp.work())["input.d88"], input);
 }
 
 TEST_F(CutTest, FilesHoldTheSectorsTheyName) {
@@ -507,16 +552,6 @@ TEST_F(CutTest, AnExistingFileIsReplaced) {
   const RunResult result = runOn(a.bytes());
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(outputs(), filesOfDisk(a, 0));
-}
-
-// The same disk with one byte of every sector changed: another image of it.
-Image withEverySectorChanged(Image disk) {
-  for (auto& [track, records] : disk.tracks) {
-    for (d88Build::SectorRecord& record : records) {
-      record.data[100] ^= 0xFF;
-    }
-  }
-  return disk;
 }
 
 TEST_F(CutTest, ALaterImageOfTheSameDiskReplacesTheFiles) {
