@@ -118,6 +118,37 @@ check "console on code page 437: the Japanese line reads right" \
 check "console on code page 437: the open failure reads right" \
   grep -q "ファイルをオープンできません." "$work/console.txt"
 
+# Files dropped onto the program: a console of its own, whose window waits for Enter. The set
+# split in two, given out of name order from another folder: cut into the folder of the first
+# in name order, as the whole set is, and the window says so.
+dir="$work/dropped/セット"
+mkdir -p "$dir" "$work/elsewhere"
+image=416688
+head -c $((3 * image)) "$sample" >"$dir/ABC.d88"
+tail -c +$((3 * image + 1)) "$sample" >"$dir/DG.d88"
+(cd "$work/elsewhere" && printf '\r\n' | LANG=$western timeout 120 script -qec \
+  "wine $(winepath -w "$exe") $(winepath -w "$dir/DG.d88") $(winepath -w "$dir/ABC.d88")" \
+  /dev/null >"$work/dropped.txt" 2>&1)
+check "two files dropped: the 82 files beside them" test "$(digest "$dir")" = "$expected"
+check "two files dropped: nothing in the working folder" test -z "$(ls -A "$work/elsewhere")"
+check "two files dropped: the window says what was written" \
+  grep -q "Disks A, B, C, D, E, F, G recognised; 82 files written." "$work/dropped.txt"
+
+# Six runs at once in one folder, twice over: every run ends well and every file is whole,
+# though each run's renames meet files the others hold open for a moment.
+dir="$work/together"
+mkdir -p "$dir"
+cp "$sample" "$dir/sample.d88"
+for round in 1 2; do
+  statuses=$(cd "$dir" && for i in 1 2 3 4 5 6; do
+    (LANG=$western wine "$exe" sample.d88 >/dev/null 2>"$work/together-$i.err"; echo $?) &
+  done | sort | uniq -c | tr -s ' ')
+  check "six runs at once, round $round: every status 0 ($statuses)" test "$statuses" = " 6 0"
+  check "six runs at once, round $round: the 82 files" test "$(digest "$dir")" = "$expected"
+  check "six runs at once, round $round: no file left behind" \
+    test "$(find "$dir" -type f | wc -l)" -eq 83
+done
+
 # Standard input from /dev/null is no console of its own: the program never waits.
 status=$(cd "$dir" && LANG=$western timeout 60 wine "$exe" </dev/null >/dev/null 2>&1; echo $?)
 check "no console of its own: no wait (status $status)" test "$status" = 1
