@@ -1,7 +1,7 @@
 // What the web page's worker calls: the command line's reader and cuts, run over a file the user
 // gave the page. The file is read a slice at a time (FileReaderSync on File.slice), so the
-// module holds one 64 KiB window of it whatever its size; the finished files go to JavaScript
-// as they are cut instead of to disk.
+// worker holds a few MiB of it whatever its size; the finished files go to JavaScript as they
+// are cut instead of to disk.
 #include <emscripten.h>
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
@@ -27,16 +27,44 @@ EM_JS(double, sliceFileLength, (), {
 // Copies up to `count` bytes of Module.sliceFile from `position` on to `out` in the module's
 // memory. Returns the bytes copied (fewer only at the end of the file), or -1 when the browser
 // could not read them (the file was changed or removed since it was chosen); the browser's
-// words are kept in Module.readFailure. Counts what it reads in Module.bytesRead.
+// words are kept in Module.readFailure. Each read of the browser costs milliseconds whatever
+// its size, and the cut goes back and forth inside an image, so the file is read in aligned
+// blocks of 1 MiB, of which the four used last are kept: memory stays at a few MiB whatever the
+// file's size, and a disk image (407 KiB) is read about once. Module.bytesRead and Module.largestRead
+// count what is read from the file.
 EM_JS(int, readSliceFile, (double position, int out, int count), {
+  const blockSize = 1048576;
+  const file = Module["sliceFile"];
+  const blocks = Module["sliceBlocks"] || (Module["sliceBlocks"] = []);
+  const blockAt = (start) => {
+    let block = blocks.find((entry) => entry.start === start);
+    if (!block) {
+      const slice = file.slice(start, Math.min(start + blockSize, file.size));
+      block = { start, bytes: new Uint8Array(new FileReaderSync().readAsArrayBuffer(slice)) };
+      Module["bytesRead"] = (Module["bytesRead"] || 0) + block.bytes.length;
+      Module["largestRead"] = Math.max(Module["largestRead"] || 0, block.bytes.length);
+      blocks.unshift(block);
+      blocks.length = Math.min(blocks.length, 4);
+    } else if (blocks[0] !== block) {
+      blocks.splice(blocks.indexOf(block), 1);
+      blocks.unshift(block);
+    }
+    return block;
+  };
   try {
-    const file = Module["sliceFile"];
-    const slice = file.slice(position, Math.min(position + count, file.size));
-    const bytes = new Uint8Array(new FileReaderSync().readAsArrayBuffer(slice));
-    HEAPU8.set(bytes, out);
-    Module["bytesRead"] = (Module["bytesRead"] || 0) + bytes.length;
-    Module["largestRead"] = Math.max(Module["largestRead"] || 0, bytes.length);
-    return bytes.length;
+    let copied = 0;
+    while (copied < count && position + copied < file.size) {
+      const at = position + copied;
+      const block = blockAt(at - at % blockSize);
+      const from = at - block.start;
+      const take = Math.min(count - copied, block.bytes.length - from);
+      if (take <= 0) {
+        break;
+      }
+      HEAPU8.set(block.bytes.subarray(from, from + take), out + copied);
+      copied += take;
+    }
+    return copied;
   } catch (error) {
     if (!Module["readFailure"]) {
       Module["readFailure"] = String((error && (error.message || error.name)) || error);

@@ -28,6 +28,7 @@ function cut(module, id, file) {
   module.bytesRead = 0;
   module.largestRead = 0;
   module.readFailure = "";
+  module.sliceBlocks = [];
   try {
     const result = module.cutSliceFile();
     result.bytesRead = module.bytesRead;
@@ -38,6 +39,7 @@ function cut(module, id, file) {
     postMessage({ id, kind: "cut", result }, transfer);
   } finally {
     module.sliceFile = null;
+    module.sliceBlocks = [];
     currentId = null;
   }
 }

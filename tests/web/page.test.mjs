@@ -219,12 +219,12 @@ test("the sample set followed by 1 GiB of zeros: the same zip, read in slices, t
     assert.deepEqual(await texts(tab, "#inputs li"), ["SET-and-zeros.d88: disks A, B, C, D, E, F, G; 82 files"]);
     const longTasks = await tab.evaluate(() => window.longTasks);
     assert.ok(longTasks.every((duration) => duration <= 200), `long tasks: ${longTasks}`);
-    // The worker read a few windows of the file, never more than one at a time, and its
+    // The worker read a few blocks of the file, never more than 1 MiB at once, and its
     // module's memory stayed far below the file's size; so did the page's.
     const [figures] = await tab.evaluate(() => window.marlsplit.cutFigures);
     assert.equal(figures.size, statSync(big).size);
     assert.ok(figures.bytesRead < 8 * 1024 * 1024, `read ${figures.bytesRead} bytes`);
-    assert.ok(figures.largestRead <= 64 * 1024, `read ${figures.largestRead} bytes at once`);
+    assert.ok(figures.largestRead <= 1024 * 1024, `read ${figures.largestRead} bytes at once`);
     assert.ok(figures.heapBytes < 64 * 1024 * 1024, `module memory ${figures.heapBytes} bytes`);
     const pageHeap = await tab.evaluate(() => performance.memory.usedJSHeapSize);
     assert.ok(pageHeap < 64 * 1024 * 1024, `page heap ${pageHeap} bytes`);
