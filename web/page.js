@@ -152,6 +152,7 @@
     return node;
   };
   const shiftJis = new TextDecoder("shift_jis");
+  const sizeFormat = new Intl.NumberFormat(language);
   const messageOf = (error) => String((error && error.message) || error);
 
   // The results of the latest batch of inputs. Files by name: a later one of a name, from a
@@ -161,7 +162,6 @@
   let lines = "";
   let zipName = "marlsplit.zip";
   let batches = 0;
-  const objectUrls = [];
   const cutFigures = [];
 
   function showError(message) {
@@ -327,9 +327,6 @@
   }
 
   function clearResults() {
-    for (const url of objectUrls.splice(0)) {
-      URL.revokeObjectURL(url);
-    }
     files = new Map();
     inputs = [];
     lines = "";
@@ -346,22 +343,23 @@
     element("download-zip").hidden = true;
   }
 
+  // A row of a file: its name, a button that downloads it, and its size. The file's blob is made
+  // only when it is asked for: making one for each file at once would hold the page for long.
   function fileRow(body, name, file) {
     const row = body.insertRow();
     const nameCell = row.insertCell();
-    const link = make("a", name);
-    const url = URL.createObjectURL(new Blob([file.data], { type: "application/octet-stream" }));
-    objectUrls.push(url);
-    link.href = url;
-    link.download = name;
-    link.setAttribute("aria-label", text.download(name));
-    nameCell.append(link);
+    const button = make("button", name, "file");
+    button.type = "button";
+    button.setAttribute("aria-label", text.download(name));
+    button.addEventListener("click", () =>
+      download(name, new Blob([file.data], { type: "application/octet-stream" })));
+    nameCell.append(button);
     if (!file.whole) {
       row.className = "not-whole";
       nameCell.append(make("span", text.notWhole, "badge"));
       nameCell.append(make("p", text.damage(describeGaps(file.gaps), file.zeroBytes, file.data.length), "damage"));
     }
-    row.insertCell().append(file.data.length.toLocaleString(language));
+    row.insertCell().append(sizeFormat.format(file.data.length));
     row.cells[1].className = "size";
   }
 

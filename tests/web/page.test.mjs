@@ -88,7 +88,7 @@ async function openPage(language, { dark = false } = {}) {
     window.longTasks = [];
     new PerformanceObserver((entries) => {
       for (const entry of entries.getEntries()) {
-        window.longTasks.push(entry.duration);
+        window.longTasks.push({ start: entry.startTime, duration: entry.duration });
       }
     }).observe({ type: "longtask", buffered: true });
     window.violations = [];
@@ -101,13 +101,24 @@ async function openPage(language, { dark = false } = {}) {
     { behavior: "allow", downloadPath: downloads, browserContextId: context.id });
   const problems = [];
   tab.on("pageerror", (error) => problems.push(error.message));
-  const watchConsole = (source) => source.on("console", (message) => {
-    if (message.type() === "error" || message.type() === "warn") {
-      problems.push(message.text());
-    }
-  });
-  watchConsole(tab);
-  tab.on("workercreated", watchConsole);
+  // The browser's own log of the page and of its worker: errors such as a blocked load or a
+  // violated policy; and what their scripts write to the console as errors or warnings.
+  const watch = async (source, client) => {
+    source.on("console", (message) => {
+      if (message.type() === "error" || message.type() === "warn") {
+        problems.push(message.text());
+      }
+    });
+    client.on("Log.entryAdded", ({ entry }) => {
+      if (entry.level === "error" || entry.level === "warning") {
+        problems.push(`${entry.source}: ${entry.text}`);
+      }
+    });
+    // Reports the entries made before it too.
+    await client.send("Log.enable");
+  };
+  await watch(tab, await tab.createCDPSession());
+  tab.on("workercreated", (worker) => watch(worker, worker.client).catch((error) => problems.push(String(error))));
   await tab.goto(pathToFileURL(page).href, { timeout });
   await tab.waitForSelector("body[data-ready=true]", { timeout });
   const allProblems = async () => [...problems, ...await tab.evaluate(() => window.violations)];
@@ -123,10 +134,8 @@ async function giveFiles(tab, inputs) {
     { timeout }, done);
 }
 
-// Clicks the zip button and waits until the zip `name` has been downloaded; its files.
-async function downloadZip(tab, downloads, name) {
-  assert.equal(await tab.$eval("#download-zip", (button) => button.hidden), false);
-  await tab.click("#download-zip");
+// Waits until the download `name` is complete in `downloads`; its bytes.
+async function downloaded(downloads, name) {
   const path = join(downloads, name);
   const deadline = Date.now() + timeout;
   // Chromium writes a download under another name and renames it when it is complete.
@@ -134,7 +143,14 @@ async function downloadZip(tab, downloads, name) {
     await new Promise((resolve) => setTimeout(resolve, 50));
   }
   assert.ok(existsSync(path), `no ${name} downloaded: ${readdirSync(downloads)}`);
-  return unzipSync(new Uint8Array(readFileSync(path)));
+  return new Uint8Array(readFileSync(path));
+}
+
+// Clicks the zip button and waits until the zip `name` has been downloaded; its files.
+async function downloadZip(tab, downloads, name) {
+  assert.equal(await tab.$eval("#download-zip", (button) => button.hidden), false);
+  await tab.click("#download-zip");
+  return unzipSync(await downloaded(downloads, name));
 }
 
 function assertSameFiles(actual, expected) {
@@ -212,13 +228,15 @@ test("the sample set followed by 1 GiB of zeros: the same zip, read in slices, t
   truncateSync(big, statSync(sample).size + gib);
   const { tab, context, downloads, allProblems } = await openPage("en-US");
   try {
+    const given = await tab.evaluate(() => performance.now());
     await giveFiles(tab, [big]);
     const expected = runProgram([sample]);
     assertSameFiles(await downloadZip(tab, downloads, "SET-and-zeros.zip"), expected.files);
     assertSameFiles(runProgram([big]).files, expected.files);
     assert.deepEqual(await texts(tab, "#inputs li"), ["SET-and-zeros.d88: disks A, B, C, D, E, F, G; 82 files"]);
-    const longTasks = await tab.evaluate(() => window.longTasks);
-    assert.ok(longTasks.every((duration) => duration <= 200), `long tasks: ${longTasks}`);
+    // From the moment the file is given until the zip is made, no task holds the page for long.
+    const longTasks = (await tab.evaluate(() => window.longTasks)).filter((task) => task.start >= given);
+    assert.ok(longTasks.every((task) => task.duration <= 200), `long tasks: ${JSON.stringify(longTasks)}`);
     // The worker read a few blocks of the file, never more than 1 MiB at once, and its
     // module's memory stayed far below the file's size; so did the page's.
     const [figures] = await tab.evaluate(() => window.marlsplit.cutFigures);
@@ -282,6 +300,9 @@ test("a file holding disk A twice: the later image's files win, as in the progra
     assert.deepEqual(await texts(tab, "#inputs li"), ["twice.d88: disks A, A; 10 files"]);
     assert.equal(await tab.$$eval("#files tbody tr", (rows) => rows.length), 10);
     assertSameFiles(await downloadZip(tab, downloads, "twice.zip"), expected.files);
+    // One file on its own: the later image's too.
+    await tab.click("#files button[aria-label='Download MA100']");
+    assert.ok(Buffer.from(await downloaded(downloads, "MA100")).equals(Buffer.from(expected.files.MA100)));
     // The other order: the changed disk wins.
     await giveFiles(tab, [twiceTheOtherWay]);
     const other = runProgram([twiceTheOtherWay]);
@@ -304,7 +325,7 @@ test("files that are not whole are marked, their missing sectors named as the pr
       await giveFiles(tab, [damaged]);
       assert.equal(await tab.$$eval("#files tbody tr", (rows) => rows.length), 10);
       const marked = await tab.$$eval("#files tr.not-whole", (rows) => rows.map((row) =>
-        [row.querySelector("a").textContent, row.querySelector(".badge").textContent,
+        [row.querySelector("button.file").textContent, row.querySelector(".badge").textContent,
           row.querySelector(".damage").textContent]));
       assert.deepEqual(marked.map(([name]) => name).sort(), [...named.keys()].sort());
       for (const [name, badge, damage] of marked) {
