@@ -1,6 +1,6 @@
 // Times the cut of a D88 file inside the web page, opened from file:// in headless Chromium:
-// performance.now() around the page's own cut of the bytes, repeated; prints the median in
-// microseconds. node bench/web_cut.mjs PAGE.html FILE.d88 [REPETITIONS]
+// performance.now() around the page's own cut of the file (in its worker, which reads the file
+// a slice at a time and hands the files back), repeated; prints the median in microseconds. node bench/web_cut.mjs PAGE.html FILE.d88 [REPETITIONS]
 import { readFileSync } from "node:fs";
 import { createRequire } from "node:module";
 import { pathToFileURL } from "node:url";
@@ -19,12 +19,13 @@ try {
   const tab = await browser.newPage();
   await tab.goto(pathToFileURL(page).href);
   await tab.waitForSelector("body[data-ready=true]", { timeout: 60000 });
-  const times = await tab.evaluate((base64, count) => {
+  const times = await tab.evaluate(async (base64, count) => {
     const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+    const file = new File([bytes], "input.d88");
     const spent = [];
     for (let i = 0; i < count; i++) {
       const start = performance.now();
-      window.marlsplit.cutInput(bytes);
+      await window.marlsplit.cut(file);
       spent.push(performance.now() - start);
     }
     return spent;

@@ -11,41 +11,6 @@ namespace {
 // Room for the ID entries of the longest track a listing shows.
 constexpr std::int32_t maxListedRecords = 256;
 
-struct Listing {
-  unsigned char ids[maxListedRecords * 4];
-  std::int32_t bytes;
-};
-
-Listing listTrack(D88File& reader, std::int32_t track) {
-  Listing listing{};
-  listing.bytes = reader.readSectorIds(track, listing.ids, sizeof listing.ids);
-  return listing;
-}
-
-bool listsIdSector(const Listing& listing) {
-  for (std::int32_t at = 0; at < listing.bytes; at += 4) {
-    if (listing.ids[at] == diskSet::idCylinder && listing.ids[at + 1] == diskSet::idHead &&
-        listing.ids[at + 2] == diskSet::idSector && listing.ids[at + 3] == diskSet::sizeCode) {
-      return true;
-    }
-  }
-  return false;
-}
-
-std::string idsOf(const Listing& listing) {
-  if (listing.bytes == 0) {
-    return "no records";
-  }
-  std::string text;
-  for (std::int32_t at = 0; at < listing.bytes; at += 4) {
-    char entry[48];
-    std::snprintf(entry, sizeof entry, "%sC %d H %d R %d N %d", at == 0 ? "" : ", ",
-                  listing.ids[at], listing.ids[at + 1], listing.ids[at + 2], listing.ids[at + 3]);
-    text += entry;
-  }
-  return text;
-}
-
 std::string formatted(const char* format, std::int64_t first, std::int64_t second = 0) {
   char text[128];
   std::snprintf(text, sizeof text, format, static_cast<long long>(first),
@@ -53,30 +18,14 @@ std::string formatted(const char* format, std::int64_t first, std::int64_t secon
   return text;
 }
 
-// The identification sector's ID, "C 39 H 1 R 5 N 3".
-std::string idSector() {
-  char text[32];
-  std::snprintf(text, sizeof text, "C %d H %d R %d N %d", diskSet::idCylinder, diskSet::idHead,
-                diskSet::idSector, diskSet::sizeCode);
+std::string idText(const SectorId& id) {
+  char text[48];
+  std::snprintf(text, sizeof text, "C %d H %d R %d N %d", id.c, id.h, id.r, id.n);
   return text;
 }
 
-// Why the identification sector of the selected image could not be read.
-std::string whyNotRead(D88File& reader) {
-  const std::int32_t offset = reader.trackOffset(diskSet::idTrack);
-  if (offset == 0) {
-    return formatted("no, no track %lld", diskSet::idTrack);
-  }
-  if (!isInsideImage(reader, offset)) {
-    return formatted("no, track %lld lies outside the image (offset %lld)", diskSet::idTrack,
-                     offset);
-  }
-  const Listing listing = listTrack(reader, diskSet::idTrack);
-  const std::string track = formatted("track %lld", diskSet::idTrack);
-  if (listsIdSector(listing)) {
-    return "no, sector " + idSector() + " is on " + track + " but gives no data";
-  }
-  return "no, no sector " + idSector() + " on " + track + "; it holds: " + idsOf(listing);
+bool sameId(const SectorId& a, const SectorId& b) {
+  return a.c == b.c && a.h == b.h && a.r == b.r && a.n == b.n;
 }
 
 // The disk number of the selected image, or -1 when its identification sector gives nothing.
@@ -91,15 +40,82 @@ bool isInsideImage(D88File& reader, std::int32_t offset) {
   return d88::isTrackInsideImage(offset, reader.imageSize());
 }
 
+std::vector<SectorId> trackRecords(D88File& reader, std::int32_t track) {
+  unsigned char ids[maxListedRecords * 4];
+  const std::int32_t bytes = reader.readSectorIds(track, ids, sizeof ids);
+  std::vector<SectorId> records;
+  for (std::int32_t at = 0; at < bytes; at += 4) {
+    records.push_back({ids[at], ids[at + 1], ids[at + 2], ids[at + 3]});
+  }
+  return records;
+}
+
+Reason ofImage(D88File& reader) {
+  Reason reason;
+  reason.track = diskSet::idTrack;
+  reason.idSector = {diskSet::idCylinder, diskSet::idHead, diskSet::idSector, diskSet::sizeCode};
+  reason.highest = diskSet::highestDiskNumber;
+  reason.number = readDiskNumber(reader);
+  if (reason.number >= 0) {
+    reason.verdict =
+        reason.number > diskSet::highestDiskNumber ? Verdict::numberAbove : Verdict::recognised;
+    return reason;
+  }
+  // Why the identification sector could not be read.
+  reason.offset = reader.trackOffset(diskSet::idTrack);
+  if (reason.offset == 0) {
+    reason.verdict = Verdict::noTrack;
+    return reason;
+  }
+  if (!isInsideImage(reader, reason.offset)) {
+    reason.verdict = Verdict::trackOutside;
+    return reason;
+  }
+  reason.records = trackRecords(reader, diskSet::idTrack);
+  reason.verdict = Verdict::noIdSector;
+  for (const SectorId& record : reason.records) {
+    if (sameId(record, reason.idSector)) {
+      reason.verdict = Verdict::idSectorEmpty;
+      reason.records.clear();
+      break;
+    }
+  }
+  return reason;
+}
+
+std::string describeRecords(const std::vector<SectorId>& records) {
+  if (records.empty()) {
+    return "no records";
+  }
+  std::string text;
+  for (const SectorId& record : records) {
+    text += (text.empty() ? "" : ", ") + idText(record);
+  }
+  return text;
+}
+
+std::string describe(const Reason& reason) {
+  const std::string track = formatted("track %lld", reason.track);
+  switch (reason.verdict) {
+    case Verdict::recognised:
+      return std::string("disk ") + reason.letter();
+    case Verdict::noTrack:
+      return "no, no " + track;
+    case Verdict::trackOutside:
+      return "no, " + track + formatted(" lies outside the image (offset %lld)", reason.offset);
+    case Verdict::idSectorEmpty:
+      return "no, sector " + idText(reason.idSector) + " is on " + track + " but gives no data";
+    case Verdict::noIdSector:
+      return "no, no sector " + idText(reason.idSector) + " on " + track +
+             "; it holds: " + describeRecords(reason.records);
+    case Verdict::numberAbove:
+      return formatted("no, disk number %lld is above %lld", reason.number, reason.highest);
+  }
+  return "";
+}
+
 std::string ofSelectedImage(D88File& reader) {
-  const std::int32_t number = readDiskNumber(reader);
-  if (number < 0) {
-    return whyNotRead(reader);
-  }
-  if (number > diskSet::highestDiskNumber) {
-    return formatted("no, disk number %lld is above %lld", number, diskSet::highestDiskNumber);
-  }
-  return std::string("disk ") + diskSet::diskLetter(number);
+  return describe(ofImage(reader));
 }
 
 bool isRecognised(D88File& reader) {
@@ -108,7 +124,37 @@ bool isRecognised(D88File& reader) {
 }
 
 std::string trackIds(D88File& reader, std::int32_t track) {
-  return idsOf(listTrack(reader, track));
+  return describeRecords(trackRecords(reader, track));
+}
+
+ScanNotes scanNotes(D88File& reader) {
+  ScanNotes notes;
+  notes.fileLength = reader.fileLength();
+  notes.imageCount = reader.imageCount();
+  notes.headerSize = d88::headerSize;
+  for (std::int32_t index = 0; index < notes.imageCount; ++index) {
+    reader.selectImage(index);
+    const std::int64_t end = std::int64_t{reader.imageOffset(index)} + reader.imageSize();
+    if (reader.imageSize() == 0 && notes.zeroSizeImage < 0) {
+      notes.zeroSizeImage = index;
+      notes.zeroSizeOffset = reader.imageOffset(index);
+    } else if (end > notes.fileLength) {
+      notes.overruns.push_back({index, end - notes.fileLength});
+    }
+  }
+  if (notes.imageCount == 0) {
+    return notes;
+  }
+  reader.selectImage(notes.imageCount - 1);
+  const std::int64_t next =
+      std::int64_t{reader.imageOffset(notes.imageCount - 1)} + reader.imageSize();
+  if (notes.imageCount == d88::maxImages && notes.zeroSizeImage < 0 && next >= 0 &&
+      next + d88::headerSize <= notes.fileLength) {
+    notes.moreImagesAt = next;
+  } else if (next >= 0 && next < notes.fileLength && next + d88::headerSize > notes.fileLength) {
+    notes.trailingBytes = notes.fileLength - next;
+  }
+  return notes;
 }
 
 std::string noImage(std::int64_t fileLength) {

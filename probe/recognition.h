@@ -2,16 +2,56 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "d88_file.h"
 
-// Whether an image is a disk of the set, and why not, in the words d88probe and the web page
-// show: the same reasons wherever a user asks.
+// Whether an image is a disk of the set, and why not, as values: which check decided and the
+// numbers it saw. Each front end words them in its own languages; the English words d88probe
+// prints come from here too, so that both say the same thing.
 namespace recognition {
 
-// For the selected image of `reader`: "disk A", or "no, " and why: "no track 79", "track 79 lies
+// The ID bytes of one sector record.
+struct SectorId {
+  std::int32_t c;
+  std::int32_t h;
+  std::int32_t r;
+  std::int32_t n;
+};
+
+// What decided whether an image is a disk of the set, in the order the checks are made.
+enum class Verdict {
+  recognised,     // the identification sector gives number 0 to 7: disk `number`
+  noTrack,        // the track table has no entry for the identification track
+  trackOutside,   // its entry `offset` lies outside the image
+  noIdSector,     // the track holds no identification sector; `records` lists what it holds
+  idSectorEmpty,  // the identification sector is on the track but gives no data
+  numberAbove,    // the number read, `number`, is above `highest`
+};
+
+struct Reason {
+  Verdict verdict = Verdict::noTrack;
+  std::int32_t track = 0;       // the identification track's index, 79
+  SectorId idSector = {};       // the identification sector's ID, C 39 H 1 R 5 N 3
+  std::int32_t offset = 0;      // trackOutside: the track table entry
+  std::int32_t number = -1;     // recognised, numberAbove: the disk number read
+  std::int32_t highest = 0;     // the highest disk number of the set, 7
+  std::vector<SectorId> records;  // noIdSector: the IDs of the track's records, in track order
+
+  bool isRecognised() const { return verdict == Verdict::recognised; }
+  // The letter of a recognised disk, A to H.
+  char letter() const { return static_cast<char>('A' + number); }
+};
+
+// Why the selected image of `reader` is or is not a disk of the set.
+Reason ofImage(D88File& reader);
+
+// The reason in d88probe's words: "disk A", or "no, " and why: "no track 79", "track 79 lies
 // outside the image (offset N)", "no sector C 39 H 1 R 5 N 3 on track 79; it holds: ...",
 // "sector C 39 H 1 R 5 N 3 is on track 79 but gives no data", "disk number N is above 7".
+std::string describe(const Reason& reason);
+
+// describe(ofImage(reader)).
 std::string ofSelectedImage(D88File& reader);
 
 // Whether a track table entry of the selected image points inside it (0 marks no track).
@@ -20,9 +60,38 @@ bool isInsideImage(D88File& reader, std::int32_t offset);
 // Whether the selected image is recognised as a disk (A to H).
 bool isRecognised(D88File& reader);
 
-// The IDs of the records of a track of the selected image, "C 0 H 0 R 1 N 3, ...", or
-// "no records".
+// The IDs of the records of a track of the selected image, in track order.
+std::vector<SectorId> trackRecords(D88File& reader, std::int32_t track);
+
+// The IDs in words, "C 0 H 0 R 1 N 3, ...", or "no records".
+std::string describeRecords(const std::vector<SectorId>& records);
+
+// describeRecords(trackRecords(reader, track)).
 std::string trackIds(D88File& reader, std::int32_t track);
+
+// What the scan of the whole file shows, beside the images themselves.
+struct ScanNotes {
+  std::int64_t fileLength = 0;
+  std::int32_t imageCount = 0;
+  std::int32_t headerSize = 0;  // the bytes an image header takes
+  // The first image whose image-size field is 0, so that the scan finds it again and again at
+  // the same offset (every later image is that one); -1 when none.
+  std::int32_t zeroSizeImage = -1;
+  std::int32_t zeroSizeOffset = 0;
+  // Images that run past the end of the file, and by how many bytes.
+  struct Overrun {
+    std::int32_t image;
+    std::int64_t bytes;
+  };
+  std::vector<Overrun> overruns;
+  // Where more images start when the file holds more than the 64 that are read; -1 otherwise.
+  std::int64_t moreImagesAt = -1;
+  // Bytes after the last image, too few for an image header; 0 when none.
+  std::int64_t trailingBytes = 0;
+};
+
+// The scan notes of the file `reader` has open.
+ScanNotes scanNotes(D88File& reader);
 
 // The note on a file with no image at all: "no image: the file's N bytes are too few for an
 // image header".

@@ -1,8 +1,18 @@
-// The page: takes D88 files from the file input or dropped anywhere, cuts each in turn with the
-// program's own code (compiled to WebAssembly) into one set of files, shows the program's lines
-// and the files, and hands the files back one by one or as one zip. Nothing leaves the page.
+// The page: takes D88 files from the file input or dropped anywhere, has its worker cut each in
+// turn with the program's own code (compiled to WebAssembly) into one set of files, and shows
+// the result first: each input with the disks found in it, the zip of every file, the files by
+// disk, then the program's lines on demand. Nothing leaves the page.
 (function () {
   "use strict";
+
+  // The set's sector numbering on a track side, for naming stretches of missing sectors.
+  const firstSector = 1;
+  const lastSector = 5;
+  // The reader addresses the first 2 GiB of its input.
+  const addressedBytes = 2 ** 31;
+
+  const id = (sector) => `C ${sector.c} H ${sector.h} R ${sector.r} N ${sector.n}`;
+  const list = (items, joiner) => items.join(joiner);
 
   const texts = {
     en: {
@@ -10,61 +20,152 @@
         "as the marlsplit program does. Give it one or more .d88 files.",
       choose: "Choose .d88 files",
       drop: "or drop them anywhere on this page.",
+      results: "Result",
       lines: "What the program says",
-      files: "Files cut",
-      zip: "Download all as a zip",
-      name: "Name",
-      size: "Size (bytes)",
       privacy: "Your files never leave this computer: the page works offline, and sends nothing anywhere.",
       loading: "Loading…",
       ready: "Ready.",
       working: (name) => `Cutting ${name}…`,
-      done: (count) => `${count} file${count === 1 ? "" : "s"} cut.`,
+      progress: (name, image, count, disk) =>
+        `Cutting ${name}: image ${image + 1} of ${count}` +
+        (disk >= 0 ? `, disk ${letter(disk)}…` : "…"),
+      total: (count) => count === 0 ? "No files were cut." : `${count} file${count === 1 ? "" : "s"} cut.`,
+      input: (name, disks, count) => disks.length === 0
+        ? `${name}: no disk of the set`
+        : `${name}: disk${disks.length === 1 ? "" : "s"} ${list(disks, ", ")}; ` +
+          (count === 0 ? "no files" : `${count} file${count === 1 ? "" : "s"}`),
+      zip: (name) => `Download all as ${name}`,
+      disk: (letterOfDisk) => `Disk ${letterOfDisk}`,
+      name: "Name",
+      size: "Size (bytes)",
+      download: (name) => `Download ${name}`,
+      notWhole: "Not whole",
+      damage: (gaps, zeroBytes, length) => `${gaps}; ${zeroBytes} of ${length} bytes are zeros`,
+      missing: (from, to) => `${sectorName(from)}${to ? ` to ${sectorName(to)}` : ""} missing`,
+      short: (gap) => `${sectorName(gap)} short (${gap.bytesRead} of ${gap.bytesAsked} bytes)`,
+      sector: (gap) => `track ${gap.track} sector ${gap.sector}`,
+      gapJoiner: ", ",
       noDisk: (name) => `${name} holds no disk of the set:`,
-      unreadable: (name, why) => `${name} could not be read: ${why}`,
+      images: (first, last) => first === last ? `image ${first}` : `images ${first} to ${last}`,
+      reasons: {
+        noTrack: (r) => `no track ${r.track}, where the disk number is kept`,
+        trackOutside: (r) => `track ${r.track} lies outside the image (offset ${r.offset})`,
+        noIdSector: (r) => `no sector ${id(r.idSector)} on track ${r.track}; ` +
+          (r.records.length === 0 ? "the track holds no records" : `it holds: ${list(r.records.map(id), ", ")}`),
+        idSectorEmpty: (r) => `sector ${id(r.idSector)} is on track ${r.track} but gives no data`,
+        numberAbove: (r) => `disk number ${r.number} is above ${r.highest}`,
+      },
+      reasonLine: (images, reason) => `${images}: ${reason}`,
+      noImage: (n) => `The file's ${n} bytes are too few for an image header (${headerSize} bytes).`,
+      zeroSize: (image, offset, last) => `Image ${image} has an image-size field of 0, so the scan ` +
+        `finds it again and again at offset ${offset}` +
+        (last > image ? `: images ${image + 1} to ${last} are that image once more.` : "."),
+      overrun: (image, bytes) => `Image ${image} runs past the end of the file by ${bytes} bytes.`,
+      moreImages: (at) => `More than 64 images: only the first 64 are read; more start at offset ${at}.`,
+      trailing: (bytes) => `${bytes} bytes after the last image, too few for an image header.`,
+      tooLarge: (name) => `${name} is larger than 2 GiB: only its first 2 GiB are read, as the program reads it.`,
+      readError: (name, why) => `${name} could not be read in places (${why}); ` +
+        "the files cut from it hold zeros where it could not be read.",
+      cutFailed: (name, why) => `${name} could not be cut: ${why}`,
+      zipFailed: (why) => `The zip could not be made: ${why}`,
       moduleFailed: (why) => `The page could not start its cutter: ${why}`,
       failed: (why) => `Something went wrong: ${why}`,
-      download: (name) => `Download ${name}`,
+      workerStopped: "the cutter stopped unexpectedly",
     },
     ja: {
       intro: "7 枚組のディスク (A〜G) の D88 イメージから、marlsplit プログラムと同じように" +
         "データファイルを切り出します。.d88 ファイルを 1 つ以上選んでください。",
       choose: ".d88 ファイルを選ぶ",
       drop: "またはこのページのどこかにドロップしてください。",
+      results: "結果",
       lines: "プログラムの出力",
-      files: "切り出したファイル",
-      zip: "まとめて zip でダウンロード",
-      name: "名前",
-      size: "サイズ (バイト)",
       privacy: "ファイルはこのコンピューターの外に出ません。このページはオフラインで動き、どこにも何も送りません。",
       loading: "読み込み中…",
       ready: "準備ができました。",
       working: (name) => `${name} を切り出しています…`,
-      done: (count) => `${count} 個のファイルを切り出しました。`,
+      progress: (name, image, count, disk) =>
+        `${name} を切り出しています: イメージ ${image + 1} / ${count}` +
+        (disk >= 0 ? ` (ディスク ${letter(disk)})…` : "…"),
+      total: (count) => count === 0 ? "ファイルは切り出されませんでした。" : `${count} 個のファイルを切り出しました。`,
+      input: (name, disks, count) => disks.length === 0
+        ? `${name}: このセットのディスクはありません`
+        : `${name}: ディスク ${list(disks, "、")}、` +
+          (count === 0 ? "ファイルはありません" : `ファイル ${count} 個`),
+      zip: (name) => `${name} でまとめてダウンロード`,
+      disk: (letterOfDisk) => `ディスク ${letterOfDisk}`,
+      name: "名前",
+      size: "サイズ (バイト)",
+      download: (name) => `${name} をダウンロード`,
+      notWhole: "欠けあり",
+      damage: (gaps, zeroBytes, length) => `${gaps}。${length} バイトのうち ${zeroBytes} バイトを 0 で埋めています。`,
+      missing: (from, to) => to
+        ? `${sectorName(from)} から${sectorName(to)} までがありません`
+        : `${sectorName(from)} がありません`,
+      short: (gap) => `${sectorName(gap)} が短すぎます (${gap.bytesAsked} バイトのうち ${gap.bytesRead} バイトだけ)`,
+      sector: (gap) => `トラック ${gap.track} のセクタ ${gap.sector}`,
+      gapJoiner: "。",
       noDisk: (name) => `${name} にはこのセットのディスクがありません:`,
-      unreadable: (name, why) => `${name} を読めませんでした: ${why}`,
+      images: (first, last) => first === last ? `イメージ ${first}` : `イメージ ${first}〜${last}`,
+      reasons: {
+        noTrack: (r) => `ディスク番号のあるトラック ${r.track} がありません`,
+        trackOutside: (r) => `トラック ${r.track} の位置 (オフセット ${r.offset}) がイメージの外を指しています`,
+        noIdSector: (r) => `トラック ${r.track} にセクタ ${id(r.idSector)} がありません。` +
+          (r.records.length === 0 ? "このトラックにはセクタがひとつもありません"
+            : `あるのは ${list(r.records.map(id), "、")} です`),
+        idSectorEmpty: (r) => `トラック ${r.track} のセクタ ${id(r.idSector)} にデータがありません`,
+        numberAbove: (r) => `ディスク番号 ${r.number} が ${r.highest} を超えています`,
+      },
+      reasonLine: (images, reason) => `${images}: ${reason}`,
+      noImage: (n) => `ファイルが ${n} バイトしかなく、イメージのヘッダー (${headerSize} バイト) に足りません。`,
+      zeroSize: (image, offset, last) => `イメージ ${image} のイメージサイズ欄が 0 のため、` +
+        `同じイメージがオフセット ${offset} に何度も見つかります` +
+        (last > image ? ` (イメージ ${image + 1}〜${last} もこれと同じです)。` : "。"),
+      overrun: (image, bytes) => `イメージ ${image} はファイルの終わりを ${bytes} バイト越えています。`,
+      moreImages: (at) => `イメージが 64 個を超えています。読むのは最初の 64 個だけで、オフセット ${at} からもまだ続いています。`,
+      trailing: (bytes) => `最後のイメージの後ろに ${bytes} バイトありますが、イメージのヘッダーには足りません。`,
+      tooLarge: (name) => `${name} は 2 GiB を超えています。プログラムと同じく、最初の 2 GiB だけを読みます。`,
+      readError: (name, why) => `${name} の一部を読めませんでした (${why})。` +
+        "切り出したファイルの、読めなかった部分は 0 になっています。",
+      cutFailed: (name, why) => `${name} を切り出せませんでした: ${why}`,
+      zipFailed: (why) => `zip を作れませんでした: ${why}`,
       moduleFailed: (why) => `切り出し機能を開始できませんでした: ${why}`,
       failed: (why) => `エラーが発生しました: ${why}`,
-      download: (name) => `${name} をダウンロード`,
+      workerStopped: "切り出し機能が予期せず止まりました",
     },
   };
   const language = (navigator.languages || [navigator.language || "en"])
     .some((tag) => String(tag).toLowerCase().startsWith("ja")) ? "ja" : "en";
   const text = texts[language];
+  let headerSize = 688;
 
-  const element = (id) => document.getElementById(id);
+  const letter = (disk) => String.fromCharCode(65 + disk);
+  const sectorName = (gap) => text.sector(gap);
+  const element = (name) => document.getElementById(name);
+  const make = (tag, content, className) => {
+    const node = document.createElement(tag);
+    if (content !== undefined) {
+      node.textContent = content;
+    }
+    if (className) {
+      node.className = className;
+    }
+    return node;
+  };
   const shiftJis = new TextDecoder("shift_jis");
+  const sizeFormat = new Intl.NumberFormat(language);
+  const messageOf = (error) => String((error && error.message) || error);
 
-  // The files cut so far, by name: a later input replaces an earlier file of the same name.
-  const files = new Map();
+  // The results of the latest batch of inputs. Files by name: a later one of a name, from a
+  // later image or a later input, replaces the earlier one, as the program's later cut does.
+  let files = new Map();
+  let inputs = [];
+  let lines = "";
   let zipName = "marlsplit.zip";
-  let module = null;
-  const objectUrls = [];
+  let batches = 0;
+  const cutFigures = [];
 
   function showError(message) {
-    const line = document.createElement("p");
-    line.textContent = message;
-    element("errors").append(line);
+    element("errors").append(make("p", message));
   }
 
   function setStatus(message) {
@@ -78,6 +179,317 @@
     }
   }
 
+  // The worker, made from the code the page carries, and the requests it has not answered.
+  let worker = null;
+  let workerReady = null;
+  let nextRequest = 1;
+  const pending = new Map();
+
+  function startWorker() {
+    const code = element("worker-code").textContent;
+    const url = URL.createObjectURL(new Blob([code], { type: "text/javascript" }));
+    worker = new Worker(url);
+    URL.revokeObjectURL(url);
+    workerReady = new Promise((resolve, reject) => {
+      worker.onmessage = (event) => {
+        const message = event.data;
+        if (message.kind === "ready") {
+          resolve(message.version);
+          return;
+        }
+        if (message.kind === "failed" && message.id === null) {
+          reject(new Error(message.message));
+          return;
+        }
+        const request = pending.get(message.id);
+        if (!request) {
+          return;
+        }
+        if (message.kind === "progress") {
+          request.onProgress?.(message);
+          return;
+        }
+        pending.delete(message.id);
+        if (message.kind === "failed") {
+          request.reject(new Error(message.message));
+        } else {
+          request.resolve(message);
+        }
+      };
+      // The worker itself failed (it could not start, or ran out of memory): every request it
+      // held fails, and the next one gets a new worker.
+      worker.onerror = (event) => {
+        event.preventDefault();
+        const why = new Error(event.message || text.workerStopped);
+        reject(why);
+        restartWorker(why);
+      };
+    });
+    return workerReady;
+  }
+
+  function restartWorker(why) {
+    worker?.terminate();
+    worker = null;
+    for (const request of pending.values()) {
+      request.reject(why);
+    }
+    pending.clear();
+  }
+
+  async function ask(kind, data, transfer, onProgress) {
+    if (!worker) {
+      startWorker();
+    }
+    await workerReady;
+    return new Promise((resolve, reject) => {
+      const requestId = nextRequest++;
+      pending.set(requestId, { resolve, reject, onProgress });
+      worker.postMessage({ id: requestId, kind, ...data }, transfer || []);
+    });
+  }
+
+  // Cuts one input in the worker; after a failure the worker is made anew, so that nothing of
+  // it is left for the next input.
+  async function cutFile(file, onProgress) {
+    try {
+      return (await ask("cut", { file }, [], onProgress)).result;
+    } catch (error) {
+      restartWorker(error);
+      throw error;
+    }
+  }
+
+  // "track 7 sector 1 to track 8 sector 5 missing, track 38 sector 5 short (300 of 1024 bytes)":
+  // stretches of missing sectors that follow one another in the run named as one.
+  function describeGaps(gaps) {
+    const parts = [];
+    for (let i = 0; i < gaps.length; i++) {
+      const gap = gaps[i];
+      if (gap.bytesRead > 0) {
+        parts.push(text.short(gap));
+        continue;
+      }
+      let last = i;
+      while (last + 1 < gaps.length && gaps[last + 1].bytesRead === 0 &&
+             followsInRun(gaps[last], gaps[last + 1])) {
+        last++;
+      }
+      parts.push(text.missing(gap, last > i ? gaps[last] : null));
+      i = last;
+    }
+    return parts.join(text.gapJoiner);
+  }
+
+  function followsInRun(gap, next) {
+    return gap.sector === lastSector
+      ? next.track === gap.track + 1 && next.sector === firstSector
+      : next.track === gap.track && next.sector === gap.sector + 1;
+  }
+
+  function sameReason(a, b) {
+    return JSON.stringify({ ...a, english: "" }) === JSON.stringify({ ...b, english: "" });
+  }
+
+  // Why an input holds no disk of the set: one line per run of images with the same reason (a
+  // file of zeros gives one image found again and again, said once), then the scan's notes.
+  function explanationLines(result) {
+    const notes = result.notes;
+    headerSize = notes.headerSize;
+    const out = [];
+    if (notes.imageCount === 0) {
+      out.push(text.noImage(notes.fileLength));
+      return out;
+    }
+    const shown = notes.zeroSizeImage >= 0 ? notes.zeroSizeImage + 1 : result.images.length;
+    for (let first = 0; first < shown;) {
+      let last = first;
+      while (last + 1 < shown && sameReason(result.images[last + 1].reason, result.images[first].reason)) {
+        last++;
+      }
+      const reason = result.images[first].reason;
+      out.push(text.reasonLine(text.images(first, last), text.reasons[reason.verdict](reason)));
+      first = last + 1;
+    }
+    if (notes.zeroSizeImage >= 0) {
+      out.push(text.zeroSize(notes.zeroSizeImage, notes.zeroSizeOffset, notes.imageCount - 1));
+    }
+    for (const overrun of notes.overruns) {
+      out.push(text.overrun(overrun.image, overrun.bytes));
+    }
+    if (notes.moreImagesAt >= 0) {
+      out.push(text.moreImages(notes.moreImagesAt));
+    }
+    if (notes.trailingBytes > 0) {
+      out.push(text.trailing(notes.trailingBytes));
+    }
+    return out;
+  }
+
+  function clearResults() {
+    files = new Map();
+    inputs = [];
+    lines = "";
+    zipName = "marlsplit.zip";
+    element("errors").replaceChildren();
+    element("results").hidden = true;
+    element("inputs").replaceChildren();
+    element("explanations").replaceChildren();
+    element("explanations").hidden = true;
+    element("files").replaceChildren();
+    element("lines").textContent = "";
+    element("lines-box").hidden = true;
+    element("lines-box").open = false;
+    element("download-zip").hidden = true;
+  }
+
+  // A row of a file: its name, a button that downloads it, and its size. The file's blob is made
+  // only when it is asked for: making one for each file at once would hold the page for long.
+  function fileRow(body, name, file) {
+    const row = body.insertRow();
+    const nameCell = row.insertCell();
+    const button = make("button", name, "file");
+    button.type = "button";
+    button.setAttribute("aria-label", text.download(name));
+    button.addEventListener("click", () =>
+      download(name, new Blob([file.data], { type: "application/octet-stream" })));
+    nameCell.append(button);
+    if (!file.whole) {
+      row.className = "not-whole";
+      nameCell.append(make("span", text.notWhole, "badge"));
+      nameCell.append(make("p", text.damage(describeGaps(file.gaps), file.zeroBytes, file.data.length), "damage"));
+    }
+    row.insertCell().append(sizeFormat.format(file.data.length));
+    row.cells[1].className = "size";
+  }
+
+  function showResults() {
+    element("total").textContent = text.total(files.size);
+    for (const input of inputs) {
+      element("inputs").append(make("li", text.input(input.name, input.disks.map(letter), input.names.size)));
+    }
+    const zip = element("download-zip");
+    zip.hidden = files.size === 0;
+    zip.textContent = text.zip(zipName);
+    for (const input of inputs.filter((entry) => entry.explanation)) {
+      const box = element("explanations");
+      box.hidden = false;
+      box.append(make("p", text.noDisk(input.name), "explained"));
+      const reasons = make("ul");
+      for (const line of input.explanation) {
+        reasons.append(make("li", line));
+      }
+      box.append(reasons);
+    }
+    const byDisk = new Map();
+    for (const [name, file] of files) {
+      if (!byDisk.has(file.disk)) {
+        byDisk.set(file.disk, []);
+      }
+      byDisk.get(file.disk).push([name, file]);
+    }
+    for (const disk of [...byDisk.keys()].sort((a, b) => a - b)) {
+      const group = make("section", undefined, "disk");
+      const headingId = `disk-${letter(disk)}`;
+      const heading = make("h3", text.disk(letter(disk)));
+      heading.id = headingId;
+      group.setAttribute("aria-labelledby", headingId);
+      const table = make("table");
+      const head = table.createTHead().insertRow();
+      for (const label of [text.name, text.size]) {
+        const cell = make("th", label);
+        cell.scope = "col";
+        head.append(cell);
+      }
+      const body = table.createTBody();
+      for (const [name, file] of byDisk.get(disk)) {
+        fileRow(body, name, file);
+      }
+      group.append(heading, table);
+      element("files").append(group);
+    }
+    element("lines").textContent = lines;
+    element("lines-box").hidden = lines === "";
+    element("results").hidden = false;
+  }
+
+  // Cuts the inputs in the order given, as the program would, run on each in turn in one
+  // folder; the results replace those of the batch before.
+  async function cutAll(given) {
+    if (given.length === 0) {
+      return;
+    }
+    clearResults();
+    cutFigures.length = 0;
+    element("status").classList.remove("done");
+    for (const file of given) {
+      const input = { name: file.name, disks: [], names: new Set(), explanation: null };
+      inputs.push(input);
+      setStatus(text.working(file.name));
+      if (file.size > addressedBytes) {
+        showError(text.tooLarge(file.name));
+      }
+      let result;
+      try {
+        result = await cutFile(file, (progress) =>
+          setStatus(text.progress(file.name, progress.image, progress.count, progress.disk)));
+      } catch (error) {
+        showError(text.cutFailed(file.name, messageOf(error)));
+        continue;
+      }
+      lines += shiftJis.decode(result.lines);
+      for (const image of result.images) {
+        if (image.reason.verdict === "recognised") {
+          input.disks.push(image.reason.number);
+        }
+      }
+      for (const file of result.files) {
+        files.delete(file.name);
+        files.set(file.name, file);
+        input.names.add(file.name);
+      }
+      if (input.disks.length === 0) {
+        input.explanation = explanationLines(result);
+      } else if (!inputs.some((entry) => entry !== input && entry.disks.length > 0)) {
+        zipName = file.name.replace(/\.[^.]*$/, "") + ".zip";
+      }
+      // What the cut took from the input and the worker's memory, for the page's tests.
+      cutFigures.push({ name: file.name, size: file.size, bytesRead: result.bytesRead,
+        largestRead: result.largestRead, heapBytes: result.heapBytes });
+      if (result.readError) {
+        showError(text.readError(file.name, result.readFailure || result.readError));
+      }
+    }
+    showResults();
+    // Said once more for screen readers; on screen, the summary says it.
+    setStatus(text.total(files.size));
+    element("status").classList.add("done");
+    batches += 1;
+    document.body.dataset.cuts = String(batches);
+  }
+
+  let queue = Promise.resolve();
+  function take(given) {
+    queue = queue.then(() => cutAll(given)).catch((error) => {
+      setStatus("");
+      showError(text.failed(messageOf(error)));
+    });
+  }
+
+  async function downloadZip() {
+    const button = element("download-zip");
+    button.setAttribute("aria-busy", "true");
+    try {
+      const entries = [...files].map(([name, file]) => ({ name, data: file.data }));
+      const answer = await ask("zip", { files: entries });
+      download(zipName, new Blob([answer.zip], { type: "application/zip" }));
+    } catch (error) {
+      showError(text.zipFailed(messageOf(error)));
+    } finally {
+      button.removeAttribute("aria-busy");
+    }
+  }
+
   function download(name, blob) {
     const url = URL.createObjectURL(blob);
     const link = document.createElement("a");
@@ -87,74 +499,6 @@
     link.click();
     link.remove();
     setTimeout(() => URL.revokeObjectURL(url), 60000);
-  }
-
-  function showFiles() {
-    for (const url of objectUrls.splice(0)) {
-      URL.revokeObjectURL(url);
-    }
-    const body = element("files").tBodies[0];
-    body.replaceChildren();
-    for (const [name, data] of files) {
-      const row = body.insertRow();
-      const link = document.createElement("a");
-      const url = URL.createObjectURL(new Blob([data], { type: "application/octet-stream" }));
-      objectUrls.push(url);
-      link.href = url;
-      link.download = name;
-      link.textContent = name;
-      link.setAttribute("aria-label", text.download(name));
-      row.insertCell().append(link);
-      const size = row.insertCell();
-      size.className = "size";
-      size.textContent = data.length.toLocaleString(language);
-    }
-    element("download-zip").disabled = files.size === 0;
-  }
-
-  function explain(name, why) {
-    const item = document.createElement("li");
-    item.textContent = `${text.noDisk(name)}\n${why.trimEnd()}`;
-    element("explanations").append(item);
-  }
-
-  // Cuts the inputs in the order given, as the program would, run on each in turn in one folder.
-  async function cutAll(inputs) {
-    if (!module || inputs.length === 0) {
-      return;
-    }
-    if (files.size === 0) {
-      zipName = inputs[0].name.replace(/\.[^.]*$/, "") + ".zip";
-    }
-    for (const input of inputs) {
-      setStatus(text.working(input.name));
-      let bytes;
-      try {
-        bytes = new Uint8Array(await input.arrayBuffer());
-      } catch (error) {
-        showError(text.unreadable(input.name, error.message || String(error)));
-        continue;
-      }
-      const result = module.cutInput(bytes);
-      element("lines").textContent += shiftJis.decode(result.lines);
-      for (const file of result.files) {
-        files.delete(file.name);
-        files.set(file.name, file.data);
-      }
-      if (result.explanation) {
-        explain(input.name, result.explanation);
-      }
-    }
-    showFiles();
-    setStatus(text.done(files.size));
-  }
-
-  function downloadZip() {
-    const entries = {};
-    for (const [name, data] of files) {
-      entries[name] = [data, { level: 6 }];
-    }
-    download(zipName, new Blob([fflate.zipSync(entries)], { type: "application/zip" }));
   }
 
   function acceptDrops() {
@@ -175,32 +519,34 @@
       event.preventDefault();
       depth = 0;
       document.body.classList.remove("dragging");
-      cutAll(Array.from(event.dataTransfer.files)).catch((error) => showError(text.failed(error.message || error)));
+      take(Array.from(event.dataTransfer.files));
     });
   }
 
   window.addEventListener("error", (event) => showError(text.failed(event.message)));
-  window.addEventListener("unhandledrejection", (event) =>
-    showError(text.failed((event.reason && event.reason.message) || String(event.reason))));
+  window.addEventListener("unhandledrejection", (event) => showError(text.failed(messageOf(event.reason))));
 
   fillTexts();
   setStatus(text.loading);
   element("file-input").addEventListener("change", (event) => {
-    const inputs = Array.from(event.target.files);
+    const given = Array.from(event.target.files);
     event.target.value = "";
-    cutAll(inputs).catch((error) => showError(text.failed(error.message || error)));
+    take(given);
   });
   element("download-zip").addEventListener("click", downloadZip);
   acceptDrops();
 
-  createMarlsplitModule()
-    .then((loaded) => {
-      module = loaded;
-      element("version").textContent = loaded.version();
-      // For scripts and benchmarks: the same cut the page makes.
-      window.marlsplit = { cutInput: (bytes) => loaded.cutInput(bytes) };
+  startWorker()
+    .then((version) => {
+      element("version").textContent = version;
+      // For scripts and benchmarks: the cut the page makes of one file, in its worker.
+      window.marlsplit = { cut: (file) => cutFile(file), cutFigures };
       setStatus(text.ready);
       document.body.dataset.ready = "true";
     })
-    .catch((error) => showError(text.moduleFailed(error.message || String(error))));
+    .catch((error) => {
+      restartWorker(error);
+      setStatus("");
+      showError(text.moduleFailed(messageOf(error)));
+    });
 })();

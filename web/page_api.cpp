@@ -1,77 +1,245 @@
-// What the web page calls: the command line's reader and cuts, run over the bytes of a file the
-// user gave the page, with the finished files kept in memory instead of written to disk.
+// What the web page's worker calls: the command line's reader and cuts, run over a file the user
+// gave the page. The file is read a slice at a time (FileReaderSync on File.slice), so the
+// worker holds a few MiB of it whatever its size; the finished files go to JavaScript as they
+// are cut instead of to disk.
+#include <emscripten.h>
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
 
 #include <cstdint>
 #include <string>
-#include <utility>
-#include <vector>
+#include <system_error>
 
 #include "cut.h"
+#include "disk_set.h"
 #include "recognition.h"
 #include "version.h"
 
 namespace {
 
+using emscripten::val;
+
+// The file's length in bytes, from the worker's Module.sliceFile; -1 when there is none.
+EM_JS(double, sliceFileLength, (), {
+  return Module["sliceFile"] ? Module["sliceFile"].size : -1;
+});
+
+// Copies up to `count` bytes of Module.sliceFile from `position` on to `out` in the module's
+// memory. Returns the bytes copied (fewer only at the end of the file), or -1 when the browser
+// could not read them (the file was changed or removed since it was chosen); the browser's
+// words are kept in Module.readFailure. Each read of the browser costs milliseconds whatever
+// its size, and the cut goes back and forth inside an image, so the file is read in aligned
+// blocks of 1 MiB, of which the four used last are kept: memory stays at a few MiB whatever the
+// file's size, and a disk image (407 KiB) is read about once. Module.bytesRead and Module.largestRead
+// count what is read from the file.
+EM_JS(int, readSliceFile, (double position, int out, int count), {
+  const blockSize = 1048576;
+  const file = Module["sliceFile"];
+  const blocks = Module["sliceBlocks"] || (Module["sliceBlocks"] = []);
+  const blockAt = (start) => {
+    let block = blocks.find((entry) => entry.start === start);
+    if (!block) {
+      const slice = file.slice(start, Math.min(start + blockSize, file.size));
+      block = { start, bytes: new Uint8Array(new FileReaderSync().readAsArrayBuffer(slice)) };
+      Module["bytesRead"] = (Module["bytesRead"] || 0) + block.bytes.length;
+      Module["largestRead"] = Math.max(Module["largestRead"] || 0, block.bytes.length);
+      blocks.unshift(block);
+      blocks.length = Math.min(blocks.length, 4);
+    } else if (blocks[0] !== block) {
+      blocks.splice(blocks.indexOf(block), 1);
+      blocks.unshift(block);
+    }
+    return block;
+  };
+  try {
+    let copied = 0;
+    while (copied < count && position + copied < file.size) {
+      const at = position + copied;
+      const block = blockAt(at - at % blockSize);
+      const from = at - block.start;
+      const take = Math.min(count - copied, block.bytes.length - from);
+      if (take <= 0) {
+        break;
+      }
+      HEAPU8.set(block.bytes.subarray(from, from + take), out + copied);
+      copied += take;
+    }
+    return copied;
+  } catch (error) {
+    if (!Module["readFailure"]) {
+      Module["readFailure"] = String((error && (error.message || error.name)) || error);
+    }
+    return -1;
+  }
+});
+
+// Tells the worker that image `image` of `count` is being cut; `disk` is its disk number, or
+// -1 when it is not a disk of the set.
+EM_JS(void, reportProgress, (int image, int count, int disk), {
+  if (Module["onProgress"]) {
+    Module["onProgress"](image, count, disk);
+  }
+});
+
+// The browser's File as the reader's source.
+class SliceFileSource : public ByteSource {
+ public:
+  std::int64_t length() const override {
+    return static_cast<std::int64_t>(sliceFileLength());
+  }
+  std::int32_t readAt(std::int64_t position, unsigned char* out, std::int32_t count) override {
+    return readSliceFile(static_cast<double>(position),
+                         static_cast<int>(reinterpret_cast<std::uintptr_t>(out)), count);
+  }
+};
+
 D88File reader;
 CutBuffer cutBuffer;
 
-// Keeps the lines and the files of one input.
-class MemoryOutput : public CutOutput {
+val bytesOf(const unsigned char* data, std::size_t size) {
+  // A copy that JavaScript owns, independent of the module's memory.
+  return val::global("Uint8Array")
+      .new_(emscripten::typed_memory_view(size, data))
+      .call<val>("slice");
+}
+
+// Hands each file to JavaScript as it is cut, with the image and disk it came from and the
+// sectors it lacks; keeps the program's lines.
+class PageOutput : public CutOutput {
  public:
   void printLine(const char* line) override { lines += line; }
   bool storeFile(const char* name, const unsigned char* bytes, std::int32_t length,
-                 const CutDamage&) override {
-    files.emplace_back(name, std::vector<unsigned char>(bytes, bytes + length));
+                 const CutDamage& damage) override {
+    val file = val::object();
+    file.set("name", std::string(name));
+    file.set("data", bytesOf(bytes, static_cast<std::size_t>(length)));
+    file.set("image", image);
+    file.set("disk", disk);
+    file.set("whole", damage.whole());
+    file.set("zeroBytes", damage.zeroBytes);
+    val gaps = val::array();
+    for (std::int32_t i = 0; i < damage.gapCount; ++i) {
+      const SectorGap& gap = damage.gaps[i];
+      val entry = val::object();
+      entry.set("track", gap.track);
+      entry.set("sector", gap.sector);
+      entry.set("bytesRead", gap.bytesRead);
+      entry.set("bytesAsked", gap.bytesAsked);
+      gaps.call<void>("push", entry);
+    }
+    file.set("gaps", gaps);
+    files.call<void>("push", file);
     return true;
   }
 
   std::string lines;
-  std::vector<std::pair<std::string, std::vector<unsigned char>>> files;
+  val files = val::array();
+  std::int32_t image = -1;
+  std::int32_t disk = -1;
 };
 
-emscripten::val bytesOf(const unsigned char* data, std::size_t size) {
-  // A copy that the page owns, independent of the module's memory.
-  return emscripten::val::global("Uint8Array")
-      .new_(emscripten::typed_memory_view(size, data))
-      .call<emscripten::val>("slice");
+const char* verdictName(recognition::Verdict verdict) {
+  switch (verdict) {
+    case recognition::Verdict::recognised:
+      return "recognised";
+    case recognition::Verdict::noTrack:
+      return "noTrack";
+    case recognition::Verdict::trackOutside:
+      return "trackOutside";
+    case recognition::Verdict::noIdSector:
+      return "noIdSector";
+    case recognition::Verdict::idSectorEmpty:
+      return "idSectorEmpty";
+    case recognition::Verdict::numberAbove:
+      return "numberAbove";
+  }
+  return "";
 }
 
-// Why no image of the open input is a disk of the set: one line per image, or the note on a
-// file without an image; empty when some image is recognised.
-std::string explanation() {
-  std::string why;
-  for (std::int32_t index = 0; index < reader.imageCount(); ++index) {
+val idOf(const recognition::SectorId& id) {
+  val entry = val::object();
+  entry.set("c", id.c);
+  entry.set("h", id.h);
+  entry.set("r", id.r);
+  entry.set("n", id.n);
+  return entry;
+}
+
+val reasonOf(const recognition::Reason& reason) {
+  val result = val::object();
+  result.set("verdict", std::string(verdictName(reason.verdict)));
+  result.set("track", reason.track);
+  result.set("idSector", idOf(reason.idSector));
+  result.set("offset", reason.offset);
+  result.set("number", reason.number);
+  result.set("highest", reason.highest);
+  val records = val::array();
+  for (const recognition::SectorId& record : reason.records) {
+    records.call<void>("push", idOf(record));
+  }
+  result.set("records", records);
+  result.set("english", recognition::describe(reason));
+  return result;
+}
+
+val notesOf(const recognition::ScanNotes& notes) {
+  val result = val::object();
+  result.set("fileLength", static_cast<double>(notes.fileLength));
+  result.set("imageCount", notes.imageCount);
+  result.set("headerSize", notes.headerSize);
+  result.set("zeroSizeImage", notes.zeroSizeImage);
+  result.set("zeroSizeOffset", notes.zeroSizeOffset);
+  val overruns = val::array();
+  for (const recognition::ScanNotes::Overrun& overrun : notes.overruns) {
+    val entry = val::object();
+    entry.set("image", overrun.image);
+    entry.set("bytes", static_cast<double>(overrun.bytes));
+    overruns.call<void>("push", entry);
+  }
+  result.set("overruns", overruns);
+  result.set("moreImagesAt", static_cast<double>(notes.moreImagesAt));
+  result.set("trailingBytes", static_cast<double>(notes.trailingBytes));
+  return result;
+}
+
+// Cuts every disk of the set in Module.sliceFile as the command line does: the same images in
+// the same order through the same cut. Returns {
+//   lines: the program's standard output as Shift_JIS bytes,
+//   files: [{ name, data, image, disk, whole, zeroBytes, gaps: [{ track, sector, bytesRead,
+//            bytesAsked }] }] in the order cut (a later one of a name replaces an earlier one),
+//   images: [{ offset, size, reason: { verdict, track, idSector, offset, number, highest,
+//             records, english } }],
+//   notes: the scan notes, readError: why the file could not be read in places, or "" }.
+val cutSliceFile() {
+  SliceFileSource source;
+  reader.open(source);
+  PageOutput output;
+  val images = val::array();
+  const std::int32_t imageCount = reader.imageCount();
+  // As cutEveryImage: the set's sector numbering, then every image in file order.
+  reader.setSectorRange(diskSet::firstSector, diskSet::lastSector);
+  for (std::int32_t index = 0; index < imageCount; ++index) {
     reader.selectImage(index);
-    if (recognition::isRecognised(reader)) {
-      return "";
-    }
-    why += "image " + std::to_string(index) + ": " + recognition::ofSelectedImage(reader) + "\n";
+    const recognition::Reason reason = recognition::ofImage(reader);
+    val image = val::object();
+    image.set("offset", reader.imageOffset(index));
+    image.set("size", reader.imageSize());
+    image.set("reason", reasonOf(reason));
+    images.call<void>("push", image);
+    output.image = index;
+    output.disk = reason.isRecognised() ? reason.number : -1;
+    reportProgress(index, imageCount, output.disk);
+    cutImage(reader, index, cutBuffer, output);
   }
-  return reader.imageCount() == 0 ? recognition::noImage(reader.fileLength()) + "\n" : why;
-}
-
-// Cuts every disk of the set in `input` (the bytes of one file) as the command line does.
-// Returns { lines: the program's standard output as Shift_JIS bytes, files: [{ name, data }]
-// in the order cut, explanation: why no image is a disk of the set, or "" }.
-emscripten::val cutInput(const std::string& input) {
-  reader.openBytes(reinterpret_cast<const unsigned char*>(input.data()),
-                   static_cast<std::int64_t>(input.size()));
-  MemoryOutput output;
-  cutEveryImage(reader, cutBuffer, output);
-  emscripten::val files = emscripten::val::array();
-  for (const auto& [name, data] : output.files) {
-    emscripten::val file = emscripten::val::object();
-    file.set("name", name);
-    file.set("data", bytesOf(data.data(), data.size()));
-    files.call<void>("push", file);
-  }
-  emscripten::val result = emscripten::val::object();
+  val result = val::object();
   result.set("lines", bytesOf(reinterpret_cast<const unsigned char*>(output.lines.data()),
                               output.lines.size()));
-  result.set("files", files);
-  result.set("explanation", explanation());
+  result.set("files", output.files);
+  result.set("images", images);
+  result.set("notes", notesOf(recognition::scanNotes(reader)));
+  result.set("readError", reader.readError()
+                              ? reader.readErrorReason().default_error_condition().message()
+                              : std::string());
   reader.close();
   return result;
 }
@@ -83,6 +251,6 @@ std::string version() {
 }  // namespace
 
 EMSCRIPTEN_BINDINGS(marlsplit) {
-  emscripten::function("cutInput", &cutInput);
+  emscripten::function("cutSliceFile", &cutSliceFile);
   emscripten::function("version", &version);
 }

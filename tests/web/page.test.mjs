@@ -1,10 +1,13 @@
 // The web page in headless Chromium, opened from file:// as a user opens the single HTML file:
-// it is given files through its file input, and what it shows and the zip it hands back are
-// compared with what the command-line program prints and writes for the same files.
-// Needs MARLSPLIT_PAGE (the page), MARLSPLIT_EXE (the program) and MAKE_SAMPLE_SET.
+// it is given files through its file input (or dropped on it), and what it shows and the zip it
+// hands back are compared with what the command-line program prints and writes for the same
+// files. Needs MARLSPLIT_PAGE (the page), MARLSPLIT_EXE (the program) and MAKE_SAMPLE_SET.
 import assert from "node:assert/strict";
 import { spawnSync } from "node:child_process";
-import { existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from "node:fs";
+import {
+  closeSync, copyFileSync, existsSync, mkdirSync, mkdtempSync, openSync, readFileSync, readdirSync, rmSync,
+  statSync, truncateSync, writeFileSync,
+} from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, test } from "node:test";
@@ -14,12 +17,15 @@ import { createRequire } from "node:module";
 const require = createRequire(new URL("../../web/package.json", import.meta.url));
 const puppeteer = require("puppeteer-core");
 const { unzipSync } = require("fflate");
+const axeSource = readFileSync(require.resolve("axe-core/axe.min.js"), "utf8");
 
 const page = process.env.MARLSPLIT_PAGE;
 const program = process.env.MARLSPLIT_EXE;
 const work = mkdtempSync(join(tmpdir(), "marlsplit-web-"));
 const timeout = 60000;
 const shiftJis = new TextDecoder("shift_jis");
+const sample = join(work, "SET.d88");
+const diskBytes = 416688;  // one disk image of the sample set: header and 80 tracks of 5 records
 let browser;
 
 before(async () => {
@@ -29,7 +35,6 @@ before(async () => {
     args: ["--no-sandbox", "--disable-gpu", "--disable-background-networking",
       "--disable-component-update", "--disable-sync", "--no-first-run", "--disable-quic"],
   });
-  const sample = join(work, "SET.d88");
   const made = spawnSync(process.env.MAKE_SAMPLE_SET, [sample]);
   assert.equal(made.status, 0);
 });
@@ -39,30 +44,56 @@ after(async () => {
   rmSync(work, { recursive: true, force: true });
 });
 
-// Runs the program on each input in turn in one new folder; its standard output and files.
+// Writes an input of the tests; its path.
+function writeInput(name, bytes) {
+  const folder = join(work, "inputs");
+  mkdirSync(folder, { recursive: true });
+  writeFileSync(join(folder, name), bytes);
+  return join(folder, name);
+}
+
+// Runs the program on each input in turn in one new folder; its standard output, standard
+// error and files.
 function runProgram(inputs) {
   const folder = mkdtempSync(join(work, "program-"));
   let lines = "";
+  let errors = "";
   for (const input of inputs) {
     const run = spawnSync(program, [input], { cwd: folder });
     lines += shiftJis.decode(run.stdout);
+    errors += run.stderr.toString("utf8");
   }
   const files = {};
   for (const name of readdirSync(folder)) {
     files[name] = new Uint8Array(readFileSync(join(folder, name)));
   }
-  return { lines, files };
+  return { lines, errors, files };
 }
 
-// Opens the page in a new tab with the given languages, ready to cut; downloads go to a new
-// folder of their own.
-async function openPage(language) {
+// Opens the page in a new tab with the given language at 1280×800, ready to cut; downloads go
+// to a new folder of their own. `problems` gathers what goes wrong in the page and its worker:
+// uncaught errors, console errors and Content-Security-Policy violations. Long tasks of the
+// main thread are recorded from the start in window.longTasks.
+async function openPage(language, { dark = false } = {}) {
   const context = await browser.createBrowserContext();
   const tab = await context.newPage();
+  await tab.setViewport({ width: 1280, height: 800 });
   await tab.setExtraHTTPHeaders({ "Accept-Language": language });
+  if (dark) {
+    await tab.emulateMediaFeatures([{ name: "prefers-color-scheme", value: "dark" }]);
+  }
   await tab.evaluateOnNewDocument((tag) => {
     Object.defineProperty(navigator, "languages", { get: () => [tag] });
     Object.defineProperty(navigator, "language", { get: () => tag });
+    window.longTasks = [];
+    new PerformanceObserver((entries) => {
+      for (const entry of entries.getEntries()) {
+        window.longTasks.push({ start: entry.startTime, duration: entry.duration });
+      }
+    }).observe({ type: "longtask", buffered: true });
+    window.violations = [];
+    document.addEventListener("securitypolicyviolation",
+      (event) => window.violations.push(`${event.violatedDirective} ${event.blockedURI}`));
   }, language);
   const downloads = mkdtempSync(join(work, "downloads-"));
   const session = await browser.target().createCDPSession();
@@ -70,33 +101,56 @@ async function openPage(language) {
     { behavior: "allow", downloadPath: downloads, browserContextId: context.id });
   const problems = [];
   tab.on("pageerror", (error) => problems.push(error.message));
+  // The browser's own log of the page and of its worker: errors such as a blocked load or a
+  // violated policy; and what their scripts write to the console as errors or warnings.
+  const watch = async (source, client) => {
+    source.on("console", (message) => {
+      if (message.type() === "error" || message.type() === "warn") {
+        problems.push(message.text());
+      }
+    });
+    client.on("Log.entryAdded", ({ entry }) => {
+      if (entry.level === "error" || entry.level === "warning") {
+        problems.push(`${entry.source}: ${entry.text}`);
+      }
+    });
+    // Reports the entries made before it too.
+    await client.send("Log.enable");
+  };
+  await watch(tab, await tab.createCDPSession());
+  tab.on("workercreated", (worker) => watch(worker, worker.client).catch((error) => problems.push(String(error))));
   await tab.goto(pathToFileURL(page).href, { timeout });
   await tab.waitForSelector("body[data-ready=true]", { timeout });
-  return { tab, context, downloads, problems };
+  const allProblems = async () => [...problems, ...await tab.evaluate(() => window.violations)];
+  return { tab, context, downloads, allProblems };
 }
 
 // Gives the page `inputs` through its file input; waits until it has cut them all.
 async function giveFiles(tab, inputs) {
-  const before = await tab.$eval("#status", (node) => node.textContent);
+  const done = await tab.evaluate(() => Number(document.body.dataset.cuts || 0));
   const input = await tab.$("#file-input");
   await input.uploadFile(...inputs);
-  await tab.waitForFunction((old) => {
-    const status = document.querySelector("#status").textContent;
-    return status !== old && /cut|切り出しました/.test(status) && !/…/.test(status);
-  }, { timeout }, before);
+  await tab.waitForFunction((count) => Number(document.body.dataset.cuts || 0) > count,
+    { timeout }, done);
 }
 
-async function downloadZip(tab, downloads, name) {
-  assert.equal(await tab.$eval("#download-zip", (button) => button.disabled), false);
-  await tab.click("#download-zip");
+// Waits until the download `name` is complete in `downloads`; its bytes.
+async function downloaded(downloads, name) {
   const path = join(downloads, name);
   const deadline = Date.now() + timeout;
+  // Chromium writes a download under another name and renames it when it is complete.
   while (!existsSync(path) && Date.now() < deadline) {
-    await new Promise((resolve) => setTimeout(resolve, 100));
+    await new Promise((resolve) => setTimeout(resolve, 50));
   }
-  assert.ok(existsSync(path), `no ${name} downloaded`);
-  await new Promise((resolve) => setTimeout(resolve, 200));
-  return unzipSync(new Uint8Array(readFileSync(path)));
+  assert.ok(existsSync(path), `no ${name} downloaded: ${readdirSync(downloads)}`);
+  return new Uint8Array(readFileSync(path));
+}
+
+// Clicks the zip button and waits until the zip `name` has been downloaded; its files.
+async function downloadZip(tab, downloads, name) {
+  assert.equal(await tab.$eval("#download-zip", (button) => button.hidden), false);
+  await tab.click("#download-zip");
+  return unzipSync(await downloaded(downloads, name));
 }
 
 function assertSameFiles(actual, expected) {
@@ -106,77 +160,281 @@ function assertSameFiles(actual, expected) {
   }
 }
 
-test("the sample set is cut as the program cuts it and handed back as SET.zip; drops work", async () => {
-  const { tab, context, downloads, problems } = await openPage("en-US");
+// Disk A of the sample set with sectors the cut cannot read in full: track 72 sector 5 (the
+// end of MB100) holds 300 bytes, and track 73 with track 74 sector 1 (the start of MA101) have
+// other sector numbers.
+function damagedDiskA() {
+  const disk = Buffer.from(readFileSync(sample).subarray(0, diskBytes));
+  const record = (track, sector) => 688 + (track * 5 + sector - 1) * (16 + 1024);
+  disk.writeUInt16LE(300, record(72, 5) + 14);
+  for (let sector = 1; sector <= 5; sector++) {
+    disk[record(73, sector) + 2] = 0x20 + sector;
+  }
+  disk[record(74, 1) + 2] = 0x30;
+  return writeInput("damaged.d88", disk);
+}
+
+const texts = (tab, selector) => tab.$$eval(selector, (nodes) => nodes.map((node) => node.textContent));
+
+test("the sample set and a noise file, in Japanese: the reason with its numbers, the exact zip in view", async () => {
+  // 1000 bytes of "x", its image-size field 1000: every track entry reads 0x78787878.
+  const noiseBytes = Buffer.alloc(1000, 0x78);
+  noiseBytes.writeInt32LE(1000, 0x1c);
+  const noise = writeInput("noise.d88", noiseBytes);
+  const { tab, context, downloads, allProblems } = await openPage("ja-JP");
   try {
-    assert.equal(await tab.$eval("#file-input", (input) => input.multiple), true);
-    assert.equal(await tab.$eval("#download-zip", (button) => button.disabled), true);
-    const sample = join(work, "SET.d88");
-    await giveFiles(tab, [sample]);
-    const expected = runProgram([sample]);
-    const lines = await tab.$eval("#lines", (node) => node.textContent);
-    assert.equal(lines, expected.lines);
-    assert.match(lines, /^Disk A を認識しました\.\ncutting \.\.\. MA100\n/);
+    assert.equal(await tab.$eval("html", (node) => node.lang), "ja");
+    assert.equal(await tab.$eval("#file-label", (node) => node.textContent), ".d88 ファイルを選ぶ");
+    assert.equal(await tab.$eval("#file-label", (node) => node.htmlFor), "file-input");
+    // Before anything is cut, no empty section, button or table shows.
+    assert.equal(await tab.$eval("#results", (node) => node.hidden), true);
+    assert.equal(await tab.$eval("#errors", (node) => node.offsetHeight), 0);
+    await giveFiles(tab, [sample, noise]);
+    const expected = runProgram([sample, noise]);
+    assert.equal(await tab.$eval("#lines", (node) => node.textContent), expected.lines);
+    assert.equal(await tab.$eval("#lines-box", (node) => node.open), false);
+    assert.equal(await tab.$eval("#total", (node) => node.textContent), "82 個のファイルを切り出しました。");
+    assert.deepEqual(await texts(tab, "#inputs li"), [
+      "SET.d88: ディスク A、B、C、D、E、F、G、ファイル 82 個",
+      "noise.d88: このセットのディスクはありません",
+    ]);
+    assert.deepEqual(await texts(tab, "#explanations > *"), [
+      "noise.d88 にはこのセットのディスクがありません:",
+      "イメージ 0: トラック 79 の位置 (オフセット 2021161080) がイメージの外を指しています",
+    ]);
+    assert.deepEqual(await texts(tab, "#files h3"), ["A", "B", "C", "D", "E", "F", "G"].map((l) => `ディスク ${l}`));
     assert.equal(await tab.$$eval("#files tbody tr", (rows) => rows.length), 82);
+    assert.equal(await tab.$$eval("#files .not-whole", (rows) => rows.length), 0);
+    // The zip is the primary action, in view at once beside the summary.
+    const box = await tab.$eval("#download-zip", (button) => {
+      const { top, bottom, left, right } = button.getBoundingClientRect();
+      return { top, bottom, left, right, text: button.textContent };
+    });
+    assert.ok(box.top >= 0 && box.bottom <= 800 && box.left >= 0 && box.right <= 1280, JSON.stringify(box));
+    assert.equal(box.text, "SET.zip でまとめてダウンロード");
     assertSameFiles(await downloadZip(tab, downloads, "SET.zip"), expected.files);
-    // A file dropped anywhere on the page is taken as well.
+    await tab.screenshot({ path: join(process.env.SCREENSHOT_DIR || work, "page-ja.png") });
+    assert.deepEqual(await allProblems(), []);
+  } finally {
+    await context.close();
+  }
+});
+
+test("the sample set followed by 1 GiB of zeros: the same zip, read in slices, the page never blocked", async () => {
+  const big = join(work, "inputs", "SET-and-zeros.d88");
+  mkdirSync(join(work, "inputs"), { recursive: true });
+  copyFileSync(sample, big);
+  const gib = 1024 ** 3;
+  truncateSync(big, statSync(sample).size + gib);
+  const { tab, context, downloads, allProblems } = await openPage("en-US");
+  try {
+    const given = await tab.evaluate(() => performance.now());
+    await giveFiles(tab, [big]);
+    const expected = runProgram([sample]);
+    assertSameFiles(await downloadZip(tab, downloads, "SET-and-zeros.zip"), expected.files);
+    assertSameFiles(runProgram([big]).files, expected.files);
+    assert.deepEqual(await texts(tab, "#inputs li"), ["SET-and-zeros.d88: disks A, B, C, D, E, F, G; 82 files"]);
+    // From the moment the file is given until the zip is made, no task holds the page for long.
+    const longTasks = (await tab.evaluate(() => window.longTasks)).filter((task) => task.start >= given);
+    assert.ok(longTasks.every((task) => task.duration <= 200), `long tasks: ${JSON.stringify(longTasks)}`);
+    // The worker read a few blocks of the file, never more than 1 MiB at once, and its
+    // module's memory stayed far below the file's size; so did the page's.
+    const [figures] = await tab.evaluate(() => window.marlsplit.cutFigures);
+    assert.equal(figures.size, statSync(big).size);
+    assert.ok(figures.bytesRead < 8 * 1024 * 1024, `read ${figures.bytesRead} bytes`);
+    assert.ok(figures.largestRead <= 1024 * 1024, `read ${figures.largestRead} bytes at once`);
+    assert.ok(figures.heapBytes < 64 * 1024 * 1024, `module memory ${figures.heapBytes} bytes`);
+    const pageHeap = await tab.evaluate(() => performance.memory.usedJSHeapSize);
+    assert.ok(pageHeap < 64 * 1024 * 1024, `page heap ${pageHeap} bytes`);
+    assert.deepEqual(await allProblems(), []);
+  } finally {
+    await context.close();
+  }
+});
+
+test("no accessibility violation in light or dark colours, before and after a cut", async () => {
+  const damaged = damagedDiskA();
+  for (const dark of [false, true]) {
+    const { tab, context, allProblems } = await openPage("en-US", { dark });
+    try {
+      const colours = await tab.evaluate(() => {
+        const style = getComputedStyle(document.body);
+        return [style.backgroundColor, style.color];
+      });
+      assert.deepEqual(colours, dark ? ["rgb(21, 22, 23)", "rgb(232, 232, 232)"]
+        : ["rgb(255, 255, 255)", "rgb(27, 27, 27)"]);
+      // Runtime evaluation by the test is not an inline script of the page: the page's policy
+      // stays as it is.
+      await tab.evaluate(axeSource);
+      const check = () => tab.evaluate(async () => {
+        const result = await axe.run(document, { resultTypes: ["violations"] });
+        return result.violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target).join(" ")}`);
+      });
+      assert.deepEqual(await check(), []);
+      await giveFiles(tab, [sample, damaged, writeInput("tiny.d88", Buffer.alloc(10))]);
+      await tab.$eval("#lines-box", (node) => { node.open = true; });
+      assert.deepEqual(await check(), []);
+      assert.deepEqual(await allProblems(), []);
+    } finally {
+      await context.close();
+    }
+  }
+});
+
+test("a file holding disk A twice: the later image's files win, as in the program", async () => {
+  const set = readFileSync(sample);
+  const diskA = set.subarray(0, diskBytes);
+  // Disk A with a byte of every sector changed, then disk A as it is.
+  const changedA = Buffer.from(diskA);
+  for (let at = 688 + 16 + 100; at < changedA.length; at += 1040) {
+    changedA[at] ^= 0xff;
+  }
+  const twice = writeInput("twice.d88", Buffer.concat([changedA, diskA]));
+  const twiceTheOtherWay = writeInput("twice-other.d88", Buffer.concat([diskA, changedA]));
+  const { tab, context, downloads, allProblems } = await openPage("en-US");
+  try {
+    await giveFiles(tab, [twice]);
+    const expected = runProgram([twice]);
+    assertSameFiles(expected.files, runProgram([writeInput("a.d88", diskA)]).files);
+    assert.equal(await tab.$eval("#lines", (node) => node.textContent), expected.lines);
+    assert.deepEqual(await texts(tab, "#inputs li"), ["twice.d88: disks A, A; 10 files"]);
+    assert.equal(await tab.$$eval("#files tbody tr", (rows) => rows.length), 10);
+    assertSameFiles(await downloadZip(tab, downloads, "twice.zip"), expected.files);
+    // One file on its own: the later image's too.
+    await tab.click("#files button[aria-label='Download MA100']");
+    assert.ok(Buffer.from(await downloaded(downloads, "MA100")).equals(Buffer.from(expected.files.MA100)));
+    // The other order: the changed disk wins.
+    await giveFiles(tab, [twiceTheOtherWay]);
+    const other = runProgram([twiceTheOtherWay]);
+    assert.notDeepEqual(other.files.MA100, expected.files.MA100);
+    assertSameFiles(await downloadZip(tab, downloads, "twice-other.zip"), other.files);
+    assert.deepEqual(await allProblems(), []);
+  } finally {
+    await context.close();
+  }
+});
+
+test("files that are not whole are marked, their missing sectors named as the program names them", async () => {
+  const damaged = damagedDiskA();
+  const expected = runProgram([damaged]);
+  const named = new Map([...expected.errors.matchAll(/^marlsplit: (\S+): (.*)$/gm)].map((m) => [m[1], m[2]]));
+  assert.deepEqual([...named.keys()], ["MB100", "MA101"]);
+  for (const [language, check] of [["en-US", "english"], ["ja-JP", "japanese"]]) {
+    const { tab, context, downloads, allProblems } = await openPage(language);
+    try {
+      await giveFiles(tab, [damaged]);
+      assert.equal(await tab.$$eval("#files tbody tr", (rows) => rows.length), 10);
+      const marked = await tab.$$eval("#files tr.not-whole", (rows) => rows.map((row) =>
+        [row.querySelector("button.file").textContent, row.querySelector(".badge").textContent,
+          row.querySelector(".damage").textContent]));
+      assert.deepEqual(marked.map(([name]) => name).sort(), [...named.keys()].sort());
+      for (const [name, badge, damage] of marked) {
+        if (check === "english") {
+          assert.equal(badge, "Not whole");
+          assert.equal(damage, named.get(name));
+        } else {
+          assert.equal(badge, "欠けあり");
+          assert.equal(damage, {
+            MB100: "トラック 72 のセクタ 5 が短すぎます (1024 バイトのうち 300 バイトだけ)。" +
+              "5120 バイトのうち 724 バイトを 0 で埋めています。",
+            MA101: "トラック 73 のセクタ 1 からトラック 74 のセクタ 1 までがありません。" +
+              "7168 バイトのうち 6144 バイトを 0 で埋めています。",
+          }[name]);
+        }
+      }
+      assertSameFiles(await downloadZip(tab, downloads, "damaged.zip"), expected.files);
+      assert.deepEqual(await allProblems(), []);
+    } finally {
+      await context.close();
+    }
+  }
+});
+
+test("several files at once and drops: one set of files, and why an input holds no disk, said once", async () => {
+  const set = readFileSync(sample);
+  // The sample set's first disk with its number raised to 9: the byte of track 79, sector 5.
+  const idByte = 688 + 79 * 5 * (16 + 1024) + 4 * (16 + 1024) + 16;
+  const notOfTheSet = Buffer.from(set.subarray(0, diskBytes));
+  assert.equal(notOfTheSet[idByte], 0);
+  notOfTheSet[idByte] = 9;
+  // Disk A alone, every sector changed: the sample set after it replaces its files.
+  const earlierA = Buffer.from(set.subarray(0, diskBytes));
+  for (let at = 688 + 16 + 100; at < earlierA.length; at += 1040) {
+    earlierA[at] ^= 0xff;
+  }
+  const inputs = [
+    writeInput("short.d88", Buffer.alloc(100, 0x78)),
+    writeInput("ninth.d88", notOfTheSet),
+    writeInput("zeros.d88", Buffer.alloc(100000)),
+    writeInput("disk-a.d88", earlierA),
+    sample,
+  ];
+  const { tab, context, downloads, allProblems } = await openPage("en-US");
+  try {
+    await giveFiles(tab, inputs);
+    const expected = runProgram(inputs);
+    assert.equal(await tab.$eval("#lines", (node) => node.textContent), expected.lines);
+    assert.deepEqual(await texts(tab, "#inputs li"), [
+      "short.d88: no disk of the set",
+      "ninth.d88: no disk of the set",
+      "zeros.d88: no disk of the set",
+      "disk-a.d88: disk A; 10 files",
+      "SET.d88: disks A, B, C, D, E, F, G; 82 files",
+    ]);
+    assert.deepEqual(await texts(tab, "#explanations > *"), [
+      "short.d88 holds no disk of the set:",
+      "The file's 100 bytes are too few for an image header (688 bytes).",
+      "ninth.d88 holds no disk of the set:",
+      "image 0: disk number 9 is above 7",
+      "zeros.d88 holds no disk of the set:",
+      // 64 images found, one reason: the file's only image, found again and again.
+      "image 0: no track 79, where the disk number is kept" +
+        "Image 0 has an image-size field of 0, so the scan finds it again and again at offset 0: " +
+        "images 1 to 63 are that image once more.",
+    ]);
+    assert.equal(await tab.$eval("#total", (node) => node.textContent), "82 files cut.");
+    // Named after the first input that held a disk.
+    assertSameFiles(await downloadZip(tab, downloads, "disk-a.zip"), expected.files);
+
+    // A file dropped anywhere on the page starts a new set of results.
     await tab.evaluate(() => {
       const files = new DataTransfer();
       files.items.add(new File([new Uint8Array(100)], "dropped.d88"));
       document.querySelector("h1").dispatchEvent(
         new DragEvent("drop", { dataTransfer: files, bubbles: true, cancelable: true }));
     });
-    await tab.waitForFunction(() => document.querySelectorAll("#explanations li").length === 1,
-      { timeout });
-    assert.equal(await tab.$eval("#explanations li", (item) => item.textContent),
-      "dropped.d88 holds no disk of the set:\n" +
-        "no image: the file's 100 bytes are too few for an image header");
-    assert.deepEqual(problems, []);
+    await tab.waitForFunction(() => document.body.dataset.cuts === "2", { timeout });
+    assert.deepEqual(await texts(tab, "#explanations > *"), [
+      "dropped.d88 holds no disk of the set:",
+      "The file's 100 bytes are too few for an image header (688 bytes).",
+    ]);
+    assert.equal(await tab.$eval("#total", (node) => node.textContent), "No files were cut.");
+    assert.equal(await tab.$eval("#download-zip", (button) => button.hidden), true);
+    assert.equal(await tab.$eval("#lines-box", (node) => node.hidden), true);
+    assert.equal(await tab.$$eval("#files table", (tables) => tables.length), 0);
+    assert.deepEqual(await allProblems(), []);
   } finally {
     await context.close();
   }
 });
 
-test("several files at once: one set of files, and why an input holds no disk, in Japanese", async () => {
-  const sample = readFileSync(join(work, "SET.d88"));
-  // The sample set's first disk with its number raised to 9: the byte of track 79, sector 5.
-  const idByte = 688 + 79 * 5 * (16 + 1024) + 4 * (16 + 1024) + 16;
-  const notOfTheSet = Buffer.from(sample.subarray(0, 416688));
-  assert.equal(notOfTheSet[idByte], 0);
-  notOfTheSet[idByte] = 9;
-  // Disk A alone, every sector changed: the sample set after it replaces its files.
-  const earlierA = Buffer.from(sample.subarray(0, 416688));
-  for (let at = 688 + 16 + 100; at < earlierA.length; at += 1040) {
-    earlierA[at] ^= 0xff;
-  }
-  const inputs = [
-    ["noise.d88", Buffer.alloc(100, 0x78)],
-    ["ninth.d88", notOfTheSet],
-    ["disk-a.d88", earlierA],
-    ["SET.d88", sample],
-  ].map(([name, bytes]) => {
-    const folder = join(work, "inputs");
-    mkdirSync(folder, { recursive: true });
-    writeFileSync(join(folder, name), bytes);
-    return join(folder, name);
-  });
-  const { tab, context, downloads, problems } = await openPage("ja-JP");
+test("a file beyond 2 GiB: a plain sentence, and the next file starts clean", async () => {
+  const huge = join(work, "inputs", "huge.d88");
+  mkdirSync(join(work, "inputs"), { recursive: true });
+  closeSync(openSync(huge, "w"));
+  truncateSync(huge, 3 * 1024 ** 3);
+  const { tab, context, allProblems } = await openPage("ja-JP");
   try {
-    assert.equal(await tab.$eval("html", (node) => node.lang), "ja");
-    assert.equal(await tab.$eval("#file-label", (node) => node.textContent), ".d88 ファイルを選ぶ");
-    assert.equal(await tab.$eval("#file-label", (node) => node.htmlFor), "file-input");
-    await giveFiles(tab, inputs);
-    const expected = runProgram(inputs);
-    assert.equal(await tab.$eval("#lines", (node) => node.textContent), expected.lines);
-    const explanations = await tab.$$eval("#explanations li", (items) => items.map((item) => item.textContent));
-    assert.deepEqual(explanations, [
-      "noise.d88 にはこのセットのディスクがありません:\n" +
-        "no image: the file's 100 bytes are too few for an image header",
-      "ninth.d88 にはこのセットのディスクがありません:\nimage 0: no, disk number 9 is above 7",
-    ]);
-    assertSameFiles(await downloadZip(tab, downloads, "noise.zip"), expected.files);
-    await tab.screenshot({ path: join(process.env.SCREENSHOT_DIR || work, "page-ja.png"), fullPage: false });
-    assert.deepEqual(problems, []);
+    await giveFiles(tab, [huge]);
+    assert.deepEqual(await texts(tab, "#errors p"),
+      ["huge.d88 は 2 GiB を超えています。プログラムと同じく、最初の 2 GiB だけを読みます。"]);
+    assert.equal(await tab.$eval("#total", (node) => node.textContent), "ファイルは切り出されませんでした。");
+    await giveFiles(tab, [sample]);
+    assert.deepEqual(await texts(tab, "#errors p"), []);
+    assert.equal(await tab.$eval("#errors", (node) => node.offsetHeight), 0);
+    assert.doesNotMatch(await tab.$eval("#status", (node) => node.textContent), /…/);
+    assert.equal(await tab.$eval("#total", (node) => node.textContent), "82 個のファイルを切り出しました。");
+    assert.deepEqual(await allProblems(), []);
   } finally {
     await context.close();
   }

@@ -1,0 +1,72 @@
+// The page's worker: runs the cut (the program's own code in WebAssembly) and makes the zip, so
+// that the page itself never waits on either. Put together by assemble.mjs after fflate, the
+// module's JavaScript (createMarlsplitModule) and the WebAssembly bytes (marlsplitWasm, base64).
+//
+// Messages in: { id, kind: "cut", file } and { id, kind: "zip", files: [{ name, data }] }.
+// Messages out: { kind: "ready", version }, { id, kind: "progress", image, count, disk },
+// { id, kind: "cut", result } (see page_api.cpp, plus bytesRead, largestRead and heapBytes),
+// { id, kind: "zip", zip }, and { id, kind: "failed", message } for a request that failed, or
+// without an id when the module could not start.
+
+const wasmBinary = Uint8Array.from(atob(marlsplitWasm), (c) => c.charCodeAt(0));
+let currentId = null;
+const loading = createMarlsplitModule({
+  wasmBinary,
+  // The module's own messages go nowhere: the page reports what it needs.
+  print: () => {},
+  printErr: () => {},
+  onProgress: (image, count, disk) => postMessage({ id: currentId, kind: "progress", image, count, disk }),
+});
+
+function fail(id, error) {
+  postMessage({ id, kind: "failed", message: String((error && error.message) || error) });
+}
+
+function cut(module, id, file) {
+  currentId = id;
+  module.sliceFile = file;
+  module.bytesRead = 0;
+  module.largestRead = 0;
+  module.readFailure = "";
+  module.sliceBlocks = [];
+  try {
+    const result = module.cutSliceFile();
+    result.bytesRead = module.bytesRead;
+    result.largestRead = module.largestRead;
+    result.readFailure = module.readFailure;
+    result.heapBytes = module.HEAPU8 ? module.HEAPU8.length : 0;
+    const transfer = [result.lines.buffer, ...result.files.map((entry) => entry.data.buffer)];
+    postMessage({ id, kind: "cut", result }, transfer);
+  } finally {
+    module.sliceFile = null;
+    module.sliceBlocks = [];
+    currentId = null;
+  }
+}
+
+function zip(id, files) {
+  const entries = {};
+  for (const { name, data } of files) {
+    entries[name] = [data, { level: 6 }];
+  }
+  const bytes = fflate.zipSync(entries);
+  postMessage({ id, kind: "zip", zip: bytes }, [bytes.buffer]);
+}
+
+loading.then(
+  (module) => {
+    onmessage = (event) => {
+      const { id, kind } = event.data;
+      try {
+        if (kind === "cut") {
+          cut(module, id, event.data.file);
+        } else if (kind === "zip") {
+          zip(id, event.data.files);
+        }
+      } catch (error) {
+        fail(id, error);
+      }
+    };
+    postMessage({ kind: "ready", version: module.version() });
+  },
+  (error) => fail(null, error));
