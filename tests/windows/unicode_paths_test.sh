@@ -126,9 +126,18 @@ mkdir -p "$dir" "$work/elsewhere"
 image=416688
 head -c $((3 * image)) "$sample" >"$dir/ABC.d88"
 tail -c +$((3 * image + 1)) "$sample" >"$dir/DG.d88"
-(cd "$work/elsewhere" && printf '\r\n' | LANG=$western timeout 120 script -qec \
-  "wine $(winepath -w "$exe") $(winepath -w "$dir/DG.d88") $(winepath -w "$dir/ABC.d88")" \
-  /dev/null >"$work/dropped.txt" 2>&1)
+# The window's prompt is answered with Enter once it shows: a carriage return, kept as it is by
+# the terminal, is the Enter key to wine's console.
+coproc DROPPED {
+  cd "$work/elsewhere" && LANG=$western script -qec "stty -icrnl; wine \"$(winepath -w "$exe")\" \
+    \"$(winepath -w "$dir/DG.d88")\" \"$(winepath -w "$dir/ABC.d88")\"" /dev/null 2>&1
+}
+: >"$work/dropped.txt"
+while IFS= read -r -t 120 -d '.' piece <&"${DROPPED[0]}"; do
+  printf '%s.' "$piece" >>"$work/dropped.txt"
+  case $piece in *"press Enter to close this window") printf '\r' >&"${DROPPED[1]}" ;; esac
+done
+wait
 check "two files dropped: the 82 files beside them" test "$(digest "$dir")" = "$expected"
 check "two files dropped: nothing in the working folder" test -z "$(ls -A "$work/elsewhere")"
 check "two files dropped: the window says what was written" \
