@@ -49,6 +49,27 @@ bool write(Stream stream, Form form, const std::string& text) {
   return std::fputs(text.c_str(), file) != EOF;
 }
 
+// UTF-8 text, well formed, as UTF-16.
+std::u16string utf16Of(const std::string& text) {
+  std::u16string converted;
+  for (std::size_t i = 0; i < text.size();) {
+    const unsigned char lead = static_cast<unsigned char>(text[i]);
+    const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    char32_t point = length == 1 ? lead : lead & (0x7Fu >> length);
+    for (std::size_t j = 1; j < length && i + j < text.size(); ++j) {
+      point = point << 6 | (static_cast<unsigned char>(text[i + j]) & 0x3Fu);
+    }
+    if (point >= 0x10000) {
+      converted += static_cast<char16_t>(0xD800 + ((point - 0x10000) >> 10));
+      converted += static_cast<char16_t>(0xDC00 + ((point - 0x10000) & 0x3FF));
+    } else {
+      converted += static_cast<char16_t>(point);
+    }
+    i += length;
+  }
+  return converted;
+}
+
 std::string formatted(const char* format, std::va_list args) {
   std::va_list copy;
   va_copy(copy, args);
@@ -71,6 +92,19 @@ void prepare() {
 void out(const char* text) {
   errno = 0;
   noteOutResult(write(Stream::output, outForm, text));
+}
+
+bool showsUnicode() {
+  return outForm != Form::bytes;
+}
+
+void outUtf8(const char* text) {
+  errno = 0;
+  if (outForm == Form::windowsConsole) {
+    noteOutResult(platform::console::writeToConsole(Stream::output, utf16Of(text)));
+  } else {
+    noteOutResult(std::fputs(text, stdout) != EOF);
+  }
 }
 
 void err(const char* text) {

@@ -10,9 +10,15 @@ namespace console {
 // its place; standard output then counts as failed once written to.
 void prepare();
 
-// Writes `text` to standard output or standard error.
+// Writes `text`, whose Japanese is Shift_JIS, to standard output or standard error.
 void out(const char* text);
 void err(const char* text);
+
+// Whether standard output reaches a reader that shows Unicode text (a UTF-8 terminal, a
+// Windows console), and writes `text`, UTF-8, to it: converted for a Windows console, as it
+// is elsewhere.
+bool showsUnicode();
+void outUtf8(const char* text);
 
 // The same, formatted as printf does.
 void outf(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -1,6 +1,8 @@
 #include "shift_jis.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 
 namespace shiftJis {
 
@@ -8,29 +10,12 @@ namespace {
 
 struct Character {
   std::uint16_t shiftJis;  // lead byte, then trail byte
-  char32_t unicode;
+  std::uint16_t unicode;   // every one lies below U+10000
 };
 
-// Every double-byte character of the messages, in Shift_JIS order.
+// Every double-byte character of code page 932 but the user-defined ones, in Shift_JIS order.
 constexpr Character table[] = {
-    {0x815B, 0x30FC},  // ー
-    {0x82AB, 0x304D},  // き
-    {0x82B5, 0x3057},  // し
-    {0x82B9, 0x305B},  // せ
-    {0x82BD, 0x305F},  // た
-    {0x82C5, 0x3067},  // で
-    {0x82DC, 0x307E},  // ま
-    {0x82F0, 0x3092},  // を
-    {0x82F1, 0x3093},  // ん
-    {0x8340, 0x30A1},  // ァ
-    {0x8343, 0x30A4},  // イ
-    {0x8349, 0x30AA},  // オ
-    {0x8374, 0x30D5},  // フ
-    {0x8376, 0x30D7},  // プ
-    {0x838B, 0x30EB},  // ル
-    {0x8393, 0x30F3},  // ン
-    {0x8EAF, 0x8B58},  // 識
-    {0x9446, 0x8A8D},  // 認
+#include "shift_jis_table.inc"
 };
 
 constexpr char32_t replacement = 0xFFFD;
@@ -40,17 +25,30 @@ bool isLeadByte(unsigned char byte) {
   return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
 }
 
+// Half-width katakana, one byte each: U+FF61 to U+FF9F.
+bool isHalfWidthKatakana(unsigned char byte) {
+  return byte >= 0xA1 && byte <= 0xDF;
+}
+
 char32_t lookUp(unsigned char lead, unsigned char trail) {
   const std::uint16_t code = static_cast<std::uint16_t>(lead << 8 | trail);
-  for (const Character& character : table) {
-    if (character.shiftJis == code) {
-      return character.unicode;
-    }
-  }
-  return replacement;
+  const Character* found = std::lower_bound(
+      std::begin(table), std::end(table), code,
+      [](const Character& character, std::uint16_t wanted) { return character.shiftJis < wanted; });
+  return found != std::end(table) && found->shiftJis == code ? found->unicode : replacement;
 }
 
 }  // namespace
+
+bool isDoubleByteCharacter(unsigned char lead, unsigned char trail) {
+  return isLeadByte(lead) && lookUp(lead, trail) != replacement;
+}
+
+bool isSingleByteCharacter(unsigned char byte) {
+  return (byte >= 0x20 && byte <= 0x7E) || isHalfWidthKatakana(byte);
+}
+
+namespace {}  // namespace
 
 std::u32string decode(const std::string& text) {
   std::u32string decoded;
@@ -58,6 +56,8 @@ std::u32string decode(const std::string& text) {
     const unsigned char byte = static_cast<unsigned char>(text[i]);
     if (byte < 0x80) {
       decoded += static_cast<char32_t>(byte);
+    } else if (isHalfWidthKatakana(byte)) {
+      decoded += static_cast<char32_t>(0xFF61 + (byte - 0xA1));
     } else if (isLeadByte(byte) && i + 1 < text.size()) {
       decoded += lookUp(byte, static_cast<unsigned char>(text[++i]));
     } else {

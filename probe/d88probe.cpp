@@ -13,6 +13,7 @@
 #include "platform/files.h"
 #include "platform/launch.h"
 #include "recognition.h"
+#include "shift_jis.h"
 #include "version.h"
 
 namespace {
@@ -44,27 +45,103 @@ const char* mediaTypeName(std::int32_t type) {
   }
 }
 
+// A byte as the escape that shows it: \xNN, or \" and \\ for the quote and the backslash.
+std::string escape(unsigned char byte) {
+  char piece[8];
+  if (byte == '"' || byte == '\\') {
+    std::snprintf(piece, sizeof piece, "\\%c", byte);
+  } else {
+    std::snprintf(piece, sizeof piece, "\\x%02X", byte);
+  }
+  return piece;
+}
+
+bool isPlainAscii(unsigned char byte) {
+  return byte >= 0x20 && byte <= 0x7E && byte != '"' && byte != '\\';
+}
+
 // Printable ASCII as it is; any other byte, and the quote and backslash, escaped, so that a
-// Shift_JIS name or a UTF-8 path cannot garble the terminal.
+// Shift_JIS name or a UTF-8 path cannot garble a reader that shows bytes as they are.
 std::string escaped(const char* text) {
   std::string result;
   for (const char* p = text; *p != '\0'; ++p) {
     const unsigned char byte = static_cast<unsigned char>(*p);
-    char piece[8];
-    if (byte == '"' || byte == '\\') {
-      std::snprintf(piece, sizeof piece, "\\%c", byte);
-    } else if (byte >= 0x20 && byte <= 0x7E) {
-      std::snprintf(piece, sizeof piece, "%c", byte);
-    } else {
-      std::snprintf(piece, sizeof piece, "\\x%02X", byte);
-    }
-    result += piece;
+    result += isPlainAscii(byte) ? std::string(1, *p) : escape(byte);
   }
   return result;
 }
 
-void printQuoted(const char* text) {
-  console::outf("\"%s\"", escaped(text).c_str());
+// The length of the UTF-8 character of a printable code point at `text`, or 0 when the bytes
+// there are not one (a control character, a malformed or overlong sequence, a surrogate).
+std::size_t printableUtf8Length(const unsigned char* text) {
+  if (isPlainAscii(text[0])) {
+    return 1;
+  }
+  std::size_t length = 0;
+  char32_t point = 0;
+  if (text[0] >= 0xC2 && text[0] <= 0xDF) {
+    length = 2;
+    point = text[0] & 0x1Fu;
+  } else if (text[0] >= 0xE0 && text[0] <= 0xEF) {
+    length = 3;
+    point = text[0] & 0x0Fu;
+  } else if (text[0] >= 0xF0 && text[0] <= 0xF4) {
+    length = 4;
+    point = text[0] & 0x07u;
+  } else {
+    return 0;
+  }
+  for (std::size_t i = 1; i < length; ++i) {
+    if ((text[i] & 0xC0u) != 0x80u) {
+      return 0;
+    }
+    point = point << 6 | (text[i] & 0x3Fu);
+  }
+  const char32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
+  const bool shown = point >= smallest[length] && point >= 0xA0 && point <= 0x10FFFF &&
+                     (point < 0xD800 || point > 0xDFFF);
+  return shown ? length : 0;
+}
+
+// A file name, as given (UTF-8), quoted: as it is where the reader shows text, each byte that
+// is no printable character escaped.
+void printPath(const char* path) {
+  if (!console::showsUnicode()) {
+    console::outf("\"%s\"", escaped(path).c_str());
+    return;
+  }
+  std::string shown = "\"";
+  const unsigned char* text = reinterpret_cast<const unsigned char*>(path);
+  while (*text != 0) {
+    const std::size_t length = printableUtf8Length(text);
+    shown += length > 0 ? std::string(reinterpret_cast<const char*>(text), length) : escape(*text);
+    text += length > 0 ? length : 1;
+  }
+  console::outUtf8((shown + "\"").c_str());
+}
+
+// An image name, Shift_JIS bytes, quoted: decoded where the reader shows text, each byte that
+// is no character escaped.
+void printImageName(const char* name) {
+  if (!console::showsUnicode()) {
+    console::outf("\"%s\"", escaped(name).c_str());
+    return;
+  }
+  std::string shown = "\"";
+  for (const char* p = name; *p != '\0'; ++p) {
+    const unsigned char byte = static_cast<unsigned char>(*p);
+    const unsigned char next = static_cast<unsigned char>(p[1]);
+    if (next != 0 && shiftJis::isDoubleByteCharacter(byte, next)) {
+      shown += std::string(p, 2);
+      ++p;
+    } else if (shiftJis::isSingleByteCharacter(byte) && byte != '"' && byte != '\\') {
+      shown += *p;
+    } else {
+      shown += escape(byte);
+    }
+  }
+  // Shift_JIS bytes: the console converts them as it converts every line of the programs.
+  console::out((shown + "\"").c_str());
 }
 
 void printRecognition(D88File& reader) {
@@ -126,7 +203,7 @@ void printImage(D88File& reader, std::int32_t index, bool listTracks) {
                 static_cast<unsigned>(reader.imageOffset(index)),
                 static_cast<unsigned>(reader.imageSize()));
   console::outf("  name: ");
-  printQuoted(reader.imageName());
+  printImageName(reader.imageName());
   console::outf("\n  media type: 0x%02X (%s)\n", reader.mediaType(),
                 mediaTypeName(reader.mediaType()));
   printTrackCounts(reader);
@@ -189,7 +266,7 @@ bool probeFile(const char* path, bool listTracks) {
   reader.open(input);
   reader.setSectorRange(diskSet::firstSector, diskSet::lastSector);
   console::outf("file: ");
-  printQuoted(path);
+  printPath(path);
   console::outf(", %lld bytes, %d image%s\n", static_cast<long long>(reader.fileLength()),
                 reader.imageCount(), reader.imageCount() == 1 ? "" : "s");
   for (std::int32_t index = 0; index < reader.imageCount(); ++index) {

@@ -62,16 +62,62 @@ TEST(ShiftJisTest, TheLinesReadAsJapanese) {
             "\x81\x9F.\n");  // Disk A を認識しました.
 }
 
+// The one character the system's converter makes of the two bytes, or 0 when it makes none
+// (not a character, or a user-defined one, in the private use area).
+char16_t systemCharacter(unsigned char lead, unsigned char trail) {
+  const char bytes[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+#ifdef _WIN32
+  wchar_t wide[4] = {};
+  const int length = MultiByteToWideChar(932, MB_ERR_INVALID_CHARS, bytes, 2, wide, 4);
+  const char16_t unit = length == 1 ? static_cast<char16_t>(wide[0]) : u'\0';
+#else
+  iconv_t converter = iconv_open("UTF-16LE", "CP932");
+  char* from = const_cast<char*>(bytes);
+  char out[8] = {};
+  char* to = out;
+  std::size_t left = 2, room = sizeof out;
+  const bool converted = iconv(converter, &from, &left, &to, &room) != static_cast<std::size_t>(-1);
+  iconv_close(converter);
+  const char16_t unit = converted && room == sizeof out - 2
+                            ? static_cast<char16_t>(static_cast<unsigned char>(out[0]) |
+                                                    static_cast<unsigned char>(out[1]) << 8)
+                            : u'\0';
+#endif
+  return unit >= 0xE000 && unit <= 0xF8FF ? u'\0' : unit;
+}
+
+TEST(ShiftJisTest, EveryDoubleByteCharacterConvertsAsTheSystemConvertsIt) {
+  int characters = 0;
+  for (int lead = 0x81; lead <= 0xFC; ++lead) {
+    for (int trail = 0x40; trail <= 0xFC; ++trail) {
+      const char16_t expected =
+          systemCharacter(static_cast<unsigned char>(lead), static_cast<unsigned char>(trail));
+      const std::string text = {static_cast<char>(lead), static_cast<char>(trail)};
+      SCOPED_TRACE(testing::Message() << std::hex << lead << ' ' << trail);
+      EXPECT_EQ(shiftJis::isDoubleByteCharacter(static_cast<unsigned char>(lead),
+                                                static_cast<unsigned char>(trail)),
+                expected != u'\0');
+      if (expected != u'\0') {
+        ++characters;
+        EXPECT_EQ(shiftJis::toUtf16(text), std::u16string(1, expected));
+      }
+    }
+  }
+  EXPECT_GT(characters, 7000);
+}
+
 TEST(ShiftJisTest, WhatTheTableDoesNotHoldBecomesAReplacementCharacter) {
   struct Case {
     std::string text;
     std::u32string expected;
   };
   const Case cases[] = {
-      {"\x88\x9F", U"\uFFFD"},    // 亜, a character outside the messages
-      {"a\x82", U"a\uFFFD"},      // a lead byte at the end
-      {"\xA0z", U"\uFFFDz"},      // a byte that leads nothing
-      {"\x82\xF0!", U"\u3092!"},  // を
+      {"\x88\x9F", U"\u4E9C"},        // 亜, a character outside the messages
+      {"\xF0\x40", U"\uFFFD"},        // a user-defined character
+      {"\xB1\xDF", U"\uFF71\uFF9F"},  // half-width katakana
+      {"a\x82", U"a\uFFFD"},          // a lead byte at the end
+      {"\xA0z", U"\uFFFDz"},          // a byte that leads nothing
+      {"\x82\xF0!", U"\u3092!"},      // を
   };
   for (const Case& c : cases) {
     EXPECT_EQ(shiftJis::decode(c.text), c.expected);

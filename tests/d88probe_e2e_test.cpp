@@ -115,6 +115,32 @@ TEST_F(D88ProbeTest, ShowsNamesAsPlainAscii) {
   expectLine(result, "  media type: 0x77 (unknown)");
 }
 
+#ifndef _WIN32
+TEST_F(D88ProbeTest, ATerminalShowsNamesAsText) {
+  Image image;
+  // "マール", then a byte that is no character and a half-width "ｱ".
+  image.name = {0x83, 0x7D, 0x81, 0x5B, 0x83, 0x8B, 0x01, 0xB1};
+  const std::string file = "\xE3\x83\x87\xE3\x82\xA3\xE3\x82\xB9\xE3\x82\xAF\x01.d88";  // ディスク
+  testSupport::writeFile(temp.work() / file, image.bytes());
+  testSupport::RunOptions options;
+  options.output = testSupport::RunOptions::Output::terminal;
+  options.environment = {"LC_ALL=", "LC_CTYPE=", "LANG=C.UTF-8"};
+  const RunResult shown = testSupport::runProgram(D88PROBE_EXE, temp, {file}, options);
+  EXPECT_EQ(shown.status, 0);
+  EXPECT_NE(shown.out.find("file: \"\xE3\x83\x87\xE3\x82\xA3\xE3\x82\xB9\xE3\x82\xAF\\x01.d88\""),
+            std::string::npos)
+      << shown.out;
+  EXPECT_NE(shown.out.find("  name: \"\xE3\x83\x9E\xE3\x83\xBC\xE3\x83\xAB\\x01\xEF\xBD\xB1\"\r\n"),
+            std::string::npos)
+      << shown.out;
+  // Into a file or a pipe, or on a terminal of another character set: escaped.
+  options.environment = {"LC_ALL=", "LC_CTYPE=", "LANG=C"};
+  const RunResult plain = testSupport::runProgram(D88PROBE_EXE, temp, {file}, options);
+  EXPECT_NE(plain.out.find("  name: \"\\x83}\\x81[\\x83\\x8B\\x01\\xB1\"\r\n"), std::string::npos)
+      << plain.out;
+}
+#endif
+
 TEST_F(D88ProbeTest, NotesWhatTheScanMet) {
   Image sizeZero = d88Build::setDisk(0);
   sizeZero.imageSizeField = 0;
