@@ -77,11 +77,15 @@ TEST_F(D88ProbeTest, TellsForEachImageWhetherItIsRecognised) {
   outside.trackOffsetOverrides[79] = 0x7FFFFFF0;
   Image empty = d88Build::setDisk(0);
   empty.tracks[79].back().data.clear();
+  // Pointing back at the identification track of the image before: outside its own image, as
+  // marlsplit takes it too.
+  Image before = d88Build::setDisk(1);
+  before.trackOffsetOverrides[79] = -16;
 
-  const RunResult result = probe(
-      d88Build::concatenate({d88Build::setDisk(0).bytes(), d88Build::setDisk(6).bytes(),
-                             d88Build::setDisk(7).bytes(), d88Build::setDisk(9).bytes(),
-                             noTrack.bytes(), noSector.bytes(), outside.bytes(), empty.bytes()}));
+  const RunResult result = probe(d88Build::concatenate(
+      {d88Build::setDisk(0).bytes(), d88Build::setDisk(6).bytes(), d88Build::setDisk(7).bytes(),
+       d88Build::setDisk(9).bytes(), noTrack.bytes(), noSector.bytes(), outside.bytes(),
+       empty.bytes(), before.bytes()}));
   EXPECT_EQ(result.status, 0);
   const std::vector<std::string> expected = {
       "  recognised: disk A",
@@ -93,6 +97,7 @@ TEST_F(D88ProbeTest, TellsForEachImageWhetherItIsRecognised) {
       "C 39 H 1 R 2 N 3, C 39 H 1 R 3 N 3, C 39 H 1 R 4 N 3, C 39 H 1 R 5 N 2",
       "  recognised: no, track 79 lies outside the image (offset 2147483632)",
       "  recognised: no, sector C 39 H 1 R 5 N 3 is on track 79 but gives no data",
+      "  recognised: no, track 79 lies outside the image (offset -16)",
   };
   // In image order, one line each.
   std::string::size_type from = 0;

@@ -446,8 +446,11 @@ std::string notWholeLine(const std::string& name, const std::string& sectors, in
 // Where the first record of `track` lies in the bytes of one image, from its track table.
 std::size_t trackStartIn(const Bytes& image, int track) {
   const std::size_t at = static_cast<std::size_t>(32 + 4 * track);
-  return image[at] | image[at + 1] << 8 | image[at + 2] << 16 |
-         static_cast<std::size_t>(image[at + 3]) << 24;
+  std::size_t offset = 0;
+  for (std::size_t i = 4; i-- > 0;) {
+    offset = offset << 8 | image[at + i];
+  }
+  return offset;
 }
 
 // ADPCM of disk G (track 7 sector 1 to track 53 sector 5) with the listed sectors as zeros.
