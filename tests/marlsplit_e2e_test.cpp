@@ -801,6 +801,26 @@ TEST_F(CutTest, AnInterruptedRunEndsByItsSignalAndLeavesNothingBehind) {
   EXPECT_EQ(testSupport::entriesIn(temp.work()), names);
 }
 
+TEST_F(CutTest, AnInputReachedThroughABindMountIsNeverWrittenOver) {
+  // The input's one name lies in another folder, but the file is the one named MA100 here.
+  const Bytes bytes = d88Build::setDisk(0).bytes();
+  testSupport::writeFile(temp.work() / "MA100", bytes);
+  const std::filesystem::path far = temp.root() / "far" / "in.d88";
+  std::filesystem::create_directories(far.parent_path());
+  testSupport::writeFile(far, {});
+  const std::string mount =
+      "mount --bind '" + (temp.work() / "MA100").string() + "' '" + far.string() + "' 2>/dev/null";
+  if (std::system(mount.c_str()) != 0) {
+    GTEST_SKIP() << "no bind mount here (it needs root)";
+  }
+  const RunResult result = run({far.string()});
+  const std::string unmount = "umount '" + far.string() + "'";
+  EXPECT_EQ(std::system(unmount.c_str()), 0);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, linesOf({cannotWriteLine("MA100", "it is the input file")}));
+  EXPECT_EQ(testSupport::readFile(temp.work() / "MA100"), bytes);
+}
+
 TEST_F(CutTest, TwoRunsAtOnceLeaveEveryFileWholeFromOneOfThem) {
   const Image first = d88Build::setDisk(6), secondG = withEverySectorChanged(first);
   testSupport::writeFile(temp.work() / "first.d88", first.bytes());
