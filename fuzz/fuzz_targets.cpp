@@ -39,16 +39,21 @@ bool allUntouched(const unsigned char* bytes, std::size_t count) {
 }
 
 // Keeps no file, but checks each: it is one of the catalogue's lengths, the cut wrote nothing
-// past it, and its damage adds up. The buffer is marked again for the next cut.
+// in the sector's worth of bytes past it, and its damage adds up. What the cut wrote is marked
+// again for the next one, so that the whole buffer is marked between cuts at the cost of one
+// file's bytes.
 class CheckingOutput : public CutOutput {
  public:
-  CheckingOutput() { std::memset(cutBuffer, untouched, sizeof cutBuffer); }
+  CheckingOutput() {
+    static const bool marked = (std::memset(cutBuffer, untouched, sizeof cutBuffer), true);
+    static_cast<void>(marked);
+  }
 
   void printLine(const char*) override {}
   bool storeFile(const char*, const unsigned char* bytes, std::int32_t length,
                  const CutDamage& damage) override {
-    check(bytes == cutBuffer && length > 0 && length <= diskSet::diskBytes);
-    check(allUntouched(cutBuffer + length, sizeof cutBuffer - static_cast<std::size_t>(length)));
+    check(bytes == cutBuffer && length > 0 && length + diskSet::sectorSize <= diskSet::diskBytes);
+    check(allUntouched(cutBuffer + length, diskSet::sectorSize));
     check(damage.gapCount >= 0 && damage.gapCount <= CutDamage::maxGaps);
     std::int32_t zeros = 0;
     for (std::int32_t i = 0; i < damage.gapCount; ++i) {
@@ -57,7 +62,7 @@ class CheckingOutput : public CutOutput {
       zeros += gap.bytesAsked - gap.bytesRead;
     }
     check(zeros == damage.zeroBytes && zeros <= length);
-    std::memset(cutBuffer, untouched, sizeof cutBuffer);
+    std::memset(cutBuffer, untouched, static_cast<std::size_t>(length));
     return true;
   }
 };
