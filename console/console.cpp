@@ -127,6 +127,18 @@ void errf(const char* format, ...) {
   err(text.c_str());
 }
 
+void errUtf8f(const char* format, ...) {
+  std::va_list args;
+  va_start(args, format);
+  const std::string text = formatted(format, args);
+  va_end(args);
+  if (errForm == Form::windowsConsole) {
+    platform::console::writeToConsole(Stream::error, utf16Of(text));
+  } else {
+    std::fputs(text.c_str(), stderr);
+  }
+}
+
 bool finish(const char* program) {
   errno = 0;
   const bool flushed = std::fflush(stdout) == 0 && std::ferror(stdout) == 0;

@@ -20,6 +20,10 @@ void err(const char* text);
 bool showsUnicode();
 void outUtf8(const char* text);
 
+// Writes a line formatted as printf does, UTF-8 (it names a file as given), to standard error:
+// converted for a Windows console, as it is elsewhere.
+void errUtf8f(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
 // The same, formatted as printf does.
 void outf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void errf(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -10,12 +10,13 @@ bool cutInputFile(const char* path, ByteSource& input, CutBuffer& buffer, RunSum
   reader.open(input);
   OutputDirectory output(path);
   const bool allStored = cutEveryImage(reader, buffer, output);
+  // These lines name the input as it was given, in UTF-8.
   if (reader.readError()) {
-    console::errf(messages::cannotRead, path,
-                  reader.readErrorReason().default_error_condition().message().c_str());
+    console::errUtf8f(messages::cannotRead, path,
+                      reader.readErrorReason().default_error_condition().message().c_str());
   }
   if (reader.imagesPastReach()) {
-    console::errf(messages::pastReach, path);
+    console::errUtf8f(messages::pastReach, path);
   }
   output.addTo(summary);
   if (output.disks().empty()) {
