@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "command_line.h"
@@ -33,7 +34,14 @@ bool cutEveryInput(const std::vector<const char*>& inputs, RunSummary& summary) 
   bool allWell = true;
   for (const char* path : inputs) {
     platform::FileSource input;
-    if (input.open(path)) {
+    const std::error_code error = input.open(path);
+    if (error == std::errc::file_too_large) {
+      console::errUtf8f(messages::streamTooLong, path);
+      summary.inputsNotOpened.push_back(path);
+      allWell = false;
+      continue;
+    }
+    if (error) {
       console::err(messages::cannotOpen);
       summary.inputsNotOpened.push_back(path);
       allWell = false;

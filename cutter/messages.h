@@ -41,6 +41,11 @@ inline constexpr char notWhole[] = "marlsplit: %s: %s; %d of %d bytes are zeros\
 // The input could not be read in places, with its name and the reason; said once.
 inline constexpr char cannotRead[] = "marlsplit: cannot read %s: %s\n";
 
+// An input that can only be read as a stream (a pipe) goes on past the 2 GiB it may be held in
+// memory, with its name.
+inline constexpr char streamTooLong[] =
+    "marlsplit: %s: the stream goes on past 2 GiB; nothing of it is cut\n";
+
 // The input goes on past the 2 GiB the reader addresses, with its name; said once.
 inline constexpr char pastReach[] =
     "marlsplit: %s: the file goes on past 2 GiB; images there are not read\n";
