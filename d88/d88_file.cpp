@@ -32,7 +32,6 @@ bool isIdByte(std::int32_t value) {
   return value >= 0 && value <= 255;
 }
 
-
 // The one rule of a walk over the records of a track, for reads and listings alike: a record
 // with a sector count of 0 ends the walk before it counts; every other record counts, and the
 // walk ends after the record whose own sector count its position in the walk reaches.
@@ -47,6 +46,11 @@ bool endsWalk(const unsigned char* record, std::int32_t position) {
 // Slot of `key` in an index of 2^bits entries (Fibonacci hashing).
 std::uint32_t hashOf(std::uint64_t key, std::int32_t bits) {
   return static_cast<std::uint32_t>((key * 0x9E3779B97F4A7C15u) >> (64 - bits));
+}
+
+// The bit of `id` in a unit's set of IDs.
+std::uint64_t idBit(std::uint32_t id) {
+  return std::uint64_t{1} << hashOf(id, 6);
 }
 
 bool isAddressable(std::int64_t position) {
@@ -210,24 +214,25 @@ D88File::FoundRecord D88File::findInWalk(std::int64_t start, std::uint32_t id) {
   std::uint32_t slot = slotAfter(noSlot, start);
   std::int64_t counted = 0;  // records the walk has counted before the one at `slot`
   while (slot != noSlot) {
-    // Whole units from here on, largest first: all linked, so the walk goes through every
-    // record of the unit in slot order, and none of them ends it.
+    // Whole units from here on, the largest that starts here first: all linked, so the walk
+    // goes through every record of the unit in slot order, and none of them ends it.
     for (std::int32_t level = levelCount - 1; level >= 0; --level) {
       const std::uint32_t size = 1u << unitBits[level];
-      while (slot % size == 0 && slot + size <= cacheCount_) {
-        const Unit& unit = unitsOf(level)[slot >> unitBits[level]];
-        const std::int64_t endsAt = 65536 - counted + slot;
-        if (unit.linked != size || unit.reach >= endsAt) {
-          break;
-        }
-        const std::uint32_t first = firstInUnit(level, slot >> unitBits[level], id);
-        if (first != noSlot) {
-          const CachedRecord& record = cache_->records[first];
-          return {true, std::int64_t{record.position} + d88::recordSize, record.dataSize};
-        }
-        slot += size;
-        counted += size;
+      if (slot % size != 0 || slot + size > cacheCount_) {
+        continue;
       }
+      const Unit& unit = unitsOf(level)[slot >> unitBits[level]];
+      if (unit.linked != size || unit.reach >= 65536 - counted + slot) {
+        continue;
+      }
+      const std::uint32_t first = firstInUnit(level, slot >> unitBits[level], id);
+      if (first != noSlot) {
+        const CachedRecord& record = cache_->records[first];
+        return {true, std::int64_t{record.position} + d88::recordSize, record.dataSize};
+      }
+      slot += size;
+      counted += size;
+      level = levelCount;  // from the largest unit again
     }
     const CachedRecord& record = cache_->records[slot];
     if (record.sectorCount == 0) {
@@ -272,7 +277,7 @@ void D88File::CacheDeleter::operator()(RecordCache* cache) const {
 }
 
 bool D88File::makeCache() {
-  static_assert(sizeof(RecordCache) == 5259520, "the size the header states");
+  static_assert(sizeof(RecordCache) == 5276160, "the size the header states");
   // Zeroed by the allocator: the pages of a large block are only touched once used.
   cache_.reset(static_cast<RecordCache*>(std::calloc(1, sizeof(RecordCache))));
   cacheCount_ = 0;
@@ -343,8 +348,8 @@ std::uint32_t D88File::cacheRecord(std::int64_t position, const unsigned char* r
   const std::uint32_t slot = cacheCount_++;
   CachedRecord& cached = cache_->records[slot];
   cached.position = static_cast<std::uint32_t>(position);
-  cached.id = idOf(record[d88::recordC], record[d88::recordH], record[d88::recordR],
-                   record[d88::recordN]);
+  cached.id =
+      idOf(record[d88::recordC], record[d88::recordH], record[d88::recordR], record[d88::recordN]);
   cached.next = noSlot;
   cached.sectorCount = static_cast<std::uint16_t>(readLe16(record + d88::recordSectorCount));
   cached.dataSize = static_cast<std::uint16_t>(readLe16(record + d88::recordDataSize));
@@ -362,6 +367,7 @@ std::uint32_t D88File::cacheRecord(std::int64_t position, const unsigned char* r
     if (reach > unit.reach) {
       unit.reach = reach;
     }
+    unit.ids |= idBit(cached.id);
     noteInUnit(level, slot);
   }
   return slot;
@@ -382,10 +388,13 @@ void D88File::link(std::uint32_t from, std::uint32_t to) {
 }
 
 // The first slot of unit `unit` of `level` whose record has ID `id`, or noSlot.
-std::uint32_t D88File::firstInUnit(std::int32_t level, std::uint32_t unit,
-                                   std::uint32_t id) const {
+std::uint32_t D88File::firstInUnit(std::int32_t level, std::uint32_t unit, std::uint32_t id) const {
+  if ((unitsOf(level)[unit].ids & idBit(id)) == 0) {
+    return noSlot;
+  }
   const std::uint32_t* index = cache_->byUnitId[level];
-  for (std::uint32_t at = hashOf(std::uint64_t{unit} << 32 | id, cacheIndexBits);; at = (at + 1) & (cacheIndexSize - 1)) {
+  for (std::uint32_t at = hashOf(std::uint64_t{unit} << 32 | id, cacheIndexBits);;
+       at = (at + 1) & (cacheIndexSize - 1)) {
     const std::uint32_t entry = index[at];
     if (entry == 0) {
       return noSlot;
@@ -401,7 +410,8 @@ void D88File::noteInUnit(std::int32_t level, std::uint32_t slot) {
   std::uint32_t* index = cache_->byUnitId[level];
   const std::uint32_t unit = slot >> unitBits[level];
   const std::uint32_t id = cache_->records[slot].id;
-  for (std::uint32_t at = hashOf(std::uint64_t{unit} << 32 | id, cacheIndexBits);; at = (at + 1) & (cacheIndexSize - 1)) {
+  for (std::uint32_t at = hashOf(std::uint64_t{unit} << 32 | id, cacheIndexBits);;
+       at = (at + 1) & (cacheIndexSize - 1)) {
     const std::uint32_t entry = index[at];
     if (entry == 0) {
       index[at] = slot + 1;
@@ -421,8 +431,8 @@ bool D88File::readRecord(std::int64_t position, unsigned char* record) {
     return false;
   }
   const bool covered = windowCovers(position) && windowCovers(position + d88::recordSize - 1);
-  const bool near = lastLoneRecord_ >= 0 && position > lastLoneRecord_ &&
-                    position - lastLoneRecord_ < windowSize;
+  const bool near =
+      lastLoneRecord_ >= 0 && position > lastLoneRecord_ && position - lastLoneRecord_ < windowSize;
   if (covered || near || windowBytes_ != windowStorage_.get()) {
     return readAt(position, record, d88::recordSize) == d88::recordSize;
   }

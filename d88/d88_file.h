@@ -35,7 +35,7 @@
 //
 // The object itself is small (see the assertion below), so it may live anywhere, a thread's
 // stack included. Its 64 KiB window and the remembered records are made once, when first
-// needed, and kept for the object's life: the records take 5,259,520 bytes (131,072 records,
+// needed, and kept for the object's life: the records take 5,276,160 bytes (131,072 records,
 // two walks of the largest sector count, with their indexes), whatever the input; when they are
 // full they are forgotten and the walks go on remembering from there.
 class D88File {
@@ -110,8 +110,8 @@ class D88File {
                         std::int32_t& r) const;
 
   // Lists the ID bytes C, H, R, N of the records of track index `track`, four bytes each, in
-  // the walk a read makes over them, while fewer than `maxLength` bytes are written. `buffer` must hold `maxLength` rounded up
-  // to a multiple of 4. Returns the bytes written.
+  // the walk a read makes over them, while fewer than `maxLength` bytes are written. `buffer` must
+  // hold `maxLength` rounded up to a multiple of 4. Returns the bytes written.
   std::int32_t readSectorIds(std::int32_t track, unsigned char* buffer, std::int32_t maxLength);
 
  private:
@@ -141,10 +141,12 @@ class D88File {
   // records (the largest value there is for a sector count of 0): a walk at slot k that has
   // counted w records ends inside the unit only if reach >= 65,536 - w + k. linked counts the
   // records of the unit whose next record is the slot after them: a unit with all of them
-  // linked is one stretch of a walk.
+  // linked is one stretch of a walk. ids has a bit set for each ID of its records (one of 64
+  // by a hash of the ID): a clear bit spares the look-up of that ID in byUnitId.
   struct Unit {
     std::uint32_t reach;
     std::uint32_t linked;
+    std::uint64_t ids;
   };
 
   // Made zeroed, so pages never used are never touched; cleared when the input changes or
