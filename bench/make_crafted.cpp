@@ -9,7 +9,8 @@
 //               data covers the next image's header, so that its walks go on through every
 //               later image (about 1.5 MB);
 //   sparse      64 images whose 160 tracks start at successive records of a run of 480 such
-//               records 64 KiB apart (about 2 GB).
+//               records 64 KiB apart (about 2 GB);
+//   plain       64 well-formed copies of disk G, for comparison (about 27 MB).
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -85,8 +86,8 @@ Bytes shared() {
 
 int main(int argc, char* argv[]) {
   const std::string layout = argc == 3 ? argv[1] : "";
-  if (layout != "successive" && layout != "shared" && layout != "sparse") {
-    std::fputs("Usage: make-crafted successive|shared|sparse OUTPUT.d88\n", stderr);
+  if (layout != "successive" && layout != "shared" && layout != "sparse" && layout != "plain") {
+    std::fputs("Usage: make-crafted successive|shared|sparse|plain OUTPUT.d88\n", stderr);
     return 1;
   }
   bool written = false;
@@ -102,6 +103,9 @@ int main(int argc, char* argv[]) {
       }
       written = std::fclose(out) == 0 && written;
     }
+  } else if (layout == "plain") {
+    const Bytes disk = d88Build::setDisk(diskSet::highestCutDisk).bytes();
+    written = d88Build::writeFile(argv[2], d88Build::concatenate(std::vector<Bytes>(images, disk)));
   } else {
     written = d88Build::writeFile(argv[2], layout == "shared" ? shared() : successive());
   }

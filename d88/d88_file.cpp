@@ -48,6 +48,14 @@ std::uint32_t hashOf(std::uint64_t key, std::int32_t bits) {
   return static_cast<std::uint32_t>((key * 0x9E3779B97F4A7C15u) >> (64 - bits));
 }
 
+// Slot of a record's position in an index of 2^bits entries: the 16 records that a run of
+// records without data holds in 256 bytes take 16 entries side by side, so that a walk over
+// such a run finds them in one line of memory; the 256-byte pieces of the file are spread over
+// the index by hashing.
+std::uint32_t positionHashOf(std::uint32_t position, std::int32_t bits) {
+  return hashOf(position >> 8, bits - 4) << 4 | (position >> 4 & 15);
+}
+
 // The bit of `id` in a unit's set of IDs.
 std::uint64_t idBit(std::uint32_t id) {
   return std::uint64_t{1} << hashOf(id, 6);
@@ -129,7 +137,7 @@ void D88File::close() {
   windowLoaded_ = false;
   windowBytes_ = nullptr;
   lastLoneRecord_ = -1;
-  clearCache();
+  clearCache(false);
 }
 
 bool D88File::selectImage(std::int32_t index) {
@@ -281,19 +289,62 @@ bool D88File::makeCache() {
   // Zeroed by the allocator: the pages of a large block are only touched once used.
   cache_.reset(static_cast<RecordCache*>(std::calloc(1, sizeof(RecordCache))));
   cacheCount_ = 0;
+  indexBits_ = smallestIndexBits;
   return static_cast<bool>(cache_);
 }
 
-// Forgets every remembered record.
-void D88File::clearCache() {
+// Forgets every remembered record. The indexes go back to their smallest size unless
+// `keepIndexSize`: when the slots were all taken, the next records will take them again.
+void D88File::clearCache(bool keepIndexSize) {
   if (!cache_ || cacheCount_ == 0) {
     return;
   }
-  std::memset(cache_->byPosition, 0, sizeof cache_->byPosition);
-  std::memset(cache_->byUnitId, 0, sizeof cache_->byUnitId);
-  std::memset(cache_->blocks, 0, sizeof cache_->blocks);
-  std::memset(cache_->groups, 0, sizeof cache_->groups);
+  clearIndexes();
+  for (std::int32_t level = 0; level < levelCount; ++level) {
+    const std::uint32_t unitsUsed = (cacheCount_ + (1u << unitBits[level]) - 1) >> unitBits[level];
+    std::memset(unitsOf(level), 0, unitsUsed * sizeof(Unit));
+  }
   cacheCount_ = 0;
+  if (!keepIndexSize) {
+    indexBits_ = smallestIndexBits;
+  }
+}
+
+// Empties the part of the indexes in use.
+void D88File::clearIndexes() {
+  const std::size_t used = (std::size_t{1} << indexBits_) * sizeof(std::uint32_t);
+  std::memset(cache_->byPosition, 0, used);
+  for (std::int32_t level = 0; level < levelCount; ++level) {
+    std::memset(cache_->byUnitId[level], 0, used);
+  }
+}
+
+// The indexes use the first 2^indexBits_ entries of their tables, at most half of them taken:
+// a few records touch a few pages, not the whole tables. Past half, they use twice as many and
+// every slot is entered again, which costs as much again as all the entries made before.
+void D88File::indexSlot(std::uint32_t slot) {
+  if (slot + 1 > (1u << indexBits_) / 2 && indexBits_ < cacheIndexBits) {
+    clearIndexes();
+    ++indexBits_;
+    for (std::uint32_t earlier = 0; earlier < slot; ++earlier) {
+      indexSlot(earlier);
+    }
+  }
+  const std::uint32_t mask = (1u << indexBits_) - 1;
+  const CachedRecord& cached = cache_->records[slot];
+  std::uint32_t at = positionHashOf(cached.position, indexBits_);
+  while (cache_->byPosition[at] != 0) {
+    at = (at + 1) & mask;
+  }
+  cache_->byPosition[at] = slot + 1;
+  for (std::int32_t level = 0; level < levelCount; ++level) {
+    // A record with the ID of the slot before it in the same unit is not its unit's first.
+    const bool sameAsBefore =
+        slot % (1u << unitBits[level]) != 0 && cache_->records[slot - 1].id == cached.id;
+    if (!sameAsBefore) {
+      noteInUnit(level, slot);
+    }
+  }
 }
 
 D88File::Unit* D88File::unitsOf(std::int32_t level) const {
@@ -306,7 +357,8 @@ std::uint32_t D88File::slotAt(std::int64_t position) const {
     return noSlot;
   }
   const std::uint32_t wanted = static_cast<std::uint32_t>(position);
-  for (std::uint32_t at = hashOf(wanted, cacheIndexBits);; at = (at + 1) & (cacheIndexSize - 1)) {
+  const std::uint32_t mask = (1u << indexBits_) - 1;
+  for (std::uint32_t at = positionHashOf(wanted, indexBits_);; at = (at + 1) & mask) {
     const std::uint32_t entry = cache_->byPosition[at];
     if (entry == 0) {
       return noSlot;
@@ -328,7 +380,7 @@ std::uint32_t D88File::slotAfter(std::uint32_t previous, std::int64_t position) 
       return noSlot;
     }
     if (cacheCount_ == cacheCapacity) {
-      clearCache();
+      clearCache(true);
     }
     // After the slots were cleared, `previous` is no longer a slot of this record's walk.
     const bool previousKept = cacheCount_ != 0;
@@ -354,12 +406,6 @@ std::uint32_t D88File::cacheRecord(std::int64_t position, const unsigned char* r
   cached.sectorCount = static_cast<std::uint16_t>(readLe16(record + d88::recordSectorCount));
   cached.dataSize = static_cast<std::uint16_t>(readLe16(record + d88::recordDataSize));
 
-  std::uint32_t at = hashOf(cached.position, cacheIndexBits);
-  while (cache_->byPosition[at] != 0) {
-    at = (at + 1) & (cacheIndexSize - 1);
-  }
-  cache_->byPosition[at] = slot + 1;
-
   const std::uint32_t reach =
       cached.sectorCount == 0 ? 0xFFFFFFFFu : slot + 65537u - cached.sectorCount;
   for (std::int32_t level = 0; level < levelCount; ++level) {
@@ -368,8 +414,8 @@ std::uint32_t D88File::cacheRecord(std::int64_t position, const unsigned char* r
       unit.reach = reach;
     }
     unit.ids |= idBit(cached.id);
-    noteInUnit(level, slot);
   }
+  indexSlot(slot);
   return slot;
 }
 
@@ -393,8 +439,9 @@ std::uint32_t D88File::firstInUnit(std::int32_t level, std::uint32_t unit, std::
     return noSlot;
   }
   const std::uint32_t* index = cache_->byUnitId[level];
-  for (std::uint32_t at = hashOf(std::uint64_t{unit} << 32 | id, cacheIndexBits);;
-       at = (at + 1) & (cacheIndexSize - 1)) {
+  const std::uint32_t mask = (1u << indexBits_) - 1;
+  for (std::uint32_t at = hashOf(std::uint64_t{unit} << 32 | id, indexBits_);;
+       at = (at + 1) & mask) {
     const std::uint32_t entry = index[at];
     if (entry == 0) {
       return noSlot;
@@ -410,8 +457,9 @@ void D88File::noteInUnit(std::int32_t level, std::uint32_t slot) {
   std::uint32_t* index = cache_->byUnitId[level];
   const std::uint32_t unit = slot >> unitBits[level];
   const std::uint32_t id = cache_->records[slot].id;
-  for (std::uint32_t at = hashOf(std::uint64_t{unit} << 32 | id, cacheIndexBits);;
-       at = (at + 1) & (cacheIndexSize - 1)) {
+  const std::uint32_t mask = (1u << indexBits_) - 1;
+  for (std::uint32_t at = hashOf(std::uint64_t{unit} << 32 | id, indexBits_);;
+       at = (at + 1) & mask) {
     const std::uint32_t entry = index[at];
     if (entry == 0) {
       index[at] = slot + 1;

@@ -125,6 +125,7 @@ class D88File {
   static constexpr std::uint32_t cacheCapacity = 1u << cacheBits;
   static constexpr std::int32_t cacheIndexBits = cacheBits + 1;
   static constexpr std::uint32_t cacheIndexSize = 1u << cacheIndexBits;
+  static constexpr std::int32_t smallestIndexBits = 10;
   static constexpr std::int32_t levelCount = 2;
   static constexpr std::int32_t unitBits[levelCount] = {6, 12};
   static constexpr std::uint32_t noSlot = 0xFFFFFFFFu;
@@ -175,10 +176,12 @@ class D88File {
   FoundRecord findInWalk(std::int64_t start, std::uint32_t id);
   FoundRecord findByReading(std::int64_t start, std::uint32_t id);
   bool makeCache();
-  void clearCache();
+  void clearCache(bool keepIndexSize);
   std::uint32_t slotAt(std::int64_t position) const;
   std::uint32_t slotAfter(std::uint32_t previous, std::int64_t position);
   std::uint32_t cacheRecord(std::int64_t position, const unsigned char* record);
+  void clearIndexes();
+  void indexSlot(std::uint32_t slot);
   void link(std::uint32_t from, std::uint32_t to);
   Unit* unitsOf(std::int32_t level) const;
   std::uint32_t firstInUnit(std::int32_t level, std::uint32_t unit, std::uint32_t id) const;
@@ -218,8 +221,10 @@ class D88File {
   // within a window of it loads the window: records that close together are read through it.
   std::int64_t lastLoneRecord_ = -1;
 
-  // The remembered records: cacheCount_ slots of cache_ are taken.
+  // The remembered records: cacheCount_ slots of cache_ are taken, and the indexes use the first
+  // 2^indexBits_ entries of their tables.
   std::uint32_t cacheCount_ = 0;
+  std::int32_t indexBits_ = smallestIndexBits;
   std::unique_ptr<RecordCache, CacheDeleter> cache_;
 
   std::unique_ptr<unsigned char[]> windowStorage_;
