@@ -27,17 +27,22 @@
 // The records that walks over the tracks have met are remembered by their file position, for
 // every image of the file alike: ID, sector count, data size and the record that follows. A
 // walk that reaches a remembered record goes on along remembered records without reading them
-// again, whichever track or image it belongs to and wherever in a run it started; a walk of
-// 65,535 remembered records costs a few hundred steps, since groups of 64 and 4,096 records
-// that neither end the walk nor hold the sought ID are crossed in one step each. A record
-// is read by its 16 bytes, and a sector's data only when the sector is read: a record more than
-// a window away from the last one read on its own is read alone, not through a new window.
+// again, whichever track or image it belongs to and wherever in a run it started. Records kept
+// in the order a walk met them are crossed 64 or 4,096 at a time when they neither end the walk
+// nor hold the sought ID (the first record with that ID in such a stretch is looked up), so a
+// read over 65,535 of them takes at most about 300 steps; records met in another order (a walk
+// that began further on in the run, made first) are gone along one at a time, from memory. A
+// record is read by its 16 bytes, and a sector's data only when the sector is read: a record
+// more than a window away from the last one read on its own is read alone, not through a new
+// window, so records 64 KiB apart cost one read of 16 bytes each.
 //
 // The object itself is small (see the assertion below), so it may live anywhere, a thread's
 // stack included. Its 64 KiB window and the remembered records are made once, when first
-// needed, and kept for the object's life: the records take 5,276,160 bytes (131,072 records,
-// two walks of the largest sector count, with their indexes), whatever the input; when they are
-// full they are forgotten and the walks go on remembering from there.
+// needed, and kept for the object's life. The records take at most 5,276,160 bytes whatever the
+// input (131,072 records, two walks of the largest sector count, with their indexes), made
+// zeroed and touched only as far as they are used: the indexes use as many entries as the
+// records held need, from 1,024 on. When all 131,072 are taken they are forgotten, and the walks
+// go on remembering from there.
 class D88File {
  public:
   D88File();
@@ -118,8 +123,8 @@ class D88File {
   static constexpr std::int32_t windowSize = 64 * 1024;
 
   // The remembered records: slots in the order the walks met them, found by position through
-  // an index of twice their number (never more than half full). Slots are grouped in units of
-  // 64 (level 0) and 4,096 (level 1); a unit tells how far its records reach into a walk and
+  // an index of at least twice their number (never more than half full). Slots are grouped in units
+  // of 64 (level 0) and 4,096 (level 1); a unit tells how far its records reach into a walk and
   // where each of its IDs first occurs, so that a walk can cross it in one step.
   static constexpr std::int32_t cacheBits = 17;
   static constexpr std::uint32_t cacheCapacity = 1u << cacheBits;

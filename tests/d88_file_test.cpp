@@ -381,6 +381,19 @@ class ReferenceWalk {
     return data;
   }
 
+  // The IDs of every `step`th record the walk counts, up to `count` of them.
+  std::vector<std::uint32_t> idsAlong(int image, int track, int step, int count) const {
+    std::vector<std::uint32_t> along;
+    int counted = 0;
+    walk(image, track, [&](std::int64_t record) {
+      if (counted++ % step == 0) {
+        along.push_back(static_cast<std::uint32_t>(le32(record)));
+      }
+      return static_cast<int>(along.size()) < count;
+    });
+    return along;
+  }
+
   // The IDs of up to `count` records that follow the last record the walk counts, where the
   // file holds them: a read must not find them there.
   std::vector<std::uint32_t> idsPastTheEnd(int image, int track, int count) const {
@@ -623,7 +636,11 @@ TEST_F(D88FileTest, WalksFromAnyRecordMatchAStraightWalkOverTheBytes) {
               ASSERT_EQ(listed, reference.ids(image, track, maxLength));
             }
             std::vector<std::uint32_t> sought = ids;
+            // IDs the walk meets far from its start, in units of records a read may cross in one
+            // step, and IDs of the records past its end.
+            const std::vector<std::uint32_t> along = reference.idsAlong(image, track, 41, 50);
             const std::vector<std::uint32_t> past = reference.idsPastTheEnd(image, track, 70);
+            sought.insert(sought.end(), along.begin(), along.end());
             sought.insert(sought.end(), past.begin(), past.end());
             for (const std::uint32_t id : sought) {
               const int c = int(id & 0xFF), h = int(id >> 8 & 0xFF), r = int(id >> 16 & 0xFF),
