@@ -136,7 +136,6 @@ void D88File::close() {
   mediaType_ = -1;
   windowLoaded_ = false;
   windowBytes_ = nullptr;
-  lastLoneRecord_ = -1;
   clearCache(false);
 }
 
@@ -263,9 +262,10 @@ D88File::FoundRecord D88File::findInWalk(std::int64_t start, std::uint32_t id) {
 // The same walk, record by record from the source, for a reader without memory for the cache.
 D88File::FoundRecord D88File::findByReading(std::int64_t start, std::uint32_t id) {
   std::int64_t position = start;
+  std::int64_t previous = -1;
   for (std::int32_t i = 0;; ++i) {
     unsigned char record[d88::recordSize];
-    if (!readRecord(position, record) || !countsInWalk(record)) {
+    if (!readRecord(position, previous, record) || !countsInWalk(record)) {
       return {false, 0, 0};
     }
     const std::int32_t dataSize = readLe16(record + d88::recordDataSize);
@@ -276,6 +276,7 @@ D88File::FoundRecord D88File::findByReading(std::int64_t start, std::uint32_t id
     if (endsWalk(record, i)) {
       return {false, 0, 0};
     }
+    previous = position;
     position += d88::recordSize + dataSize;
   }
 }
@@ -376,7 +377,9 @@ std::uint32_t D88File::slotAfter(std::uint32_t previous, std::int64_t position) 
   std::uint32_t slot = slotAt(position);
   if (slot == noSlot) {
     unsigned char record[d88::recordSize];
-    if (!readRecord(position, record)) {
+    const std::int64_t previousPosition =
+        previous != noSlot ? std::int64_t{cache_->records[previous].position} : -1;
+    if (!readRecord(position, previousPosition, record)) {
       return noSlot;
     }
     if (cacheCount_ == cacheCapacity) {
@@ -471,20 +474,19 @@ void D88File::noteInUnit(std::int32_t level, std::uint32_t slot) {
   }
 }
 
-// Reads the 16 bytes of the record at `position`. A record within a window of the last one
-// read alone comes through the window, as its neighbours will; one further away is read alone,
-// so that records far apart cost their own bytes rather than a window each.
-bool D88File::readRecord(std::int64_t position, unsigned char* record) {
+// Reads the 16 bytes of the record at `position`, which follows the record of the same walk at
+// `previous` (-1: it starts the walk). A record more than a window past the one before it is
+// read alone, so that records far apart cost their own bytes rather than a window each; the
+// others come through the window, as the data and the records that follow them will.
+bool D88File::readRecord(std::int64_t position, std::int64_t previous, unsigned char* record) {
   if (source_ == nullptr || !isAddressable(position)) {
     return false;
   }
   const bool covered = windowCovers(position) && windowCovers(position + d88::recordSize - 1);
-  const bool near =
-      lastLoneRecord_ >= 0 && position > lastLoneRecord_ && position - lastLoneRecord_ < windowSize;
-  if (covered || near || windowBytes_ != windowStorage_.get()) {
+  const bool far = previous >= 0 && position - previous >= windowSize;
+  if (covered || !far || windowBytes_ != windowStorage_.get()) {
     return readAt(position, record, d88::recordSize) == d88::recordSize;
   }
-  lastLoneRecord_ = position;
   return readFromSource(position, record, d88::recordSize) == d88::recordSize;
 }
 
@@ -531,14 +533,16 @@ std::int32_t D88File::readSectorIds(std::int32_t track, unsigned char* buffer,
     return 0;
   }
   std::int64_t position = start;
+  std::int64_t previous = -1;
   std::int32_t written = 0;
   for (std::int32_t i = 0; written < maxLength; ++i) {
     unsigned char record[d88::recordSize];
-    if (!readRecord(position, record) || !countsInWalk(record)) {
+    if (!readRecord(position, previous, record) || !countsInWalk(record)) {
       break;
     }
     std::memcpy(buffer + written, record, 4);
     written += 4;
+    previous = position;
     position += d88::recordSize + readLe16(record + d88::recordDataSize);
     if (endsWalk(record, i)) {
       break;

@@ -33,7 +33,7 @@
 // read over 65,535 of them takes at most about 300 steps; records met in another order (a walk
 // that began further on in the run, made first) are gone along one at a time, from memory. A
 // record is read by its 16 bytes, and a sector's data only when the sector is read: a record
-// more than a window away from the last one read on its own is read alone, not through a new
+// more than a window past the one before it in its walk is read alone, not through a new
 // window, so records 64 KiB apart cost one read of 16 bytes each.
 //
 // The object itself is small (see the assertion below), so it may live anywhere, a thread's
@@ -191,7 +191,7 @@ class D88File {
   Unit* unitsOf(std::int32_t level) const;
   std::uint32_t firstInUnit(std::int32_t level, std::uint32_t unit, std::uint32_t id) const;
   void noteInUnit(std::int32_t level, std::uint32_t slot);
-  bool readRecord(std::int64_t position, unsigned char* record);
+  bool readRecord(std::int64_t position, std::int64_t previous, unsigned char* record);
   std::int32_t readAt(std::int64_t position, unsigned char* out, std::int32_t count);
   std::int32_t readFromSource(std::int64_t position, unsigned char* out, std::int32_t count);
   bool windowCovers(std::int64_t position) const;
@@ -221,10 +221,6 @@ class D88File {
   std::int32_t windowStart_ = 0;
   std::int32_t windowLength_ = 0;
   const unsigned char* windowBytes_ = nullptr;
-
-  // Where the last record read alone, outside the window, lay (-1: none). A record read
-  // within a window of it loads the window: records that close together are read through it.
-  std::int64_t lastLoneRecord_ = -1;
 
   // The remembered records: cacheCount_ slots of cache_ are taken, and the indexes use the first
   // 2^indexBits_ entries of their tables.
