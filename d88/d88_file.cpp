@@ -1,5 +1,6 @@
 #include "d88_file.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -31,11 +32,6 @@ bool isIdByte(std::int32_t value) {
   return value >= 0 && value <= 255;
 }
 
-// Slot of `id` in a table of 2^bits entries (Fibonacci hashing).
-std::uint32_t hashOf(std::uint32_t id, std::int32_t bits) {
-  return (id * 2654435761u) >> (32 - bits);
-}
-
 // The one rule of a walk over the records of a track, for reads and listings alike: a record
 // with a sector count of 0 ends the walk before it counts; every other record counts, and the
 // walk ends after the record whose own sector count its position in the walk reaches.
@@ -45,6 +41,24 @@ bool countsInWalk(const unsigned char* record) {
 
 bool endsWalk(const unsigned char* record, std::int32_t position) {
   return position + 1 >= readLe16(record + d88::recordSectorCount);
+}
+
+// Slot of `key` in an index of 2^bits entries (Fibonacci hashing).
+std::uint32_t hashOf(std::uint64_t key, std::int32_t bits) {
+  return static_cast<std::uint32_t>((key * 0x9E3779B97F4A7C15u) >> (64 - bits));
+}
+
+// Slot of a record's position in an index of 2^bits entries: the 16 records that a run of
+// records without data holds in 256 bytes take 16 entries side by side, so that a walk over
+// such a run finds them in one line of memory; the 256-byte pieces of the file are spread over
+// the index by hashing.
+std::uint32_t positionHashOf(std::uint32_t position, std::int32_t bits) {
+  return hashOf(position >> 8, bits - 4) << 4 | (position >> 4 & 15);
+}
+
+// The bit of `id` in a unit's set of IDs.
+std::uint64_t idBit(std::uint32_t id) {
+  return std::uint64_t{1} << hashOf(id, 6);
 }
 
 bool isAddressable(std::int64_t position) {
@@ -122,14 +136,13 @@ void D88File::close() {
   mediaType_ = -1;
   windowLoaded_ = false;
   windowBytes_ = nullptr;
-  forgetWalk();
+  clearCache(false);
 }
 
 bool D88File::selectImage(std::int32_t index) {
   if (source_ == nullptr) {
     return false;
   }
-  forgetWalk();
   imageBase_ = -1;
   mediaType_ = -1;
   imageSize_ = 0;
@@ -187,148 +200,294 @@ std::int32_t D88File::readSector(std::int32_t track, std::int32_t c, std::int32_
   if (start < 0 || !isIdByte(c) || !isIdByte(h) || !isIdByte(r) || !isIdByte(n)) {
     return 0;
   }
-  const WalkRecord* found = findInWalk(start, idOf(c, h, r, n));
-  if (found == nullptr) {
+  const FoundRecord found = findInWalk(start, idOf(c, h, r, n));
+  if (!found.found) {
     return 0;
   }
-  const std::int64_t dataSize = found->dataSize;
-  const std::int32_t length =
-      static_cast<std::int32_t>(dataSize < maxLength ? dataSize : maxLength);
-  return length > 0 ? readAt(found->dataPosition, buffer, length) : 0;
+  const std::int32_t length = found.dataSize < maxLength ? found.dataSize : maxLength;
+  return length > 0 ? readAt(found.dataPosition, buffer, length) : 0;
 }
 
 // The walk goes over the records of a track from its first one: a record with a sector count
 // of 0 ends it before its ID counts, every other record counts, and the walk ends after the
-// record whose own sector count its position reaches. The first record of each ID is the one
-// a read gets. The walk goes only as far as a read needs, and goes on from there for the next
-// read of the same track.
-const D88File::WalkRecord* D88File::findInWalk(std::int64_t start, std::uint32_t id) {
-  if (start != walkStart_) {
-    forgetWalk();
-    walkStart_ = start;
-    walkNext_ = start;
-    walkEnded_ = false;
+// record whose own sector count its position reaches. The first record with the sought ID is
+// the one a read gets. Remembered records are not read again: a walk goes along their slots,
+// crossing whole units of them where it can, and reads from the source only what it meets for
+// the first time.
+D88File::FoundRecord D88File::findInWalk(std::int64_t start, std::uint32_t id) {
+  if (!cache_ && !makeCache()) {
+    return findByReading(start, id);
   }
-  if (const WalkRecord* known = walkRecordOf(id)) {
-    return known;
-  }
-  std::uint32_t met = 0;
-  while (walkOneRecord(met)) {
-    if (met == id) {
-      return walkRecordOf(id);
-    }
-  }
-  return nullptr;
-}
-
-// Reads the next record of the walk and remembers it when its ID is new. False when the walk
-// has ended without a record to count.
-bool D88File::walkOneRecord(std::uint32_t& id) {
-  if (walkEnded_) {
-    return false;
-  }
-  unsigned char record[d88::recordSize];
-  if (readAt(walkNext_, record, d88::recordSize) < d88::recordSize) {
-    walkEnded_ = true;
-    return false;
-  }
-  const std::int32_t dataSize = readLe16(record + d88::recordDataSize);
-  if (!countsInWalk(record)) {
-    walkEnded_ = true;
-    return false;
-  }
-  id = idOf(record[d88::recordC], record[d88::recordH], record[d88::recordR], record[d88::recordN]);
-  if (walkRecordOf(id) == nullptr) {
-    // A record read whole ends at or before the 2 GiB limit, so its data position fits.
-    rememberWalkRecord({id, static_cast<std::uint32_t>(walkNext_ + d88::recordSize),
-                        static_cast<std::uint32_t>(dataSize)});
-  }
-  walkNext_ += d88::recordSize + dataSize;
-  walkEnded_ = endsWalk(record, walkRecordsRead_);
-  ++walkRecordsRead_;
-  return true;
-}
-
-const D88File::WalkRecord* D88File::walkRecordOf(std::uint32_t id) const {
-  if (walkRecordCount_ <= walkScanLimit) {
-    for (std::int32_t i = 0; i < walkRecordCount_; ++i) {
-      if (walkRecords_[i].id == id) {
-        return &walkRecords_[i];
+  std::uint32_t slot = slotAfter(noSlot, start);
+  std::int64_t counted = 0;  // records the walk has counted before the one at `slot`
+  while (slot != noSlot) {
+    // Whole units from here on, the largest that starts here first: all linked, so the walk
+    // goes through every record of the unit in slot order, and none of them ends it.
+    for (std::int32_t level = levelCount - 1; level >= 0; --level) {
+      const std::uint32_t size = 1u << unitBits[level];
+      if (slot % size != 0 || slot + size > cacheCount_) {
+        continue;
       }
+      const Unit& unit = unitsOf(level)[slot >> unitBits[level]];
+      if (unit.linked != size || unit.reach >= 65536 - counted + slot) {
+        continue;
+      }
+      const std::uint32_t first = firstInUnit(level, slot >> unitBits[level], id);
+      if (first != noSlot) {
+        const CachedRecord& record = cache_->records[first];
+        return {true, std::int64_t{record.position} + d88::recordSize, record.dataSize};
+      }
+      slot += size;
+      counted += size;
+      level = levelCount;  // from the largest unit again
     }
-    return nullptr;
+    const CachedRecord& record = cache_->records[slot];
+    if (record.sectorCount == 0) {
+      break;
+    }
+    if (record.id == id) {
+      return {true, std::int64_t{record.position} + d88::recordSize, record.dataSize};
+    }
+    if (counted + 1 >= record.sectorCount) {
+      break;
+    }
+    ++counted;
+    slot = record.next != noSlot
+               ? record.next
+               : slotAfter(slot, std::int64_t{record.position} + d88::recordSize + record.dataSize);
   }
-  for (std::uint32_t at = hashOf(id, walkIndexBits);; at = (at + 1) % walkIndexSize) {
-    const std::uint32_t entry = walkTables_->index[at];
-    if (entry == 0) {
-      return nullptr;
+  return {false, 0, 0};
+}
+
+// The same walk, record by record from the source, for a reader without memory for the cache.
+D88File::FoundRecord D88File::findByReading(std::int64_t start, std::uint32_t id) {
+  std::int64_t position = start;
+  std::int64_t previous = -1;
+  for (std::int32_t i = 0;; ++i) {
+    unsigned char record[d88::recordSize];
+    if (!readRecord(position, previous, record) || !countsInWalk(record)) {
+      return {false, 0, 0};
     }
-    if (walkRecords_[entry - 1].id == id) {
-      return &walkRecords_[entry - 1];
+    const std::int32_t dataSize = readLe16(record + d88::recordDataSize);
+    if (idOf(record[d88::recordC], record[d88::recordH], record[d88::recordR],
+             record[d88::recordN]) == id) {
+      return {true, position + d88::recordSize, dataSize};
     }
+    if (endsWalk(record, i)) {
+      return {false, 0, 0};
+    }
+    previous = position;
+    position += d88::recordSize + dataSize;
   }
 }
 
-void D88File::rememberWalkRecord(const WalkRecord& record) {
-  if (walkRecordCount_ == walkScanLimit && !moveWalkToTables()) {
-    // No memory for the tables: the walk ends here, and what lies further reads as absent.
-    walkEnded_ = true;
+void D88File::CacheDeleter::operator()(RecordCache* cache) const {
+  std::free(cache);
+}
+
+bool D88File::makeCache() {
+  static_assert(sizeof(RecordCache) == 5276160, "the size the header states");
+  // Zeroed by the allocator: the pages of a large block are only touched once used.
+  cache_.reset(static_cast<RecordCache*>(std::calloc(1, sizeof(RecordCache))));
+  cacheCount_ = 0;
+  indexBits_ = smallestIndexBits;
+  return static_cast<bool>(cache_);
+}
+
+// Forgets every remembered record. The indexes go back to their smallest size unless
+// `keepIndexSize`: when the slots were all taken, the next records will take them again.
+void D88File::clearCache(bool keepIndexSize) {
+  if (!cache_ || cacheCount_ == 0) {
     return;
   }
-  walkRecords_[walkRecordCount_++] = record;
-  if (walkRecordCount_ > walkScanLimit) {
-    indexRecord(walkRecordCount_ - 1);
+  clearIndexes();
+  for (std::int32_t level = 0; level < levelCount; ++level) {
+    const std::uint32_t unitsUsed = (cacheCount_ + (1u << unitBits[level]) - 1) >> unitBits[level];
+    std::memset(unitsOf(level), 0, unitsUsed * sizeof(Unit));
+  }
+  cacheCount_ = 0;
+  if (!keepIndexSize) {
+    indexBits_ = smallestIndexBits;
   }
 }
 
-// Moves the records of the walk from the object to the large tables, made on first use.
-bool D88File::moveWalkToTables() {
-  if (!walkTables_) {
-    walkTables_.reset(new (std::nothrow) WalkTables);
-    if (!walkTables_) {
-      return false;
+// Empties the part of the indexes in use.
+void D88File::clearIndexes() {
+  const std::size_t used = (std::size_t{1} << indexBits_) * sizeof(std::uint32_t);
+  std::memset(cache_->byPosition, 0, used);
+  for (std::int32_t level = 0; level < levelCount; ++level) {
+    std::memset(cache_->byUnitId[level], 0, used);
+  }
+}
+
+// The indexes use the first 2^indexBits_ entries of their tables, at most half of them taken:
+// a few records touch a few pages, not the whole tables. Past half, they use twice as many and
+// every slot is entered again, which costs as much again as all the entries made before.
+void D88File::indexSlot(std::uint32_t slot) {
+  if (slot + 1 > (1u << indexBits_) / 2 && indexBits_ < cacheIndexBits) {
+    clearIndexes();
+    ++indexBits_;
+    for (std::uint32_t earlier = 0; earlier < slot; ++earlier) {
+      indexSlot(earlier);
     }
-    std::memset(walkTables_->index, 0, sizeof walkTables_->index);
   }
-  std::memcpy(walkTables_->records, walkFew_, sizeof walkFew_);
-  walkRecords_ = walkTables_->records;
-  for (std::int32_t i = 0; i < walkRecordCount_; ++i) {
-    indexRecord(i);
+  const std::uint32_t mask = (1u << indexBits_) - 1;
+  const CachedRecord& cached = cache_->records[slot];
+  std::uint32_t at = positionHashOf(cached.position, indexBits_);
+  while (cache_->byPosition[at] != 0) {
+    at = (at + 1) & mask;
   }
-  return true;
-}
-
-// Enters record `recordIndex` in the first free slot from its hash on.
-void D88File::indexRecord(std::int32_t recordIndex) {
-  std::uint32_t at = hashOf(walkRecords_[recordIndex].id, walkIndexBits);
-  while (walkTables_->index[at] != 0) {
-    at = (at + 1) % walkIndexSize;
-  }
-  walkTables_->index[at] = static_cast<std::uint32_t>(recordIndex + 1);
-}
-
-// Frees the slot of every record of the walk: only those slots were used, so the index is
-// empty again without clearing all of it.
-void D88File::clearIndex() {
-  for (std::int32_t i = 0; i < walkRecordCount_; ++i) {
-    // Slots freed before may lie on the way, so the search looks for the record itself.
-    std::uint32_t at = hashOf(walkRecords_[i].id, walkIndexBits);
-    while (walkTables_->index[at] != static_cast<std::uint32_t>(i + 1)) {
-      at = (at + 1) % walkIndexSize;
+  cache_->byPosition[at] = slot + 1;
+  for (std::int32_t level = 0; level < levelCount; ++level) {
+    // A record with the ID of the slot before it in the same unit is not its unit's first.
+    const bool sameAsBefore =
+        slot % (1u << unitBits[level]) != 0 && cache_->records[slot - 1].id == cached.id;
+    if (!sameAsBefore) {
+      noteInUnit(level, slot);
     }
-    walkTables_->index[at] = 0;
   }
 }
 
-void D88File::forgetWalk() {
-  if (walkRecordCount_ > walkScanLimit) {
-    clearIndex();
+D88File::Unit* D88File::unitsOf(std::int32_t level) const {
+  return level == 0 ? cache_->blocks : cache_->groups;
+}
+
+// Slot of the remembered record at `position`, or noSlot.
+std::uint32_t D88File::slotAt(std::int64_t position) const {
+  if (!isAddressable(position)) {
+    return noSlot;
   }
-  walkRecords_ = walkFew_;
-  walkRecordCount_ = 0;
-  walkStart_ = -1;
-  walkEnded_ = true;
-  walkRecordsRead_ = 0;
+  const std::uint32_t wanted = static_cast<std::uint32_t>(position);
+  const std::uint32_t mask = (1u << indexBits_) - 1;
+  for (std::uint32_t at = positionHashOf(wanted, indexBits_);; at = (at + 1) & mask) {
+    const std::uint32_t entry = cache_->byPosition[at];
+    if (entry == 0) {
+      return noSlot;
+    }
+    if (cache_->records[entry - 1].position == wanted) {
+      return entry - 1;
+    }
+  }
+}
+
+// Slot of the record at `position`, which follows the record at slot `previous` in a walk
+// (noSlot: it starts the walk): remembered, or read now and remembered. noSlot when it cannot
+// be read whole.
+std::uint32_t D88File::slotAfter(std::uint32_t previous, std::int64_t position) {
+  std::uint32_t slot = slotAt(position);
+  if (slot == noSlot) {
+    unsigned char record[d88::recordSize];
+    const std::int64_t previousPosition =
+        previous != noSlot ? std::int64_t{cache_->records[previous].position} : -1;
+    if (!readRecord(position, previousPosition, record)) {
+      return noSlot;
+    }
+    if (cacheCount_ == cacheCapacity) {
+      clearCache(true);
+    }
+    // After the slots were cleared, `previous` is no longer a slot of this record's walk.
+    const bool previousKept = cacheCount_ != 0;
+    slot = cacheRecord(position, record);
+    if (!previousKept) {
+      return slot;
+    }
+  }
+  if (previous != noSlot) {
+    link(previous, slot);
+  }
+  return slot;
+}
+
+// Takes the next slot for the record read at `position`; the cache has room for it.
+std::uint32_t D88File::cacheRecord(std::int64_t position, const unsigned char* record) {
+  const std::uint32_t slot = cacheCount_++;
+  CachedRecord& cached = cache_->records[slot];
+  cached.position = static_cast<std::uint32_t>(position);
+  cached.id =
+      idOf(record[d88::recordC], record[d88::recordH], record[d88::recordR], record[d88::recordN]);
+  cached.next = noSlot;
+  cached.sectorCount = static_cast<std::uint16_t>(readLe16(record + d88::recordSectorCount));
+  cached.dataSize = static_cast<std::uint16_t>(readLe16(record + d88::recordDataSize));
+
+  const std::uint32_t reach =
+      cached.sectorCount == 0 ? 0xFFFFFFFFu : slot + 65537u - cached.sectorCount;
+  for (std::int32_t level = 0; level < levelCount; ++level) {
+    Unit& unit = unitsOf(level)[slot >> unitBits[level]];
+    if (reach > unit.reach) {
+      unit.reach = reach;
+    }
+    unit.ids |= idBit(cached.id);
+  }
+  indexSlot(slot);
+  return slot;
+}
+
+// Notes that the record at slot `to` follows the one at slot `from`.
+void D88File::link(std::uint32_t from, std::uint32_t to) {
+  CachedRecord& record = cache_->records[from];
+  if (record.next != noSlot) {
+    return;
+  }
+  record.next = to;
+  if (to == from + 1) {
+    for (std::int32_t level = 0; level < levelCount; ++level) {
+      ++unitsOf(level)[from >> unitBits[level]].linked;
+    }
+  }
+}
+
+// The first slot of unit `unit` of `level` whose record has ID `id`, or noSlot.
+std::uint32_t D88File::firstInUnit(std::int32_t level, std::uint32_t unit, std::uint32_t id) const {
+  if ((unitsOf(level)[unit].ids & idBit(id)) == 0) {
+    return noSlot;
+  }
+  const std::uint32_t* index = cache_->byUnitId[level];
+  const std::uint32_t mask = (1u << indexBits_) - 1;
+  for (std::uint32_t at = hashOf(std::uint64_t{unit} << 32 | id, indexBits_);;
+       at = (at + 1) & mask) {
+    const std::uint32_t entry = index[at];
+    if (entry == 0) {
+      return noSlot;
+    }
+    if (cache_->records[entry - 1].id == id && (entry - 1) >> unitBits[level] == unit) {
+      return entry - 1;
+    }
+  }
+}
+
+// Enters slot `slot` as the first of its ID in its unit of `level`, unless an earlier slot is.
+void D88File::noteInUnit(std::int32_t level, std::uint32_t slot) {
+  std::uint32_t* index = cache_->byUnitId[level];
+  const std::uint32_t unit = slot >> unitBits[level];
+  const std::uint32_t id = cache_->records[slot].id;
+  const std::uint32_t mask = (1u << indexBits_) - 1;
+  for (std::uint32_t at = hashOf(std::uint64_t{unit} << 32 | id, indexBits_);;
+       at = (at + 1) & mask) {
+    const std::uint32_t entry = index[at];
+    if (entry == 0) {
+      index[at] = slot + 1;
+      return;
+    }
+    if (cache_->records[entry - 1].id == id && (entry - 1) >> unitBits[level] == unit) {
+      return;
+    }
+  }
+}
+
+// Reads the 16 bytes of the record at `position`, which follows the record of the same walk at
+// `previous` (-1: it starts the walk). A record more than a window past the one before it is
+// read alone, so that records far apart cost their own bytes rather than a window each; the
+// others come through the window, as the data and the records that follow them will.
+bool D88File::readRecord(std::int64_t position, std::int64_t previous, unsigned char* record) {
+  if (source_ == nullptr || !isAddressable(position)) {
+    return false;
+  }
+  const bool covered = windowCovers(position) && windowCovers(position + d88::recordSize - 1);
+  const bool far = previous >= 0 && position - previous >= windowSize;
+  if (covered || !far || windowBytes_ != windowStorage_.get()) {
+    return readAt(position, record, d88::recordSize) == d88::recordSize;
+  }
+  return readFromSource(position, record, d88::recordSize) == d88::recordSize;
 }
 
 std::int32_t D88File::readSectors(std::int32_t track, std::int32_t c, std::int32_t h,
@@ -369,18 +528,21 @@ void D88File::stepToNextSector(std::int32_t& track, std::int32_t& c, std::int32_
 
 std::int32_t D88File::readSectorIds(std::int32_t track, unsigned char* buffer,
                                     std::int32_t maxLength) {
-  std::int64_t position = trackStart(track);
-  if (position < 0) {
+  const std::int64_t start = trackStart(track);
+  if (start < 0) {
     return 0;
   }
+  std::int64_t position = start;
+  std::int64_t previous = -1;
   std::int32_t written = 0;
   for (std::int32_t i = 0; written < maxLength; ++i) {
     unsigned char record[d88::recordSize];
-    if (readAt(position, record, d88::recordSize) < d88::recordSize || !countsInWalk(record)) {
+    if (!readRecord(position, previous, record) || !countsInWalk(record)) {
       break;
     }
     std::memcpy(buffer + written, record, 4);
     written += 4;
+    previous = position;
     position += d88::recordSize + readLe16(record + d88::recordDataSize);
     if (endsWalk(record, i)) {
       break;

@@ -22,13 +22,27 @@
 // bytes asked, so an error in one place leaves every other place readable; what stays
 // unreadable reads as absent, and readError() tells that it happened.
 //
-// File positions are 32-bit: the reader addresses the first 2 GiB of its input. The records a
-// walk over a track has met are remembered (first record of each ID), so the reads of a run,
-// and every later read of the same track, continue that walk instead of starting it over.
+// File positions are 32-bit: the reader addresses the first 2 GiB of its input.
+//
+// The records that walks over the tracks have met are remembered by their file position, for
+// every image of the file alike: ID, sector count, data size and the record that follows. A
+// walk that reaches a remembered record goes on along remembered records without reading them
+// again, whichever track or image it belongs to and wherever in a run it started. Records kept
+// in the order a walk met them are crossed 64 or 4,096 at a time when they neither end the walk
+// nor hold the sought ID (the first record with that ID in such a stretch is looked up), so a
+// read over 65,535 of them takes at most about 300 steps; records met in another order (a walk
+// that began further on in the run, made first) are gone along one at a time, from memory. A
+// record is read by its 16 bytes, and a sector's data only when the sector is read: a record
+// more than a window past the one before it in its walk is read alone, not through a new
+// window, so records 64 KiB apart cost one read of 16 bytes each.
 //
 // The object itself is small (see the assertion below), so it may live anywhere, a thread's
-// stack included; its 64 KiB window and a walk's large tables are made once, when first needed,
-// and kept for the object's life.
+// stack included. Its 64 KiB window and the remembered records are made once, when first
+// needed, and kept for the object's life. The records take at most 5,276,160 bytes whatever the
+// input (131,072 records, two walks of the largest sector count, with their indexes), made
+// zeroed and touched only as far as they are used: the indexes use as many entries as the
+// records held need, from 1,024 on. When all 131,072 are taken they are forgotten, and the walks
+// go on remembering from there.
 class D88File {
  public:
   D88File();
@@ -101,45 +115,83 @@ class D88File {
                         std::int32_t& r) const;
 
   // Lists the ID bytes C, H, R, N of the records of track index `track`, four bytes each, in
-  // the walk a read makes over them, while fewer than `maxLength` bytes are written. `buffer` must hold `maxLength` rounded up
-  // to a multiple of 4. Returns the bytes written.
+  // the walk a read makes over them, while fewer than `maxLength` bytes are written. `buffer` must
+  // hold `maxLength` rounded up to a multiple of 4. Returns the bytes written.
   std::int32_t readSectorIds(std::int32_t track, unsigned char* buffer, std::int32_t maxLength);
 
  private:
   static constexpr std::int32_t windowSize = 64 * 1024;
-  // A walk meets at most 65,535 records (the largest sector count) and so at most as many IDs.
-  static constexpr std::int32_t walkRecordLimit = 65536;
-  // A walk that has met this many IDs or fewer is searched by a plain scan of the records the
-  // object holds itself; beyond it, the records move to the large tables, where an index of
-  // twice the limit finds them, never more than half full.
-  static constexpr std::int32_t walkScanLimit = 16;
-  static constexpr std::int32_t walkIndexBits = 17;
-  static constexpr std::int32_t walkIndexSize = 1 << walkIndexBits;
 
-  // The first record met with one ID during the walk of the current track.
-  struct WalkRecord {
-    std::uint32_t id;  // C, H, R, N, one byte each
-    std::uint32_t dataPosition;
-    std::uint32_t dataSize;
+  // The remembered records: slots in the order the walks met them, found by position through
+  // an index of at least twice their number (never more than half full). Slots are grouped in units
+  // of 64 (level 0) and 4,096 (level 1); a unit tells how far its records reach into a walk and
+  // where each of its IDs first occurs, so that a walk can cross it in one step.
+  static constexpr std::int32_t cacheBits = 17;
+  static constexpr std::uint32_t cacheCapacity = 1u << cacheBits;
+  static constexpr std::int32_t cacheIndexBits = cacheBits + 1;
+  static constexpr std::uint32_t cacheIndexSize = 1u << cacheIndexBits;
+  static constexpr std::int32_t smallestIndexBits = 10;
+  static constexpr std::int32_t levelCount = 2;
+  static constexpr std::int32_t unitBits[levelCount] = {6, 12};
+  static constexpr std::uint32_t noSlot = 0xFFFFFFFFu;
+
+  struct CachedRecord {
+    std::uint32_t position;  // file position of the record
+    std::uint32_t id;        // C, H, R, N, one byte each
+    std::uint32_t next;      // slot of the record that follows it, noSlot while not known
+    std::uint16_t sectorCount;
+    std::uint16_t dataSize;
   };
 
-  // The tables of a walk that meets more IDs than walkScanLimit. Only what was written is ever
-  // read (the index is cleared when the tables are made), so pages never used are never touched.
-  struct WalkTables {
-    WalkRecord records[walkRecordLimit];
-    std::uint32_t index[walkIndexSize];
+  // What a unit of slots tells a walk. reach is the largest slot + 65,537 - sector count of its
+  // records (the largest value there is for a sector count of 0): a walk at slot k that has
+  // counted w records ends inside the unit only if reach >= 65,536 - w + k. linked counts the
+  // records of the unit whose next record is the slot after them: a unit with all of them
+  // linked is one stretch of a walk. ids has a bit set for each ID of its records (one of 64
+  // by a hash of the ID): a clear bit spares the look-up of that ID in byUnitId.
+  struct Unit {
+    std::uint32_t reach;
+    std::uint32_t linked;
+    std::uint64_t ids;
+  };
+
+  // Made zeroed, so pages never used are never touched; cleared when the input changes or
+  // every slot is taken. The indexes hold slot + 1 (0 is free): byPosition one entry per slot,
+  // byUnitId one per ID and unit, for the first slot of that ID in the unit.
+  struct RecordCache {
+    CachedRecord records[cacheCapacity];
+    std::uint32_t byPosition[cacheIndexSize];
+    std::uint32_t byUnitId[levelCount][cacheIndexSize];
+    Unit blocks[cacheCapacity >> 6];
+    Unit groups[cacheCapacity >> 12];
+  };
+  struct CacheDeleter {
+    void operator()(RecordCache* cache) const;
+  };
+
+  // A record found by a walk: where its data lies and how long it is.
+  struct FoundRecord {
+    bool found;
+    std::int64_t dataPosition;
+    std::int32_t dataSize;
   };
 
   void scanImages();
-  void forgetWalk();
   std::int64_t trackStart(std::int32_t track) const;
-  const WalkRecord* findInWalk(std::int64_t start, std::uint32_t id);
-  bool walkOneRecord(std::uint32_t& id);
-  const WalkRecord* walkRecordOf(std::uint32_t id) const;
-  void rememberWalkRecord(const WalkRecord& record);
-  bool moveWalkToTables();
-  void indexRecord(std::int32_t recordIndex);
-  void clearIndex();
+  FoundRecord findInWalk(std::int64_t start, std::uint32_t id);
+  FoundRecord findByReading(std::int64_t start, std::uint32_t id);
+  bool makeCache();
+  void clearCache(bool keepIndexSize);
+  std::uint32_t slotAt(std::int64_t position) const;
+  std::uint32_t slotAfter(std::uint32_t previous, std::int64_t position);
+  std::uint32_t cacheRecord(std::int64_t position, const unsigned char* record);
+  void clearIndexes();
+  void indexSlot(std::uint32_t slot);
+  void link(std::uint32_t from, std::uint32_t to);
+  Unit* unitsOf(std::int32_t level) const;
+  std::uint32_t firstInUnit(std::int32_t level, std::uint32_t unit, std::uint32_t id) const;
+  void noteInUnit(std::int32_t level, std::uint32_t slot);
+  bool readRecord(std::int64_t position, std::int64_t previous, unsigned char* record);
   std::int32_t readAt(std::int64_t position, unsigned char* out, std::int32_t count);
   std::int32_t readFromSource(std::int64_t position, unsigned char* out, std::int32_t count);
   bool windowCovers(std::int64_t position) const;
@@ -170,18 +222,11 @@ class D88File {
   std::int32_t windowLength_ = 0;
   const unsigned char* windowBytes_ = nullptr;
 
-  // The walk of the track read last: where it started (-1: none), where its next record lies,
-  // how many records it has read and whether it has ended. walkRecords_ holds the first record
-  // of each ID it met, in the order met: in walkFew_ while there are walkScanLimit or fewer,
-  // then in the tables, whose index maps IDs to them (entry + 1; 0 is free).
-  std::int64_t walkStart_ = -1;
-  std::int64_t walkNext_ = 0;
-  std::int32_t walkRecordsRead_ = 0;
-  bool walkEnded_ = true;
-  std::int32_t walkRecordCount_ = 0;
-  WalkRecord* walkRecords_ = walkFew_;
-  WalkRecord walkFew_[walkScanLimit];
-  std::unique_ptr<WalkTables> walkTables_;
+  // The remembered records: cacheCount_ slots of cache_ are taken, and the indexes use the first
+  // 2^indexBits_ entries of their tables.
+  std::uint32_t cacheCount_ = 0;
+  std::int32_t indexBits_ = smallestIndexBits;
+  std::unique_ptr<RecordCache, CacheDeleter> cache_;
 
   std::unique_ptr<unsigned char[]> windowStorage_;
 };

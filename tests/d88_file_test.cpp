@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -340,6 +341,351 @@ TEST_F(D88FileTest, EverySectorOfSevenDisksReadsBack) {
       }
     }
   }
+}
+
+// --- Walks that share records -----------------------------------------------------------------
+
+// The walk over a track's records, read straight from the file's bytes, as the reader must make
+// it whatever it remembers: images found by their size fields, a track inside its image, a
+// record with a sector count of 0 ending the walk before it counts, the walk ending after the
+// record whose sector count its position reaches, the first record with the sought ID winning.
+class ReferenceWalk {
+ public:
+  explicit ReferenceWalk(const Bytes& file) : file_(file) {
+    std::int64_t at = 0;
+    while (starts_.size() < static_cast<std::size_t>(d88::maxImages) &&
+           at + d88::headerSize <= static_cast<std::int64_t>(file.size())) {
+      starts_.push_back(at);
+      at += le32(at + d88::imageSizeOffset);
+    }
+  }
+
+  int imageCount() const { return static_cast<int>(starts_.size()); }
+
+  // The data of the sector read, up to maxLength bytes; empty when it is not found.
+  Bytes read(int image, int track, std::uint32_t id, int maxLength) const {
+    Bytes data;
+    walk(image, track, [&](std::int64_t at) {
+      if (le32(at) != static_cast<std::int32_t>(id)) {
+        return true;
+      }
+      const std::int64_t from = at + d88::recordSize;
+      const std::int64_t end =
+          std::min<std::int64_t>({from + le16(at + d88::recordDataSize), from + maxLength,
+                                  static_cast<std::int64_t>(file_.size())});
+      if (end > from) {
+        data.assign(file_.begin() + from, file_.begin() + end);
+      }
+      return false;
+    });
+    return data;
+  }
+
+  // The IDs of every `step`th record the walk counts, up to `count` of them.
+  std::vector<std::uint32_t> idsAlong(int image, int track, int step, int count) const {
+    std::vector<std::uint32_t> along;
+    int counted = 0;
+    walk(image, track, [&](std::int64_t record) {
+      if (counted++ % step == 0) {
+        along.push_back(static_cast<std::uint32_t>(le32(record)));
+      }
+      return static_cast<int>(along.size()) < count;
+    });
+    return along;
+  }
+
+  // The IDs of up to `count` records that follow the last record the walk counts, where the
+  // file holds them: a read must not find them there.
+  std::vector<std::uint32_t> idsPastTheEnd(int image, int track, int count) const {
+    std::int64_t at = -1;
+    walk(image, track, [&](std::int64_t record) {
+      at = record;
+      return true;
+    });
+    std::vector<std::uint32_t> past;
+    while (at >= 0 && static_cast<int>(past.size()) < count) {
+      at += d88::recordSize + le16(at + d88::recordDataSize);
+      if (at + d88::recordSize > static_cast<std::int64_t>(file_.size())) {
+        break;
+      }
+      past.push_back(static_cast<std::uint32_t>(le32(at)));
+    }
+    return past;
+  }
+
+  // The ID bytes of the records met, as whole entries of four while fewer than maxLength bytes
+  // are listed.
+  Bytes ids(int image, int track, int maxLength) const {
+    Bytes listed;
+    walk(image, track, [&](std::int64_t at) {
+      listed.insert(listed.end(), file_.begin() + at, file_.begin() + at + 4);
+      return static_cast<int>(listed.size()) < maxLength;
+    });
+    return listed;
+  }
+
+ private:
+  std::int32_t le16(std::int64_t at) const {
+    return file_[static_cast<std::size_t>(at)] + file_[static_cast<std::size_t>(at + 1)] * 256;
+  }
+  std::int32_t le32(std::int64_t at) const {
+    std::uint32_t value = 0;
+    for (int i = 3; i >= 0; --i) {
+      value = value << 8 | file_[static_cast<std::size_t>(at + i)];
+    }
+    return static_cast<std::int32_t>(value);
+  }
+
+  // Calls `visit` with the position of each record the walk counts, while it returns true.
+  template <typename Visit>
+  void walk(int image, int track, Visit visit) const {
+    const std::int64_t start = starts_[static_cast<std::size_t>(image)];
+    const std::int32_t offset = le32(start + d88::trackTableOffset + track * 4);
+    if (offset <= 0 || offset > le32(start + d88::imageSizeOffset)) {
+      return;
+    }
+    std::int64_t at = start + offset;
+    for (std::int32_t counted = 0;; ++counted) {
+      if (at + d88::recordSize > static_cast<std::int64_t>(file_.size())) {
+        return;
+      }
+      const std::int32_t count = le16(at + d88::recordSectorCount);
+      if (count == 0 || !visit(at) || counted + 1 >= count) {
+        return;
+      }
+      at += d88::recordSize + le16(at + d88::recordDataSize);
+    }
+  }
+
+  const Bytes& file_;
+  std::vector<std::int64_t> starts_;
+};
+
+// Numbers that look random and are the same on every run.
+class Sequence {
+ public:
+  explicit Sequence(std::uint32_t seed) : state_(seed) {}
+  std::uint32_t next(std::uint32_t below) {
+    state_ = state_ * 1664525u + 1013904223u;
+    return (state_ >> 8) % below;
+  }
+
+ private:
+  std::uint32_t state_;
+};
+
+// IDs from a small set (C below `cylinders`, H 0 or 1, R 1 to 5, N 3), so that a track meets each
+// ID many times, and now and then a rare one (C 5 to 7, H 0, R 9, N 3) that a walk may go far for;
+// with `endings`, sector counts mostly 65,535 with a few small ones and some 0s, so that walks from
+// different records end in different places, and otherwise all 65,535; data sizes up to
+// `largestData`.
+std::vector<SectorRecord> mixedRun(int records, int largestData, std::uint32_t seed,
+                                   bool endings = true, std::uint32_t cylinders = 4) {
+  Sequence numbers(seed);
+  std::vector<SectorRecord> run;
+  for (int i = 0; i < records; ++i) {
+    SectorRecord made = record(
+        int(numbers.next(cylinders)), int(numbers.next(2)), 1 + int(numbers.next(5)), 3,
+        filled(numbers.next(std::uint32_t(largestData) + 1), std::uint8_t(numbers.next(256))));
+    if (numbers.next(1500) == 0) {
+      made.c = std::uint8_t(5 + numbers.next(3));
+      made.h = 0;
+      made.r = 9;
+    }
+    const std::uint32_t kind = endings ? numbers.next(1000) : 0;
+    made.sectorCountField = kind < 970   ? std::uint16_t{65535}
+                            : kind < 998 ? std::uint16_t(1 + numbers.next(600))
+                                         : std::uint16_t{0};
+    run.push_back(made);
+  }
+  return run;
+}
+
+// Records of both kinds: a long stretch where walks go on for thousands of records (with IDs of
+// 40 cylinders, so that the records just past a walk's end hold IDs it has not met), then one
+// where they end here and there.
+std::vector<SectorRecord> longThenEndingRun(std::uint32_t seed) {
+  std::vector<SectorRecord> run = mixedRun(7000, 40, seed, false, 40);
+  const std::vector<SectorRecord> ending = mixedRun(2000, 40, seed + 1);
+  run.insert(run.end(), ending.begin(), ending.end());
+  return run;
+}
+
+// Offsets from the image start of the records of `run` written as the image's first track.
+std::vector<std::int32_t> offsetsOf(const std::vector<SectorRecord>& run) {
+  std::vector<std::int32_t> offsets;
+  std::int32_t at = d88::headerSize;
+  for (const SectorRecord& made : run) {
+    offsets.push_back(at);
+    at += d88::recordSize + static_cast<std::int32_t>(made.data.size());
+  }
+  return offsets;
+}
+
+// An image whose track 0 holds `run` and whose 164 track entries point at records of it picked
+// by `recordOfTrack`.
+template <typename Pick>
+Image imageOverRun(const std::vector<SectorRecord>& run, Pick recordOfTrack) {
+  Image image;
+  image.tracks[0] = run;
+  const std::vector<std::int32_t> offsets = offsetsOf(run);
+  for (int track = 0; track < d88::trackCount; ++track) {
+    image.trackOffsetOverrides[track] = offsets[recordOfTrack(track) % offsets.size()];
+  }
+  return image;
+}
+
+// Gives the walk from record `start` of `run` its end exactly 300 records on: that record's
+// sector count is its position in that walk, plus one.
+void endWalkFrom(std::vector<SectorRecord>& run, std::size_t start) {
+  if (start + 300 < run.size()) {
+    run[start + 300].sectorCountField = 301;
+  }
+}
+
+// Tracks that start at records all over one run of 9,000, read in an order unlike the file's.
+// Tracks go in pairs: the even one starts 10 records before the odd one and its walk ends 300
+// records on, where the odd one's walk goes on, so that the reader has met the records on both
+// sides of that end when the even track is read again.
+Bytes walksStartingMidRun() {
+  std::vector<SectorRecord> run = longThenEndingRun(1);
+  const auto startOf = [](int track) {
+    return std::size_t(track / 2) * 4093 % 9000 + std::size_t(track % 2) * 10;
+  };
+  for (int track = 0; track < d88::trackCount; track += 2) {
+    endWalkFrom(run, startOf(track));
+  }
+  const Bytes image = imageOverRun(run, startOf).bytes();
+  return d88Build::concatenate(
+      {image, imageOverRun(run, [](int track) { return std::size_t(8999 - track); }).bytes()});
+}
+
+// Images whose tracks lead into the next image: each holds 40 records where its tracks start
+// and a last one whose data covers the next image's header, so that its walks go on through
+// every later image into the run of the last one.
+Bytes runsOverlappingAcrossImages() {
+  std::vector<Bytes> parts;
+  for (std::uint32_t i = 0; i < 6; ++i) {
+    std::vector<SectorRecord> bridge = mixedRun(40, 8, 10 + i);
+    for (SectorRecord& made : bridge) {
+      made.sectorCountField = 65535;
+      made.data.clear();
+    }
+    bridge.push_back(record(9, 9, 9, 9, {}));
+    bridge.back().dataSizeField = d88::headerSize;
+    bridge.back().sectorCountField = 65535;
+    parts.push_back(imageOverRun(bridge, [](int track) { return std::size_t(track) * 7; }).bytes());
+  }
+  parts.push_back(imageOverRun(longThenEndingRun(20), [](int track) {
+                    return std::size_t(track) * 37;
+                  }).bytes());
+  return d88Build::concatenate(parts);
+}
+
+// Records 64 KiB apart, or nearly: a walk over them meets one record per window.
+Bytes recordsFarApart() {
+  std::vector<SectorRecord> run = mixedRun(48, 0, 30);
+  Sequence sizes(31);
+  for (SectorRecord& made : run) {
+    made.data = filled(65520 - sizes.next(3) * 16, std::uint8_t(sizes.next(256)));
+  }
+  const Bytes image = imageOverRun(run, [](int track) { return std::size_t(track); }).bytes();
+  return repeated(image, 2);
+}
+
+TEST_F(D88FileTest, WalksFromAnyRecordMatchAStraightWalkOverTheBytes) {
+  struct WalkCase {
+    const char* what;
+    Bytes file;
+    int trackStep;
+  };
+  const std::vector<WalkCase> cases = {
+      {"walks starting mid-run", walksStartingMidRun(), 1},
+      {"runs overlapping across images", runsOverlappingAcrossImages(), 5},
+      {"records far apart", recordsFarApart(), 3},
+  };
+  // Absent, a wrong N, the rare ones, then the common ones.
+  std::vector<std::uint32_t> ids = {0x09090909, 0x03010100, 0x03090005, 0x03090006, 0x03090007};
+  for (std::uint32_t c = 0; c < 4; ++c) {
+    for (std::uint32_t h = 0; h < 2; ++h) {
+      for (std::uint32_t r = 1; r <= 5; ++r) {
+        ids.push_back(c | h << 8 | r << 16 | 3u << 24);
+      }
+    }
+  }
+  for (const WalkCase& layout : cases) {
+    SCOPED_TRACE(layout.what);
+    const ReferenceWalk reference(layout.file);
+    for (const Source source : {Source::bytes, Source::file}) {
+      SCOPED_TRACE(source == Source::file ? "file" : "bytes");
+      open(layout.file, source);
+      ASSERT_EQ(reader.imageCount(), reference.imageCount());
+      // Images and tracks first in file order, then backwards: the walks of either pass meet
+      // records that the other has left remembered.
+      for (const bool backwards : {false, true}) {
+        for (int i = 0; i < reference.imageCount(); ++i) {
+          const int image = backwards ? reference.imageCount() - 1 - i : i;
+          ASSERT_TRUE(reader.selectImage(image));
+          for (int t = 0; t < d88::trackCount; t += layout.trackStep) {
+            const int track = backwards ? d88::trackCount - 1 - t : t;
+            SCOPED_TRACE("image " + std::to_string(image) + " track " + std::to_string(track));
+            for (const int maxLength : {12, 1 << 18}) {
+              Bytes listed(static_cast<std::size_t>(maxLength), 0xEE);
+              listed.resize(
+                  static_cast<std::size_t>(reader.readSectorIds(track, listed.data(), maxLength)));
+              ASSERT_EQ(listed, reference.ids(image, track, maxLength));
+            }
+            std::vector<std::uint32_t> sought = ids;
+            // IDs the walk meets far from its start, in units of records a read may cross in one
+            // step, and IDs of the records past its end.
+            const std::vector<std::uint32_t> along = reference.idsAlong(image, track, 41, 50);
+            const std::vector<std::uint32_t> past = reference.idsPastTheEnd(image, track, 70);
+            sought.insert(sought.end(), along.begin(), along.end());
+            sought.insert(sought.end(), past.begin(), past.end());
+            for (const std::uint32_t id : sought) {
+              const int c = int(id & 0xFF), h = int(id >> 8 & 0xFF), r = int(id >> 16 & 0xFF),
+                        n = int(id >> 24);
+              ASSERT_EQ(readSectorBytes(track, c, h, r, n, 70000),
+                        reference.read(image, track, id, 70000))
+                  << "sector " << c << " " << h << " " << r << " " << n;
+            }
+          }
+        }
+      }
+      reader.close();
+    }
+  }
+}
+
+TEST_F(D88FileTest, WalksOverMoreRecordsThanTheReaderRemembers) {
+  // Three images of 50,000 records each: the reader forgets what it remembered when it is full,
+  // in the middle of a walk, and its reads stay those of a straight walk.
+  std::vector<Bytes> parts;
+  for (std::uint32_t i = 0; i < 3; ++i) {
+    std::vector<SectorRecord> run = mixedRun(50000, 0, 40 + i);
+    for (SectorRecord& made : run) {
+      made.sectorCountField = 65535;
+    }
+    run.push_back(record(7, 7, 7, 7, filled(64, std::uint8_t(i))));
+    parts.push_back(
+        imageOverRun(run, [](int track) { return std::size_t(track % 4) * 16661; }).bytes());
+  }
+  const Bytes file = d88Build::concatenate(parts);
+  const ReferenceWalk reference(file);
+  open(file);
+  for (const int image : {0, 1, 2, 0, 2, 1}) {
+    ASSERT_TRUE(reader.selectImage(image));
+    for (const int track : {0, 3, 2, 1}) {
+      SCOPED_TRACE("image " + std::to_string(image) + " track " + std::to_string(track));
+      for (const std::uint32_t id : {0x07070707u, 0x03050101u, 0x03010000u, 0x03050301u}) {
+        const int c = int(id & 0xFF), h = int(id >> 8 & 0xFF), r = int(id >> 16 & 0xFF),
+                  n = int(id >> 24);
+        ASSERT_EQ(readSectorBytes(track, c, h, r, n, 100), reference.read(image, track, id, 100));
+      }
+    }
+  }
+  ASSERT_TRUE(reader.selectImage(0));
+  EXPECT_EQ(readSectorBytes(0, 7, 7, 7, 7, 100), filled(64, 0));
 }
 
 // --- Runs of sectors --------------------------------------------------------------------------
