@@ -528,7 +528,23 @@ void D88File::stepToNextSector(std::int32_t& track, std::int32_t& c, std::int32_
 
 std::int32_t D88File::readSectorIds(std::int32_t track, unsigned char* buffer,
                                     std::int32_t maxLength) {
+  WalkEnd end = WalkEnd::noTrack;
+  return listWalk(track, buffer, maxLength, end);
+}
+
+D88File::WalkEnd D88File::walkEnd(std::int32_t track) {
+  WalkEnd end = WalkEnd::noTrack;
+  listWalk(track, nullptr, std::numeric_limits<std::int32_t>::max(), end);
+  return end;
+}
+
+// Goes over the records of a track by the rule of every walk, writing their IDs to `buffer`
+// (when there is one) while fewer than `maxLength` bytes are written; says in `end` how the
+// walk ended. Returns the bytes written.
+std::int32_t D88File::listWalk(std::int32_t track, unsigned char* buffer, std::int32_t maxLength,
+                               WalkEnd& end) {
   const std::int64_t start = trackStart(track);
+  end = WalkEnd::noTrack;
   if (start < 0) {
     return 0;
   }
@@ -537,18 +553,26 @@ std::int32_t D88File::readSectorIds(std::int32_t track, unsigned char* buffer,
   std::int32_t written = 0;
   for (std::int32_t i = 0; written < maxLength; ++i) {
     unsigned char record[d88::recordSize];
-    if (!readRecord(position, previous, record) || !countsInWalk(record)) {
+    if (!readRecord(position, previous, record)) {
+      end = WalkEnd::inputEnds;
       break;
     }
-    std::memcpy(buffer + written, record, 4);
+    if (!countsInWalk(record)) {
+      end = WalkEnd::zeroCount;
+      break;
+    }
+    if (buffer != nullptr) {
+      std::memcpy(buffer + written, record, 4);
+    }
     written += 4;
     previous = position;
     position += d88::recordSize + readLe16(record + d88::recordDataSize);
     if (endsWalk(record, i)) {
+      end = WalkEnd::countReached;
       break;
     }
   }
-  return written;
+  return buffer != nullptr ? written : 0;
 }
 
 // Copies up to `count` bytes from file position `position` on; returns the bytes delivered,

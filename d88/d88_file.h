@@ -114,6 +114,12 @@ class D88File {
   void stepToNextSector(std::int32_t& track, std::int32_t& c, std::int32_t& h,
                         std::int32_t& r) const;
 
+  // How the walk over the records of track index `track` ends: after the record whose own
+  // sector count its position reaches, at a record with a sector count of 0 (before it counts),
+  // or where the input ends before a whole record; noTrack when the image holds no such track.
+  enum class WalkEnd { noTrack, countReached, zeroCount, inputEnds };
+  WalkEnd walkEnd(std::int32_t track);
+
   // Lists the ID bytes C, H, R, N of the records of track index `track`, four bytes each, in
   // the walk a read makes over them, while fewer than `maxLength` bytes are written. `buffer` must
   // hold `maxLength` rounded up to a multiple of 4. Returns the bytes written.
@@ -192,6 +198,8 @@ class D88File {
   std::uint32_t firstInUnit(std::int32_t level, std::uint32_t unit, std::uint32_t id) const;
   void noteInUnit(std::int32_t level, std::uint32_t slot);
   bool readRecord(std::int64_t position, std::int64_t previous, unsigned char* record);
+  std::int32_t listWalk(std::int32_t track, unsigned char* buffer, std::int32_t maxLength,
+                        WalkEnd& end);
   std::int32_t readAt(std::int64_t position, unsigned char* out, std::int32_t count);
   std::int32_t readFromSource(std::int64_t position, unsigned char* out, std::int32_t count);
   bool windowCovers(std::int64_t position) const;

@@ -72,7 +72,9 @@ Reason ofImage(D88File& reader) {
     return reason;
   }
   reason.records = trackRecords(reader, diskSet::idTrack);
-  reason.verdict = Verdict::noIdSector;
+  reason.verdict = reader.walkEnd(diskSet::idTrack) == D88File::WalkEnd::zeroCount
+                       ? Verdict::zeroCountFirst
+                       : Verdict::noIdSector;
   for (const SectorId& record : reason.records) {
     if (sameId(record, reason.idSector)) {
       reason.verdict = Verdict::idSectorEmpty;
@@ -108,6 +110,9 @@ std::string describe(const Reason& reason) {
     case Verdict::noIdSector:
       return "no, no sector " + idText(reason.idSector) + " on " + track +
              "; it holds: " + describeRecords(reason.records);
+    case Verdict::zeroCountFirst:
+      return "no, the walk of " + track + " ends at a sector count of 0 before sector " +
+             idText(reason.idSector) + "; it holds: " + describeRecords(reason.records);
     case Verdict::numberAbove:
       return formatted("no, disk number %lld is above %lld", reason.number, reason.highest);
   }

@@ -81,11 +81,14 @@ TEST_F(D88ProbeTest, TellsForEachImageWhetherItIsRecognised) {
   // marlsplit takes it too.
   Image before = d88Build::setDisk(1);
   before.trackOffsetOverrides[79] = -16;
+  // A sector count of 0 ends the walk of track 79 at its third record, before sector 5.
+  Image zeroCount = d88Build::setDisk(0);
+  zeroCount.tracks[79][2].sectorCountField = 0;
 
   const RunResult result = probe(d88Build::concatenate(
       {d88Build::setDisk(0).bytes(), d88Build::setDisk(6).bytes(), d88Build::setDisk(7).bytes(),
        d88Build::setDisk(9).bytes(), noTrack.bytes(), noSector.bytes(), outside.bytes(),
-       empty.bytes(), before.bytes()}));
+       empty.bytes(), before.bytes(), zeroCount.bytes()}));
   EXPECT_EQ(result.status, 0);
   const std::vector<std::string> expected = {
       "  recognised: disk A",
@@ -98,6 +101,8 @@ TEST_F(D88ProbeTest, TellsForEachImageWhetherItIsRecognised) {
       "  recognised: no, track 79 lies outside the image (offset 2147483632)",
       "  recognised: no, sector C 39 H 1 R 5 N 3 is on track 79 but gives no data",
       "  recognised: no, track 79 lies outside the image (offset -16)",
+      "  recognised: no, the walk of track 79 ends at a sector count of 0 before sector C 39 H 1 "
+      "R 5 N 3; it holds: C 39 H 1 R 1 N 3, C 39 H 1 R 2 N 3",
   };
   // In image order, one line each.
   std::string::size_type from = 0;

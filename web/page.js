@@ -52,6 +52,9 @@
         trackOutside: (r) => `track ${r.track} lies outside the image (offset ${r.offset})`,
         noIdSector: (r) => `no sector ${id(r.idSector)} on track ${r.track}; ` +
           (r.records.length === 0 ? "the track holds no records" : `it holds: ${list(r.records.map(id), ", ")}`),
+        zeroCountFirst: (r) => `the records of track ${r.track} end at a sector count of 0 before ` +
+          `sector ${id(r.idSector)}` +
+          (r.records.length === 0 ? "" : `; before it: ${list(r.records.map(id), ", ")}`),
         idSectorEmpty: (r) => `sector ${id(r.idSector)} is on track ${r.track} but gives no data`,
         numberAbove: (r) => `disk number ${r.number} is above ${r.highest}`,
       },
@@ -112,6 +115,9 @@
         noIdSector: (r) => `トラック ${r.track} にセクタ ${id(r.idSector)} がありません。` +
           (r.records.length === 0 ? "このトラックにはセクタがひとつもありません"
             : `あるのは ${list(r.records.map(id), "、")} です`),
+        zeroCountFirst: (r) => `トラック ${r.track} のセクタ一覧が、セクタ数 0 の記録でセクタ ` +
+          `${id(r.idSector)} より前に終わっています` +
+          (r.records.length === 0 ? "" : `。その前にあるのは ${list(r.records.map(id), "、")} です`),
         idSectorEmpty: (r) => `トラック ${r.track} のセクタ ${id(r.idSector)} にデータがありません`,
         numberAbove: (r) => `ディスク番号 ${r.number} が ${r.highest} を超えています`,
       },

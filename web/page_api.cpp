@@ -20,9 +20,7 @@ namespace {
 using emscripten::val;
 
 // The file's length in bytes, from the worker's Module.sliceFile; -1 when there is none.
-EM_JS(double, sliceFileLength, (), {
-  return Module["sliceFile"] ? Module["sliceFile"].size : -1;
-});
+EM_JS(double, sliceFileLength, (), { return Module["sliceFile"] ? Module["sliceFile"].size : -1; });
 
 // Copies up to `count` bytes of Module.sliceFile from `position` on to `out` in the module's
 // memory. Returns the bytes copied (fewer only at the end of the file), or -1 when the browser
@@ -30,22 +28,22 @@ EM_JS(double, sliceFileLength, (), {
 // words are kept in Module.readFailure. Each read of the browser costs milliseconds whatever
 // its size, and the cut goes back and forth inside an image, so the file is read in aligned
 // blocks of 1 MiB, of which the four used last are kept: memory stays at a few MiB whatever the
-// file's size, and a disk image (407 KiB) is read about once. Module.bytesRead and Module.largestRead
-// count what is read from the file.
+// file's size, and a disk image (407 KiB) is read about once. Module.bytesRead and
+// Module.largestRead count what is read from the file.
 EM_JS(int, readSliceFile, (double position, int out, int count), {
   const blockSize = 1048576;
   const file = Module["sliceFile"];
   const blocks = Module["sliceBlocks"] || (Module["sliceBlocks"] = []);
-  const blockAt = (start) => {
-    let block = blocks.find((entry) => entry.start === start);
+  const blockAt = (start) = > {
+    let block = blocks.find((entry) = > entry.start == = start);
     if (!block) {
       const slice = file.slice(start, Math.min(start + blockSize, file.size));
-      block = { start, bytes: new Uint8Array(new FileReaderSync().readAsArrayBuffer(slice)) };
+      block = {start, bytes : new Uint8Array(new FileReaderSync().readAsArrayBuffer(slice))};
       Module["bytesRead"] = (Module["bytesRead"] || 0) + block.bytes.length;
       Module["largestRead"] = Math.max(Module["largestRead"] || 0, block.bytes.length);
       blocks.unshift(block);
       blocks.length = Math.min(blocks.length, 4);
-    } else if (blocks[0] !== block) {
+    } else if (blocks[0] != = block) {
       blocks.splice(blocks.indexOf(block), 1);
       blocks.unshift(block);
     }
@@ -84,9 +82,7 @@ EM_JS(void, reportProgress, (int image, int count, int disk), {
 // The browser's File as the reader's source.
 class SliceFileSource : public ByteSource {
  public:
-  std::int64_t length() const override {
-    return static_cast<std::int64_t>(sliceFileLength());
-  }
+  std::int64_t length() const override { return static_cast<std::int64_t>(sliceFileLength()); }
   std::int32_t readAt(std::int64_t position, unsigned char* out, std::int32_t count) override {
     return readSliceFile(static_cast<double>(position),
                          static_cast<int>(reinterpret_cast<std::uintptr_t>(out)), count);
@@ -148,6 +144,8 @@ const char* verdictName(recognition::Verdict verdict) {
       return "trackOutside";
     case recognition::Verdict::noIdSector:
       return "noIdSector";
+    case recognition::Verdict::zeroCountFirst:
+      return "zeroCountFirst";
     case recognition::Verdict::idSectorEmpty:
       return "idSectorEmpty";
     case recognition::Verdict::numberAbove:
