@@ -19,8 +19,12 @@ namespace {
 
 using emscripten::val;
 
+// The JavaScript of the EM_JS bodies is kept as written: the C++ formatter would break it.
+// clang-format off
 // The file's length in bytes, from the worker's Module.sliceFile; -1 when there is none.
-EM_JS(double, sliceFileLength, (), { return Module["sliceFile"] ? Module["sliceFile"].size : -1; });
+EM_JS(double, sliceFileLength, (), {
+  return Module["sliceFile"] ? Module["sliceFile"].size : -1;
+});
 
 // Copies up to `count` bytes of Module.sliceFile from `position` on to `out` in the module's
 // memory. Returns the bytes copied (fewer only at the end of the file), or -1 when the browser
@@ -28,22 +32,22 @@ EM_JS(double, sliceFileLength, (), { return Module["sliceFile"] ? Module["sliceF
 // words are kept in Module.readFailure. Each read of the browser costs milliseconds whatever
 // its size, and the cut goes back and forth inside an image, so the file is read in aligned
 // blocks of 1 MiB, of which the four used last are kept: memory stays at a few MiB whatever the
-// file's size, and a disk image (407 KiB) is read about once. Module.bytesRead and
-// Module.largestRead count what is read from the file.
+// file's size, and a disk image (407 KiB) is read about once. Module.bytesRead and Module.largestRead
+// count what is read from the file.
 EM_JS(int, readSliceFile, (double position, int out, int count), {
   const blockSize = 1048576;
   const file = Module["sliceFile"];
   const blocks = Module["sliceBlocks"] || (Module["sliceBlocks"] = []);
-  const blockAt = (start) = > {
-    let block = blocks.find((entry) = > entry.start == = start);
+  const blockAt = (start) => {
+    let block = blocks.find((entry) => entry.start === start);
     if (!block) {
       const slice = file.slice(start, Math.min(start + blockSize, file.size));
-      block = {start, bytes : new Uint8Array(new FileReaderSync().readAsArrayBuffer(slice))};
+      block = { start, bytes: new Uint8Array(new FileReaderSync().readAsArrayBuffer(slice)) };
       Module["bytesRead"] = (Module["bytesRead"] || 0) + block.bytes.length;
       Module["largestRead"] = Math.max(Module["largestRead"] || 0, block.bytes.length);
       blocks.unshift(block);
       blocks.length = Math.min(blocks.length, 4);
-    } else if (blocks[0] != = block) {
+    } else if (blocks[0] !== block) {
       blocks.splice(blocks.indexOf(block), 1);
       blocks.unshift(block);
     }
@@ -78,6 +82,8 @@ EM_JS(void, reportProgress, (int image, int count, int disk), {
     Module["onProgress"](image, count, disk);
   }
 });
+
+// clang-format on
 
 // The browser's File as the reader's source.
 class SliceFileSource : public ByteSource {
