@@ -46,10 +46,12 @@ bool OutputDirectory::storeFile(const char* name, const unsigned char* bytes, st
                                 const CutDamage& damage) {
   // The entry at `name` itself is the input when it is a hard link of it or the very name it
   // was given by. A symbolic link at `name` is an entry of its own, which the rename replaces.
-  if (platform::idOfEntry(name).sameAs(input_)) {
+  // One look at the entry tells both that and the permissions its replacement takes.
+  const platform::EntryStatus replaced = platform::statusOfEntry(name);
+  if (replaced.id.sameAs(input_)) {
     return reportUnwritable(name, messages::isTheInput);
   }
-  const std::error_code error = ReplacedFile::replace(name, bytes, length);
+  const std::error_code error = ReplacedFile::replace(name, bytes, length, replaced);
   if (error) {
     // Described as the C library describes the same error, where there is one.
     return reportUnwritable(name, error.default_error_condition().message());

@@ -35,6 +35,10 @@ void randomToken(char (&token)[7]) {
 }  // namespace
 
 std::error_code ReplacedFile::begin(const char* name) {
+  return begin(name, platform::statusOfEntry(name));
+}
+
+std::error_code ReplacedFile::begin(const char* name, const platform::EntryStatus& replaced) {
   abandon();
   interruption::beginFileWork();
   constexpr int tries = 100;
@@ -51,7 +55,7 @@ std::error_code ReplacedFile::begin(const char* name) {
       // Only now is the name this run's to remove: another run may have taken it before.
       interruption::markPending(pendingPath);
       name_ = name;
-      const std::error_code refused = platform::takePermissionsOf(name, descriptor_);
+      const std::error_code refused = platform::takePermissionsOf(replaced, name, descriptor_);
       if (refused) {
         abandon();
       }
@@ -109,8 +113,13 @@ void ReplacedFile::abandon() {
 
 std::error_code ReplacedFile::replace(const char* name, const unsigned char* bytes,
                                       std::int32_t length) {
+  return replace(name, bytes, length, platform::statusOfEntry(name));
+}
+
+std::error_code ReplacedFile::replace(const char* name, const unsigned char* bytes,
+                                      std::int32_t length, const platform::EntryStatus& replaced) {
   ReplacedFile file;
-  std::error_code error = file.begin(name);
+  std::error_code error = file.begin(name, replaced);
   if (!error) {
     error = file.write(bytes, length);
   }

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <system_error>
 
+#include "platform/files.h"
+
 // A file written so that it appears whole under its name or not at all. The bytes go to a new
 // temporary file in the same folder (".NAME.XXXXXX.tmp", created exclusively, so it can be no
 // catalogue name and no other run's file), which is closed and then renamed over the name.
@@ -21,8 +23,10 @@ class ReplacedFile {
   ReplacedFile(const ReplacedFile&) = delete;
   ReplacedFile& operator=(const ReplacedFile&) = delete;
 
-  // Creates the temporary file for `name`, a name in the current folder.
+  // Creates the temporary file for `name`, a name in the current folder; `replaced` is what
+  // platform::statusOfEntry told of `name`, when the caller has just looked.
   std::error_code begin(const char* name);
+  std::error_code begin(const char* name, const platform::EntryStatus& replaced);
   // Appends `length` bytes.
   std::error_code write(const unsigned char* bytes, std::int32_t length);
   // Closes the temporary file and renames it over the name.
@@ -32,6 +36,8 @@ class ReplacedFile {
 
   // Replaces file `name` with the `length` bytes at `bytes`, all or nothing.
   static std::error_code replace(const char* name, const unsigned char* bytes, std::int32_t length);
+  static std::error_code replace(const char* name, const unsigned char* bytes, std::int32_t length,
+                                 const platform::EntryStatus& replaced);
 
  private:
   const char* name_ = nullptr;

@@ -60,6 +60,16 @@ struct FileId {
 FileId idOfFile(const char* path);
 FileId idOfEntry(const char* path);
 
+// What replacing the entry at `path` needs to know of it, from one look at it: its identity, as
+// idOfEntry gives it (unknown when there is no entry), and the permission bits a new file takes
+// from it (takePermissionsOf).
+struct EntryStatus {
+  FileId id;
+  bool regularFile = false;
+  unsigned permissions = 0;  // the mode bits of a file (POSIX)
+};
+EntryStatus statusOfEntry(const char* path);
+
 // Writing one file: a new file created exclusively (the descriptor, or -1 and errno set),
 // written whole, closed, and renamed over its final name, or removed.
 int createExclusive(const char* path);
@@ -72,6 +82,8 @@ std::error_code renameOver(const char* from, const char* to);
 // gives the new file the permission bits of the file it replaces. A new name keeps those the
 // file was created with.
 std::error_code takePermissionsOf(const char* name, int descriptor);
+// The same with what statusOfEntry told of `name` just before.
+std::error_code takePermissionsOf(const EntryStatus& replaced, const char* name, int descriptor);
 void removeFile(const char* path);
 
 // The number of this process, for names that differ from run to run.

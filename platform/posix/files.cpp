@@ -136,6 +136,14 @@ FileId idOfEntry(const char* path) {
   return lstat(path, &status) == 0 ? idOf(status) : FileId{};
 }
 
+EntryStatus statusOfEntry(const char* path) {
+  struct stat status {};
+  if (lstat(path, &status) != 0) {
+    return {};
+  }
+  return {idOf(status), S_ISREG(status.st_mode), static_cast<unsigned>(status.st_mode & 07777)};
+}
+
 int createExclusive(const char* path) {
   return ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
 }
@@ -165,15 +173,18 @@ std::error_code renameOver(const char* from, const char* to) {
 }
 
 std::error_code takePermissionsOf(const char* name, int descriptor) {
-  struct stat replaced {};
-  if (lstat(name, &replaced) != 0 || !S_ISREG(replaced.st_mode)) {
+  return takePermissionsOf(statusOfEntry(name), name, descriptor);
+}
+
+std::error_code takePermissionsOf(const EntryStatus& replaced, const char*, int descriptor) {
+  if (!replaced.id.known || !replaced.regularFile) {
     return {};
   }
-  if ((replaced.st_mode & S_IWUSR) == 0) {
+  if ((replaced.permissions & S_IWUSR) == 0) {
     return std::make_error_code(std::errc::permission_denied);
   }
   // The set-user-ID, set-group-ID and sticky bits are not carried over to a new file.
-  fchmod(descriptor, replaced.st_mode & 0777);
+  fchmod(descriptor, static_cast<mode_t>(replaced.permissions & 0777));
   return {};
 }
 
