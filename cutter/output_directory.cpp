@@ -46,6 +46,12 @@ bool OutputDirectory::storeFile(const char* name, const unsigned char* bytes, st
                                 const CutDamage& damage) {
   // The entry at `name` itself is the input when it is a hard link of it or the very name it
   // was given by. A symbolic link at `name` is an entry of its own, which the rename replaces.
+  // An input that shrank while it was read in place has given zeros for the bytes it lost, which
+  // may be any of these: no file is written from it any more.
+  if (platform::inputShrankWhileRead()) {
+    return reportUnwritable(
+        name, std::make_error_code(std::errc::io_error).default_error_condition().message());
+  }
   // One look at the entry tells both that and the permissions its replacement takes.
   const platform::EntryStatus replaced = platform::statusOfEntry(name);
   if (replaced.id.sameAs(input_)) {

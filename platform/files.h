@@ -14,6 +14,10 @@ namespace platform {
 
 // The input file, read by position. An input that cannot be read that way (a pipe, a FIFO, a
 // terminal) is read whole into memory when it is opened, up to the 2 GiB the reader addresses.
+// A regular file is mapped into memory where the system allows it, so that the reader reads it
+// in place with no copy and no call per read; one that cannot be mapped is read by position.
+// A mapped file that shrinks while it is read never ends the process: what it no longer holds
+// reads as zeros, and inputShrankWhileRead() tells that it happened.
 class FileSource : public ByteSource {
  public:
   FileSource() = default;
@@ -30,18 +34,26 @@ class FileSource : public ByteSource {
   std::int32_t readAt(std::int64_t position, unsigned char* out, std::int32_t count) override;
   std::error_code lastReadError() const override { return lastError_; }
   const unsigned char* bytesInMemory() const override {
-    return inMemory_ ? whole_.data() : nullptr;
+    return inMemory_ ? whole_.data() : mapped_;
   }
 
  private:
   std::error_code readWhole();
+  void map();
 
   std::intptr_t handle_ = -1;  // a descriptor, or a HANDLE on Windows
   std::int64_t length_ = -1;
   std::error_code lastError_;
   bool inMemory_ = false;
   std::vector<unsigned char> whole_;
+  const unsigned char* mapped_ = nullptr;  // the mapped file, or null
+  std::size_t mappedLength_ = 0;
+  int mappingSlot_ = -1;  // where the guard against a shrinking file keeps it
 };
+
+// Whether an input that is open now, mapped into memory, has shrunk while it was read: bytes
+// read from it since may be zeros that stood for bytes it no longer holds.
+bool inputShrankWhileRead();
 
 // What tells two directory entries apart: the device or volume, and the file on it.
 struct FileId {

@@ -226,6 +226,10 @@ std::error_code takePermissionsOf(const EntryStatus&, const char* name, int desc
   return takePermissionsOf(name, descriptor);
 }
 
+bool inputShrankWhileRead() {
+  return false;
+}
+
 void removeFile(const char* path) {
   _wunlink(wide(path).c_str());
 }
