@@ -61,17 +61,21 @@ std::string describeDamage(const CutDamage& damage) {
 
 void readCutRun(D88File& reader, std::int32_t track, std::int32_t startSector, std::int32_t length,
                 CutBuffer& buffer, CutDamage& damage) {
-  std::memset(buffer, 0, static_cast<std::size_t>(length));
-  damage = CutDamage{};
+  damage.gapCount = 0;
+  damage.zeroBytes = 0;
   std::int32_t c = track / 2, h = track % 2, r = startSector;
   for (std::int32_t done = 0; done < length; done += diskSet::sectorSize) {
     const std::int32_t step =
         length - done < diskSet::sectorSize ? length - done : diskSet::sectorSize;
     const std::int32_t got =
         reader.readSector(track, c, h, r, diskSet::sizeCode, buffer + done, step);
-    if (got < step && damage.gapCount < CutDamage::maxGaps) {
-      damage.gaps[damage.gapCount++] = {track, r, got, step};
-      damage.zeroBytes += step - got;
+    if (got < step) {
+      // Only what the image did not give is zeroed: the rest of the run is written once.
+      std::memset(buffer + done + got, 0, static_cast<std::size_t>(step - got));
+      if (damage.gapCount < CutDamage::maxGaps) {
+        damage.gaps[damage.gapCount++] = {track, r, got, step};
+        damage.zeroBytes += step - got;
+      }
     }
     reader.stepToNextSector(track, c, h, r);
   }

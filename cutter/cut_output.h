@@ -18,7 +18,7 @@ struct CutDamage {
 
   std::int32_t gapCount = 0;
   std::int32_t zeroBytes = 0;  // bytes of the file that did not come from the image
-  SectorGap gaps[maxGaps] = {};
+  SectorGap gaps[maxGaps];     // the first gapCount; the others are left as they are, unread
 
   bool whole() const { return gapCount == 0; }
 };
