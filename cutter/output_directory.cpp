@@ -42,24 +42,56 @@ bool OutputDirectory::reportUnwritable(const char* name, const std::string& reas
   return false;
 }
 
+// A file stored whole goes the way of one stored in pieces.
 bool OutputDirectory::storeFile(const char* name, const unsigned char* bytes, std::int32_t length,
                                 const CutDamage& damage) {
+  if (!beginFile(name, length)) {
+    return false;
+  }
+  storePiece(bytes, length);
+  return finishFile(damage);
+}
+
+bool OutputDirectory::beginFile(const char* name, std::int32_t length) {
   // The entry at `name` itself is the input when it is a hard link of it or the very name it
   // was given by. A symbolic link at `name` is an entry of its own, which the rename replaces.
-  // An input that shrank while it was read in place has given zeros for the bytes it lost, which
-  // may be any of these: no file is written from it any more.
-  if (platform::inputShrankWhileRead()) {
-    return reportUnwritable(
-        name, std::make_error_code(std::errc::io_error).default_error_condition().message());
-  }
   // One look at the entry tells both that and the permissions its replacement takes.
   const platform::EntryStatus replaced = platform::statusOfEntry(name);
   if (replaced.id.sameAs(input_)) {
     return reportUnwritable(name, messages::isTheInput);
   }
-  const std::error_code error = ReplacedFile::replace(name, bytes, length, replaced);
+  const std::error_code error = file_.begin(name, replaced);
   if (error) {
     // Described as the C library describes the same error, where there is one.
+    return reportUnwritable(name, error.default_error_condition().message());
+  }
+  name_ = name;
+  length_ = length;
+  writeError_.clear();
+  return true;
+}
+
+void OutputDirectory::storePiece(const unsigned char* bytes, std::int32_t length) {
+  if (!writeError_) {
+    writeError_ = file_.write(bytes, length);
+  }
+}
+
+bool OutputDirectory::finishFile(const CutDamage& damage) {
+  const char* name = name_;
+  const std::int32_t length = length_;
+  name_ = nullptr;
+  std::error_code error = writeError_;
+  // An input that shrank while it was read in place has given zeros for the bytes it lost, which
+  // may be any of this file's: no file is written from it any more.
+  if (!error && platform::inputShrankWhileRead()) {
+    error = std::make_error_code(std::errc::io_error);
+  }
+  if (!error) {
+    error = file_.commit();
+  }
+  if (error) {
+    file_.abandon();
     return reportUnwritable(name, error.default_error_condition().message());
   }
   ++summary_.filesWritten;
