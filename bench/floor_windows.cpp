@@ -17,11 +17,13 @@ char output[8192];
 std::size_t outputLength = 0;
 unsigned char piece[32 * 1024];
 
+// Adds a line as the program's console output has it on Windows, ending in CR LF.
 void print(const char* line) {
-  const std::size_t length = std::strlen(line);
-  if (outputLength + length <= sizeof output) {
-    std::memcpy(output + outputLength, line, length);
-    outputLength += length;
+  for (const char* at = line; *at != '\0' && outputLength + 2 <= sizeof output; ++at) {
+    if (*at == '\n') {
+      output[outputLength++] = '\r';
+    }
+    output[outputLength++] = *at;
   }
 }
 
