@@ -53,14 +53,9 @@ bool OutputDirectory::storeFile(const char* name, const unsigned char* bytes, st
 }
 
 bool OutputDirectory::beginFile(const char* name, std::int32_t length) {
-  // The entry at `name` itself is the input when it is a hard link of it or the very name it
-  // was given by. A symbolic link at `name` is an entry of its own, which the rename replaces.
-  // One look at the entry tells both that and the permissions its replacement takes.
-  const platform::EntryStatus replaced = platform::statusOfEntry(name);
-  if (replaced.id.sameAs(input_)) {
-    return reportUnwritable(name, messages::isTheInput);
-  }
-  const std::error_code error = file_.begin(name, replaced);
+  // What stands under `name` is looked at when the file is finished, and only when something
+  // does (ReplacedFile::commitUnlessItIs).
+  const std::error_code error = file_.beginBeforeLooking(name);
   if (error) {
     // Described as the C library describes the same error, where there is one.
     return reportUnwritable(name, error.default_error_condition().message());
@@ -87,11 +82,18 @@ bool OutputDirectory::finishFile(const CutDamage& damage) {
   if (!error && platform::inputShrankWhileRead()) {
     error = std::make_error_code(std::errc::io_error);
   }
+  // The entry at `name` itself is the input when it is a hard link of it or the very name it
+  // was given by. A symbolic link at `name` is an entry of its own, which the rename replaces.
+  bool isTheInput = false;
   if (!error) {
-    error = file_.commit();
+    error = file_.commitUnlessItIs(input_, isTheInput);
+  }
+  if (isTheInput) {
+    return reportUnwritable(name, messages::isTheInput);
   }
   if (error) {
     file_.abandon();
+    // Described as the C library describes the same error, where there is one.
     return reportUnwritable(name, error.default_error_condition().message());
   }
   ++summary_.filesWritten;

@@ -39,6 +39,24 @@ std::error_code ReplacedFile::begin(const char* name) {
 }
 
 std::error_code ReplacedFile::begin(const char* name, const platform::EntryStatus& replaced) {
+  const std::error_code error = create(name);
+  if (error) {
+    return error;
+  }
+  const std::error_code refused = platform::takePermissionsOf(replaced, name, descriptor_);
+  if (refused) {
+    abandon();
+  }
+  return refused;
+}
+
+std::error_code ReplacedFile::beginBeforeLooking(const char* name) {
+  const std::error_code error = create(name);
+  lookAtCommit_ = !error;
+  return error;
+}
+
+std::error_code ReplacedFile::create(const char* name) {
   abandon();
   interruption::beginFileWork();
   constexpr int tries = 100;
@@ -55,11 +73,7 @@ std::error_code ReplacedFile::begin(const char* name, const platform::EntryStatu
       // Only now is the name this run's to remove: another run may have taken it before.
       interruption::markPending(pendingPath);
       name_ = name;
-      const std::error_code refused = platform::takePermissionsOf(replaced, name, descriptor_);
-      if (refused) {
-        abandon();
-      }
-      return refused;
+      return {};
     }
     if (errno != EEXIST) {
       const std::error_code error = platform::lastError();
@@ -91,10 +105,55 @@ std::error_code ReplacedFile::commit() {
     abandon();
     return renamed;
   }
+  finish();
+  return {};
+}
+
+std::error_code ReplacedFile::commitUnlessItIs(const platform::FileId& kept, bool& refused) {
+  refused = false;
+  if (!lookAtCommit_) {
+    return commit();
+  }
+  const std::error_code closed = platform::closeFile(descriptor_);
+  descriptor_ = -1;
+  if (closed) {
+    abandon();
+    return closed;
+  }
+  if (interruption::interrupted()) {
+    abandon();
+    return std::make_error_code(std::errc::interrupted);
+  }
+  // Where nothing stands under the name, the file takes it in one step and there is nothing to
+  // look at: no other file's permissions to keep, and no input to spare.
+  if (!platform::renameIfFree(pendingPath, name_)) {
+    finish();
+    return {};
+  }
+  // Something stands there, or the system could not tell in one step: it is looked at now.
+  const platform::EntryStatus replaced = platform::statusOfEntry(name_);
+  if (replaced.id.sameAs(kept)) {
+    refused = true;
+    abandon();
+    return {};
+  }
+  std::error_code error = platform::takePermissionsOnto(replaced, name_, pendingPath);
+  if (!error) {
+    error = platform::renameOver(pendingPath, name_);
+  }
+  if (error) {
+    abandon();
+    return error;
+  }
+  finish();
+  return {};
+}
+
+void ReplacedFile::finish() {
   interruption::clearPending();
   name_ = nullptr;
+  lookAtCommit_ = false;
   interruption::endFileWork();
-  return {};
 }
 
 void ReplacedFile::abandon() {
@@ -108,6 +167,7 @@ void ReplacedFile::abandon() {
   platform::removeFile(pendingPath);
   interruption::clearPending();
   name_ = nullptr;
+  lookAtCommit_ = false;
   interruption::endFileWork();
 }
 

@@ -27,10 +27,18 @@ class ReplacedFile {
   // platform::statusOfEntry told of `name`, when the caller has just looked.
   std::error_code begin(const char* name);
   std::error_code begin(const char* name, const platform::EntryStatus& replaced);
+  // Creates the temporary file for `name` without looking at what stands under the name yet:
+  // commitUnlessItIs looks at it, only when something does, before replacing it.
+  std::error_code beginBeforeLooking(const char* name);
   // Appends `length` bytes.
   std::error_code write(const unsigned char* bytes, std::int32_t length);
   // Closes the temporary file and renames it over the name.
   std::error_code commit();
+  // The same for a file begun before looking: the file takes the name in one step when nothing
+  // stands there; otherwise what stands there is looked at, left as it is and the temporary
+  // file removed when it is `kept` (`refused` set, no error), else replaced keeping its
+  // permissions, as begin would have done.
+  std::error_code commitUnlessItIs(const platform::FileId& kept, bool& refused);
   // Closes and removes the temporary file, if one is open.
   void abandon();
 
@@ -40,6 +48,10 @@ class ReplacedFile {
                                  const platform::EntryStatus& replaced);
 
  private:
+  std::error_code create(const char* name);
+  void finish();
+
   const char* name_ = nullptr;
   int descriptor_ = -1;
+  bool lookAtCommit_ = false;
 };

@@ -88,6 +88,9 @@ int createExclusive(const char* path);
 std::error_code writeAll(int descriptor, const unsigned char* bytes, std::int32_t length);
 std::error_code closeFile(int descriptor);
 std::error_code renameOver(const char* from, const char* to);
+// Renames `from` to `to` in one step only when no entry named `to` exists; an error when one
+// does, and also where the system or its file system cannot rename that way.
+std::error_code renameIfFree(const char* from, const char* to);
 
 // Before a new file, open at `descriptor`, replaces `name`: refuses (permission denied) when
 // the file there is one its owner may not write, as opening it for writing would; otherwise
@@ -96,6 +99,9 @@ std::error_code renameOver(const char* from, const char* to);
 std::error_code takePermissionsOf(const char* name, int descriptor);
 // The same with what statusOfEntry told of `name` just before.
 std::error_code takePermissionsOf(const EntryStatus& replaced, const char* name, int descriptor);
+// The same for a new file that is already closed, at `path`.
+std::error_code takePermissionsOnto(const EntryStatus& replaced, const char* name,
+                                    const char* path);
 void removeFile(const char* path);
 
 // The number of this process, for names that differ from run to run.

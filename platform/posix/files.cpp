@@ -298,6 +298,27 @@ std::error_code renameOver(const char* from, const char* to) {
   return std::rename(from, to) == 0 ? std::error_code{} : lastError();
 }
 
+std::error_code renameIfFree(const char* from, const char* to) {
+#ifdef RENAME_NOREPLACE
+  return renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0 ? std::error_code{}
+                                                                        : lastError();
+#else
+  return std::make_error_code(std::errc::function_not_supported);
+#endif
+}
+
+std::error_code takePermissionsOnto(const EntryStatus& replaced, const char*, const char* path) {
+  if (!replaced.id.known || !replaced.regularFile) {
+    return {};
+  }
+  if ((replaced.permissions & S_IWUSR) == 0) {
+    return std::make_error_code(std::errc::permission_denied);
+  }
+  // The set-user-ID, set-group-ID and sticky bits are not carried over to a new file.
+  chmod(path, static_cast<mode_t>(replaced.permissions & 0777));
+  return {};
+}
+
 std::error_code takePermissionsOf(const char* name, int descriptor) {
   return takePermissionsOf(statusOfEntry(name), name, descriptor);
 }

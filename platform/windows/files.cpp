@@ -226,6 +226,18 @@ std::error_code takePermissionsOf(const EntryStatus&, const char* name, int desc
   return takePermissionsOf(name, descriptor);
 }
 
+std::error_code takePermissionsOnto(const EntryStatus&, const char* name, const char*) {
+  return takePermissionsOf(name, -1);
+}
+
+// Without MOVEFILE_REPLACE_EXISTING the move fails when the target exists.
+std::error_code renameIfFree(const char* from, const char* to) {
+  if (MoveFileExW(wide(from).c_str(), wide(to).c_str(), 0) != 0) {
+    return {};
+  }
+  return {static_cast<int>(GetLastError()), std::system_category()};
+}
+
 bool inputShrankWhileRead() {
   return false;
 }
