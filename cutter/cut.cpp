@@ -9,14 +9,56 @@
 
 namespace {
 
+// Reads `length` bytes of the run from sector (track, c, h, r) on into `into`, zeros where the
+// image gives less, notes those sectors in `damage` and moves the address past them.
+void readRunPart(D88File& reader, std::int32_t& track, std::int32_t& c, std::int32_t& h,
+                 std::int32_t& r, std::int32_t length, unsigned char* into, CutDamage& damage) {
+  for (std::int32_t done = 0; done < length; done += diskSet::sectorSize) {
+    const std::int32_t step =
+        length - done < diskSet::sectorSize ? length - done : diskSet::sectorSize;
+    const std::int32_t got =
+        reader.readSector(track, c, h, r, diskSet::sizeCode, into + done, step);
+    if (got < step) {
+      // Only what the image did not give is zeroed: the rest of the run is written once.
+      std::memset(into + done + got, 0, static_cast<std::size_t>(step - got));
+      if (damage.gapCount < CutDamage::maxGaps) {
+        damage.gaps[damage.gapCount++] = {track, r, got, step};
+        damage.zeroBytes += step - got;
+      }
+    }
+    reader.stepToNextSector(track, c, h, r);
+  }
+}
+
 bool cut(D88File& reader, CutBuffer& buffer, CutOutput& output, const char* name,
          std::int32_t track, std::int32_t startSector, std::int32_t length) {
   CutDamage damage;
-  readCutRun(reader, track, startSector, length, buffer, damage);
+  std::int32_t piece = output.pieceBytes() / diskSet::sectorSize * diskSet::sectorSize;
+  if (piece <= 0 || piece > diskSet::diskBytes) {
+    readCutRun(reader, track, startSector, length, buffer, damage);
+    char line[64];
+    std::snprintf(line, sizeof line, messages::cutting, name);
+    output.printLine(line);
+    return output.storeFile(name, buffer, length, damage);
+  }
+  // The file goes out as it is read, one piece at a time through the start of the buffer, so
+  // that no more memory is touched than one piece. Every sector is read even when the file
+  // cannot be stored, so that a read error there is still noticed.
   char line[64];
   std::snprintf(line, sizeof line, messages::cutting, name);
   output.printLine(line);
-  return output.storeFile(name, buffer, length, damage);
+  const bool begun = output.beginFile(name, length);
+  damage.gapCount = 0;
+  damage.zeroBytes = 0;
+  std::int32_t c = track / 2, h = track % 2, r = startSector;
+  for (std::int32_t done = 0; done < length; done += piece) {
+    const std::int32_t part = length - done < piece ? length - done : piece;
+    readRunPart(reader, track, c, h, r, part, buffer, damage);
+    if (begun) {
+      output.storePiece(buffer, part);
+    }
+  }
+  return begun && output.finishFile(damage);
 }
 
 // Whether gap `next` is the sector right after gap `gap` in a run of the set's numbering.
@@ -61,20 +103,10 @@ std::string describeDamage(const CutDamage& damage) {
 
 void readCutRun(D88File& reader, std::int32_t track, std::int32_t startSector, std::int32_t length,
                 CutBuffer& buffer, CutDamage& damage) {
-  std::memset(buffer, 0, static_cast<std::size_t>(length));
-  damage = CutDamage{};
-  std::int32_t c = track / 2, h = track % 2, r = startSector;
-  for (std::int32_t done = 0; done < length; done += diskSet::sectorSize) {
-    const std::int32_t step =
-        length - done < diskSet::sectorSize ? length - done : diskSet::sectorSize;
-    const std::int32_t got =
-        reader.readSector(track, c, h, r, diskSet::sizeCode, buffer + done, step);
-    if (got < step && damage.gapCount < CutDamage::maxGaps) {
-      damage.gaps[damage.gapCount++] = {track, r, got, step};
-      damage.zeroBytes += step - got;
-    }
-    reader.stepToNextSector(track, c, h, r);
-  }
+  damage.gapCount = 0;
+  damage.zeroBytes = 0;
+  std::int32_t c = track / 2, h = track % 2;
+  readRunPart(reader, track, c, h, startSector, length, buffer, damage);
 }
 
 bool cutSectors(D88File& reader, CutBuffer& buffer, CutOutput& output, const char* name,

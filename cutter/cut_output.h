@@ -18,7 +18,7 @@ struct CutDamage {
 
   std::int32_t gapCount = 0;
   std::int32_t zeroBytes = 0;  // bytes of the file that did not come from the image
-  SectorGap gaps[maxGaps] = {};
+  SectorGap gaps[maxGaps];     // the first gapCount; the others are left as they are, unread
 
   bool whole() const { return gapCount == 0; }
 };
@@ -40,4 +40,14 @@ class CutOutput {
   // itself tells the user why.
   virtual bool storeFile(const char* name, const unsigned char* bytes, std::int32_t length,
                          const CutDamage& damage) = 0;
+
+  // An output that stores a file as its bytes are read says how many bytes it takes at a time,
+  // a whole number of 1024-byte sectors; 0 (the default) has each file assembled whole and
+  // handed to storeFile. The cut then calls beginFile, storePiece for the bytes in order, and,
+  // when beginFile succeeded, finishFile with the damage of the whole file. False from
+  // beginFile or finishFile when the file could not be stored; the output tells the user why.
+  virtual std::int32_t pieceBytes() const { return 0; }
+  virtual bool beginFile(const char* /*name*/, std::int32_t /*length*/) { return false; }
+  virtual void storePiece(const unsigned char* /*bytes*/, std::int32_t /*length*/) {}
+  virtual bool finishFile(const CutDamage& /*damage*/) { return false; }
 };

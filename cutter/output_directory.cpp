@@ -42,15 +42,57 @@ bool OutputDirectory::reportUnwritable(const char* name, const std::string& reas
   return false;
 }
 
+// A file stored whole goes the way of one stored in pieces.
 bool OutputDirectory::storeFile(const char* name, const unsigned char* bytes, std::int32_t length,
                                 const CutDamage& damage) {
+  if (!beginFile(name, length)) {
+    return false;
+  }
+  storePiece(bytes, length);
+  return finishFile(damage);
+}
+
+bool OutputDirectory::beginFile(const char* name, std::int32_t length) {
+  // What stands under `name` is looked at when the file is finished, and only when something
+  // does (ReplacedFile::commitUnlessItIs).
+  const std::error_code error = file_.beginBeforeLooking(name);
+  if (error) {
+    // Described as the C library describes the same error, where there is one.
+    return reportUnwritable(name, error.default_error_condition().message());
+  }
+  name_ = name;
+  length_ = length;
+  writeError_.clear();
+  return true;
+}
+
+void OutputDirectory::storePiece(const unsigned char* bytes, std::int32_t length) {
+  if (!writeError_) {
+    writeError_ = file_.write(bytes, length);
+  }
+}
+
+bool OutputDirectory::finishFile(const CutDamage& damage) {
+  const char* name = name_;
+  const std::int32_t length = length_;
+  name_ = nullptr;
+  std::error_code error = writeError_;
+  // An input that shrank while it was read in place has given zeros for the bytes it lost, which
+  // may be any of this file's: no file is written from it any more.
+  if (!error && platform::inputShrankWhileRead()) {
+    error = std::make_error_code(std::errc::io_error);
+  }
   // The entry at `name` itself is the input when it is a hard link of it or the very name it
   // was given by. A symbolic link at `name` is an entry of its own, which the rename replaces.
-  if (platform::idOfEntry(name).sameAs(input_)) {
+  bool isTheInput = false;
+  if (!error) {
+    error = file_.commitUnlessItIs(input_, isTheInput);
+  }
+  if (isTheInput) {
     return reportUnwritable(name, messages::isTheInput);
   }
-  const std::error_code error = ReplacedFile::replace(name, bytes, length);
   if (error) {
+    file_.abandon();
     // Described as the C library describes the same error, where there is one.
     return reportUnwritable(name, error.default_error_condition().message());
   }

@@ -6,6 +6,7 @@
 #include "command_line.h"
 #include "cut_output.h"
 #include "platform/files.h"
+#include "replaced_file.h"
 
 // The command line's output: lines on standard output, files in the current directory, each
 // replaced whole or not at all. A file that cannot be written, and a file written with bytes
@@ -19,6 +20,13 @@ class OutputDirectory : public CutOutput {
   void diskRecognised(std::int32_t diskNumber) override;
   bool storeFile(const char* name, const unsigned char* bytes, std::int32_t length,
                  const CutDamage& damage) override;
+
+  // Each file is written as it is read, in pieces of 32 KiB, so that a cut touches no more
+  // memory than one piece.
+  std::int32_t pieceBytes() const override { return 32 * 1024; }
+  bool beginFile(const char* name, std::int32_t length) override;
+  void storePiece(const unsigned char* bytes, std::int32_t length) override;
+  bool finishFile(const CutDamage& damage) override;
 
   // Whether every file written so far came whole from the image.
   bool allWhole() const { return summary_.filesNotWhole == 0; }
@@ -34,4 +42,9 @@ class OutputDirectory : public CutOutput {
 
   platform::FileId input_;
   RunSummary summary_;
+  // The file being written: its name, its temporary file and the first error writing it.
+  const char* name_ = nullptr;
+  std::int32_t length_ = 0;
+  ReplacedFile file_;
+  std::error_code writeError_;
 };

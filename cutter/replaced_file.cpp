@@ -35,6 +35,28 @@ void randomToken(char (&token)[7]) {
 }  // namespace
 
 std::error_code ReplacedFile::begin(const char* name) {
+  return begin(name, platform::statusOfEntry(name));
+}
+
+std::error_code ReplacedFile::begin(const char* name, const platform::EntryStatus& replaced) {
+  const std::error_code error = create(name);
+  if (error) {
+    return error;
+  }
+  const std::error_code refused = platform::takePermissionsOf(replaced, name, descriptor_);
+  if (refused) {
+    abandon();
+  }
+  return refused;
+}
+
+std::error_code ReplacedFile::beginBeforeLooking(const char* name) {
+  const std::error_code error = create(name);
+  lookAtCommit_ = !error;
+  return error;
+}
+
+std::error_code ReplacedFile::create(const char* name) {
   abandon();
   interruption::beginFileWork();
   constexpr int tries = 100;
@@ -51,11 +73,7 @@ std::error_code ReplacedFile::begin(const char* name) {
       // Only now is the name this run's to remove: another run may have taken it before.
       interruption::markPending(pendingPath);
       name_ = name;
-      const std::error_code refused = platform::takePermissionsOf(name, descriptor_);
-      if (refused) {
-        abandon();
-      }
-      return refused;
+      return {};
     }
     if (errno != EEXIST) {
       const std::error_code error = platform::lastError();
@@ -87,10 +105,55 @@ std::error_code ReplacedFile::commit() {
     abandon();
     return renamed;
   }
+  finish();
+  return {};
+}
+
+std::error_code ReplacedFile::commitUnlessItIs(const platform::FileId& kept, bool& refused) {
+  refused = false;
+  if (!lookAtCommit_) {
+    return commit();
+  }
+  const std::error_code closed = platform::closeFile(descriptor_);
+  descriptor_ = -1;
+  if (closed) {
+    abandon();
+    return closed;
+  }
+  if (interruption::interrupted()) {
+    abandon();
+    return std::make_error_code(std::errc::interrupted);
+  }
+  // Where nothing stands under the name, the file takes it in one step and there is nothing to
+  // look at: no other file's permissions to keep, and no input to spare.
+  if (!platform::renameIfFree(pendingPath, name_)) {
+    finish();
+    return {};
+  }
+  // Something stands there, or the system could not tell in one step: it is looked at now.
+  const platform::EntryStatus replaced = platform::statusOfEntry(name_);
+  if (replaced.id.sameAs(kept)) {
+    refused = true;
+    abandon();
+    return {};
+  }
+  std::error_code error = platform::takePermissionsOnto(replaced, name_, pendingPath);
+  if (!error) {
+    error = platform::renameOver(pendingPath, name_);
+  }
+  if (error) {
+    abandon();
+    return error;
+  }
+  finish();
+  return {};
+}
+
+void ReplacedFile::finish() {
   interruption::clearPending();
   name_ = nullptr;
+  lookAtCommit_ = false;
   interruption::endFileWork();
-  return {};
 }
 
 void ReplacedFile::abandon() {
@@ -104,13 +167,19 @@ void ReplacedFile::abandon() {
   platform::removeFile(pendingPath);
   interruption::clearPending();
   name_ = nullptr;
+  lookAtCommit_ = false;
   interruption::endFileWork();
 }
 
 std::error_code ReplacedFile::replace(const char* name, const unsigned char* bytes,
                                       std::int32_t length) {
+  return replace(name, bytes, length, platform::statusOfEntry(name));
+}
+
+std::error_code ReplacedFile::replace(const char* name, const unsigned char* bytes,
+                                      std::int32_t length, const platform::EntryStatus& replaced) {
   ReplacedFile file;
-  std::error_code error = file.begin(name);
+  std::error_code error = file.begin(name, replaced);
   if (!error) {
     error = file.write(bytes, length);
   }

@@ -14,6 +14,10 @@ namespace platform {
 
 // The input file, read by position. An input that cannot be read that way (a pipe, a FIFO, a
 // terminal) is read whole into memory when it is opened, up to the 2 GiB the reader addresses.
+// A regular file is mapped into memory where the system allows it, so that the reader reads it
+// in place with no copy and no call per read; one that cannot be mapped is read by position.
+// A mapped file that shrinks while it is read never ends the process: what it no longer holds
+// reads as zeros, and inputShrankWhileRead() tells that it happened.
 class FileSource : public ByteSource {
  public:
   FileSource() = default;
@@ -30,18 +34,26 @@ class FileSource : public ByteSource {
   std::int32_t readAt(std::int64_t position, unsigned char* out, std::int32_t count) override;
   std::error_code lastReadError() const override { return lastError_; }
   const unsigned char* bytesInMemory() const override {
-    return inMemory_ ? whole_.data() : nullptr;
+    return inMemory_ ? whole_.data() : mapped_;
   }
 
  private:
   std::error_code readWhole();
+  void map();
 
   std::intptr_t handle_ = -1;  // a descriptor, or a HANDLE on Windows
   std::int64_t length_ = -1;
   std::error_code lastError_;
   bool inMemory_ = false;
   std::vector<unsigned char> whole_;
+  const unsigned char* mapped_ = nullptr;  // the mapped file, or null
+  std::size_t mappedLength_ = 0;
+  int mappingSlot_ = -1;  // where the guard against a shrinking file keeps it
 };
+
+// Whether an input that is open now, mapped into memory, has shrunk while it was read: bytes
+// read from it since may be zeros that stood for bytes it no longer holds.
+bool inputShrankWhileRead();
 
 // What tells two directory entries apart: the device or volume, and the file on it.
 struct FileId {
@@ -60,18 +72,36 @@ struct FileId {
 FileId idOfFile(const char* path);
 FileId idOfEntry(const char* path);
 
+// What replacing the entry at `path` needs to know of it, from one look at it: its identity, as
+// idOfEntry gives it (unknown when there is no entry), and the permission bits a new file takes
+// from it (takePermissionsOf).
+struct EntryStatus {
+  FileId id;
+  bool regularFile = false;
+  unsigned permissions = 0;  // the mode bits of a file (POSIX)
+};
+EntryStatus statusOfEntry(const char* path);
+
 // Writing one file: a new file created exclusively (the descriptor, or -1 and errno set),
 // written whole, closed, and renamed over its final name, or removed.
 int createExclusive(const char* path);
 std::error_code writeAll(int descriptor, const unsigned char* bytes, std::int32_t length);
 std::error_code closeFile(int descriptor);
 std::error_code renameOver(const char* from, const char* to);
+// Renames `from` to `to` in one step only when no entry named `to` exists; an error when one
+// does, and also where the system or its file system cannot rename that way.
+std::error_code renameIfFree(const char* from, const char* to);
 
 // Before a new file, open at `descriptor`, replaces `name`: refuses (permission denied) when
 // the file there is one its owner may not write, as opening it for writing would; otherwise
 // gives the new file the permission bits of the file it replaces. A new name keeps those the
 // file was created with.
 std::error_code takePermissionsOf(const char* name, int descriptor);
+// The same with what statusOfEntry told of `name` just before.
+std::error_code takePermissionsOf(const EntryStatus& replaced, const char* name, int descriptor);
+// The same for a new file that is already closed, at `path`.
+std::error_code takePermissionsOnto(const EntryStatus& replaced, const char* name,
+                                    const char* path);
 void removeFile(const char* path);
 
 // The number of this process, for names that differ from run to run.

@@ -1,8 +1,12 @@
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <limits>
 
@@ -24,7 +28,83 @@ FileId idOf(const struct stat& status) {
           static_cast<unsigned long long>(status.st_ino)};
 }
 
+// The guard of mapped inputs. A page of a mapped file that lies past the file's end, because the
+// file was truncated after it was mapped, raises SIGBUS when it is read. The handler puts a page
+// of zeros in its place, notes that the input shrank, and lets the read go on. The mappings are
+// kept in slots the handler can read: lock-free atomics, set before a mapping is used and
+// cleared before it is unmapped.
+struct MappingSlot {
+  std::atomic<std::uintptr_t> start{0};
+  std::atomic<std::size_t> length{0};
+  std::atomic<bool> shrank{false};
+};
+static_assert(std::atomic<std::uintptr_t>::is_always_lock_free);
+static_assert(std::atomic<std::size_t>::is_always_lock_free);
+constexpr int mappingSlotCount = 16;
+MappingSlot mappingSlots[mappingSlotCount];
+std::atomic<std::uintptr_t> pageSize{0};
+struct sigaction earlierBusAction {};
+
+void onBusError(int signalNumber, siginfo_t* info, void* context) {
+  const std::uintptr_t address = reinterpret_cast<std::uintptr_t>(info->si_addr);
+  for (MappingSlot& slot : mappingSlots) {
+    const std::uintptr_t start = slot.start;
+    if (start != 0 && address >= start && address - start < slot.length) {
+      const std::uintptr_t page = address & ~(pageSize - 1);
+      void* zeros = mmap(reinterpret_cast<void*>(page), pageSize, PROT_READ,
+                         MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
+      if (zeros != MAP_FAILED) {
+        slot.shrank = true;
+        return;  // the read is made again, and finds the zeros
+      }
+    }
+  }
+  // Not a read of a mapped input: the fault is handled as it was before the guard.
+  if ((earlierBusAction.sa_flags & SA_SIGINFO) != 0 && earlierBusAction.sa_sigaction != nullptr) {
+    earlierBusAction.sa_sigaction(signalNumber, info, context);
+    return;
+  }
+  if (earlierBusAction.sa_handler != SIG_DFL && earlierBusAction.sa_handler != SIG_IGN) {
+    earlierBusAction.sa_handler(signalNumber);
+    return;
+  }
+  signal(signalNumber, SIG_DFL);  // the read faults again and ends the process, as it would have
+}
+
+// Installs the guard once; false when it cannot be installed, and then nothing is mapped.
+bool guardInstalled() {
+  static const bool installed = [] {
+    pageSize = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    struct sigaction action {};
+    action.sa_sigaction = onBusError;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_SIGINFO | SA_NODEFER;
+    return pageSize != 0 && sigaction(SIGBUS, &action, &earlierBusAction) == 0;
+  }();
+  return installed;
+}
+
+// A free slot for a mapping, or -1.
+int takeMappingSlot() {
+  for (int i = 0; i < mappingSlotCount; ++i) {
+    std::uintptr_t free = 0;
+    if (mappingSlots[i].start.compare_exchange_strong(free, 1)) {
+      return i;
+    }
+  }
+  return -1;
+}
+
 }  // namespace
+
+bool inputShrankWhileRead() {
+  for (const MappingSlot& slot : mappingSlots) {
+    if (slot.start > 1 && slot.shrank) {
+      return true;
+    }
+  }
+  return false;
+}
 
 std::error_code lastError() {
   return {errno, std::generic_category()};
@@ -60,7 +140,36 @@ std::error_code FileSource::open(const char* path) {
   }
   const off_t end = lseek(descriptor, 0, SEEK_END);
   length_ = end >= 0 ? static_cast<std::int64_t>(end) : -1;
+  if (S_ISREG(status.st_mode) && length_ > 0) {
+    map();
+  }
   return {};
+}
+
+// Maps the file, as much of it as the reader addresses; without a slot, the guard or the
+// mapping, the file is read by position instead.
+void FileSource::map() {
+  const std::int64_t wanted = length_ < addressableBytes ? length_ : addressableBytes;
+  if (static_cast<std::uint64_t>(wanted) > std::numeric_limits<std::size_t>::max() ||
+      !guardInstalled()) {
+    return;
+  }
+  const int slot = takeMappingSlot();
+  if (slot < 0) {
+    return;
+  }
+  const std::size_t length = static_cast<std::size_t>(wanted);
+  void* mapping = mmap(nullptr, length, PROT_READ, MAP_PRIVATE, static_cast<int>(handle_), 0);
+  if (mapping == MAP_FAILED) {
+    mappingSlots[slot].start = 0;
+    return;
+  }
+  mappingSlots[slot].shrank = false;
+  mappingSlots[slot].length = length;
+  mappingSlots[slot].start = reinterpret_cast<std::uintptr_t>(mapping);
+  mapped_ = static_cast<const unsigned char*>(mapping);
+  mappedLength_ = length;
+  mappingSlot_ = slot;
 }
 
 // Reads a stream that cannot be read by position to its end, into memory.
@@ -93,6 +202,17 @@ std::error_code FileSource::readWhole() {
 }
 
 void FileSource::close() {
+  if (mapped_ != nullptr) {
+    // The guard forgets the mapping before it goes.
+    mappingSlots[mappingSlot_].length = 0;
+    mappingSlots[mappingSlot_].start = 1;
+    munmap(const_cast<unsigned char*>(mapped_), mappedLength_);
+    mappingSlots[mappingSlot_].shrank = false;
+    mappingSlots[mappingSlot_].start = 0;
+    mapped_ = nullptr;
+    mappedLength_ = 0;
+    mappingSlot_ = -1;
+  }
   if (handle_ >= 0) {
     ::close(static_cast<int>(handle_));
   }
@@ -106,6 +226,12 @@ void FileSource::close() {
 std::int32_t FileSource::readAt(std::int64_t position, unsigned char* out, std::int32_t count) {
   if (inMemory_) {
     return MemorySource(whole_.data(), length_).readAt(position, out, count);
+  }
+  // A read of what is mapped copies it; a read past it goes to the file.
+  if (mapped_ != nullptr && position >= 0 && count >= 0 &&
+      static_cast<std::uint64_t>(position) + static_cast<std::uint64_t>(count) <= mappedLength_) {
+    return MemorySource(mapped_, static_cast<std::int64_t>(mappedLength_))
+        .readAt(position, out, count);
   }
   std::int32_t done = 0;
   while (done < count) {
@@ -136,6 +262,14 @@ FileId idOfEntry(const char* path) {
   return lstat(path, &status) == 0 ? idOf(status) : FileId{};
 }
 
+EntryStatus statusOfEntry(const char* path) {
+  struct stat status {};
+  if (lstat(path, &status) != 0) {
+    return {};
+  }
+  return {idOf(status), S_ISREG(status.st_mode), static_cast<unsigned>(status.st_mode & 07777)};
+}
+
 int createExclusive(const char* path) {
   return ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
 }
@@ -164,16 +298,40 @@ std::error_code renameOver(const char* from, const char* to) {
   return std::rename(from, to) == 0 ? std::error_code{} : lastError();
 }
 
-std::error_code takePermissionsOf(const char* name, int descriptor) {
-  struct stat replaced {};
-  if (lstat(name, &replaced) != 0 || !S_ISREG(replaced.st_mode)) {
+std::error_code renameIfFree(const char* from, const char* to) {
+#ifdef RENAME_NOREPLACE
+  return renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0 ? std::error_code{}
+                                                                        : lastError();
+#else
+  return std::make_error_code(std::errc::function_not_supported);
+#endif
+}
+
+std::error_code takePermissionsOnto(const EntryStatus& replaced, const char*, const char* path) {
+  if (!replaced.id.known || !replaced.regularFile) {
     return {};
   }
-  if ((replaced.st_mode & S_IWUSR) == 0) {
+  if ((replaced.permissions & S_IWUSR) == 0) {
     return std::make_error_code(std::errc::permission_denied);
   }
   // The set-user-ID, set-group-ID and sticky bits are not carried over to a new file.
-  fchmod(descriptor, replaced.st_mode & 0777);
+  chmod(path, static_cast<mode_t>(replaced.permissions & 0777));
+  return {};
+}
+
+std::error_code takePermissionsOf(const char* name, int descriptor) {
+  return takePermissionsOf(statusOfEntry(name), name, descriptor);
+}
+
+std::error_code takePermissionsOf(const EntryStatus& replaced, const char*, int descriptor) {
+  if (!replaced.id.known || !replaced.regularFile) {
+    return {};
+  }
+  if ((replaced.permissions & S_IWUSR) == 0) {
+    return std::make_error_code(std::errc::permission_denied);
+  }
+  // The set-user-ID, set-group-ID and sticky bits are not carried over to a new file.
+  fchmod(descriptor, static_cast<mode_t>(replaced.permissions & 0777));
   return {};
 }
 

@@ -165,6 +165,12 @@ FileId idOfEntry(const char* path) {
   return idOf(path, FILE_FLAG_OPEN_REPARSE_POINT);
 }
 
+// Windows keeps no permission bits to carry over: the read-only attribute is looked up when the
+// new file is made.
+EntryStatus statusOfEntry(const char* path) {
+  return {idOfEntry(path), false, 0};
+}
+
 int createExclusive(const char* path) {
   return _wopen(wide(path).c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
                 _S_IREAD | _S_IWRITE);
@@ -214,6 +220,26 @@ std::error_code takePermissionsOf(const char* name, int) {
     return std::make_error_code(std::errc::permission_denied);
   }
   return {};
+}
+
+std::error_code takePermissionsOf(const EntryStatus&, const char* name, int descriptor) {
+  return takePermissionsOf(name, descriptor);
+}
+
+std::error_code takePermissionsOnto(const EntryStatus&, const char* name, const char*) {
+  return takePermissionsOf(name, -1);
+}
+
+// Without MOVEFILE_REPLACE_EXISTING the move fails when the target exists.
+std::error_code renameIfFree(const char* from, const char* to) {
+  if (MoveFileExW(wide(from).c_str(), wide(to).c_str(), 0) != 0) {
+    return {};
+  }
+  return {static_cast<int>(GetLastError()), std::system_category()};
+}
+
+bool inputShrankWhileRead() {
+  return false;
 }
 
 void removeFile(const char* path) {
