@@ -155,9 +155,7 @@ bool D88File::selectImage(std::int32_t index) {
   // The scan has read this header whole; the zero fill only matters for a file that shrank.
   unsigned char header[d88::headerSize] = {};
   readAt(imageBase_, header, d88::headerSize);
-  for (std::int32_t track = 0; track < d88::trackCount; ++track) {
-    trackOffsets_[track] = readLe32(header + d88::trackTableOffset + track * d88::trackEntrySize);
-  }
+  std::memcpy(trackTable_, header + d88::trackTableOffset, sizeof trackTable_);
   mediaType_ = header[d88::mediaTypeOffset];
   imageSize_ = readLe32(header + d88::imageSizeOffset);
   for (std::int32_t i = 0; i < d88::nameLength && header[i] != 0; ++i) {
@@ -172,12 +170,17 @@ std::int32_t D88File::imageOffset(std::int32_t index) const {
 
 std::int32_t D88File::trackOffset(std::int32_t track) const {
   const bool selected = mediaType_ >= 0;
-  return selected && track >= 0 && track < d88::trackCount ? trackOffsets_[track] : 0;
+  return selected && track >= 0 && track < d88::trackCount ? trackTableEntry(track) : 0;
 }
 
 void D88File::setSectorRange(std::int32_t first, std::int32_t last) {
   firstSector_ = first;
   lastSector_ = last;
+}
+
+// The track table entry of `track`, 0 to 163, of the selected image.
+std::int32_t D88File::trackTableEntry(std::int32_t track) const {
+  return readLe32(trackTable_ + track * d88::trackEntrySize);
 }
 
 // File position of the first record of a track of the selected image, or -1 when the image
@@ -186,7 +189,7 @@ std::int64_t D88File::trackStart(std::int32_t track) const {
   if (source_ == nullptr || track < 0 || track >= d88::trackCount) {
     return -1;
   }
-  const std::int32_t offset = trackOffsets_[track];
+  const std::int32_t offset = trackTableEntry(track);
   if (!d88::isTrackInsideImage(offset, imageSize_)) {
     return -1;
   }

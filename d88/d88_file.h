@@ -184,6 +184,7 @@ class D88File {
 
   void scanImages();
   std::int64_t trackStart(std::int32_t track) const;
+  std::int32_t trackTableEntry(std::int32_t track) const;
   FoundRecord findInWalk(std::int64_t start, std::uint32_t id);
   FoundRecord findByReading(std::int64_t start, std::uint32_t id);
   bool makeCache();
@@ -216,7 +217,9 @@ class D88File {
   std::int32_t imageOffsets_[d88::maxImages] = {};
   std::int32_t imageSize_ = 0;
   std::int32_t imageBase_ = 0;
-  std::int32_t trackOffsets_[d88::trackCount] = {};
+  // The selected image's track table as its header holds it; an entry is read when asked for,
+  // as most of them never are.
+  unsigned char trackTable_[d88::trackCount * d88::trackEntrySize] = {};
   std::int32_t mediaType_ = -1;
   char imageName_[d88::nameLength + 1] = {};
 
