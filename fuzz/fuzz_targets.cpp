@@ -29,13 +29,16 @@ void check(bool holds) {
   }
 }
 
+// A sector's worth of marks and more, to compare with in one call: a loop over the bytes would
+// have the fuzzer's instrumentation count every comparison, at a cost far above the reads'.
+struct Marks {
+  unsigned char bytes[diskSet::sectorSize + 4];
+  Marks() { std::memset(bytes, untouched, sizeof bytes); }
+};
+
 bool allUntouched(const unsigned char* bytes, std::size_t count) {
-  for (std::size_t i = 0; i < count; ++i) {
-    if (bytes[i] != untouched) {
-      return false;
-    }
-  }
-  return true;
+  static const Marks marks;
+  return count <= sizeof marks.bytes && std::memcmp(bytes, marks.bytes, count) == 0;
 }
 
 // Keeps no file, but checks each: it is one of the catalogue's lengths, the cut wrote nothing
