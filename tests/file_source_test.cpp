@@ -1,0 +1,63 @@
+// The input file as the programs read it: in place when it can be mapped, whole into memory
+// when it cannot be read by position, and never the end of the process when it shrinks.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "d88_builder.h"
+#include "platform/files.h"
+#include "test_support.h"
+
+// POSIX systems: Windows reads its input by position.
+#ifndef _WIN32
+namespace {
+
+namespace fs = std::filesystem;
+using d88Build::Bytes;
+
+TEST(FileSourceTest, AMappedFileThatShrinksWhileReadGivesZerosAndSaysSo) {
+  testSupport::TempDir temp;
+  const Bytes set = d88Build::sampleSet();
+  const fs::path path = temp.work() / "SET.d88";
+  testSupport::writeFile(path, set);
+  platform::FileSource input;
+  ASSERT_FALSE(input.open(path.string().c_str()));
+  const unsigned char* bytes = input.bytesInMemory();
+  ASSERT_NE(bytes, nullptr) << "a regular file is read in place";
+  ASSERT_EQ(input.length(), static_cast<std::int64_t>(set.size()));
+  EXPECT_FALSE(platform::inputShrankWhileRead());
+
+  // Another program cuts the file to its first 100,000 bytes while it is read.
+  fs::resize_file(path, 100000);
+  EXPECT_EQ(bytes[99999], set[99999]);
+  std::size_t nonZero = 0;
+  for (std::size_t at = 200000; at < set.size(); at += 4096) {
+    nonZero += bytes[at] != 0 ? 1 : 0;
+  }
+  EXPECT_EQ(nonZero, 0u) << "what the file no longer holds reads as zeros";
+  EXPECT_TRUE(platform::inputShrankWhileRead());
+  input.close();
+  EXPECT_FALSE(platform::inputShrankWhileRead()) << "it concerns the input that is open";
+}
+
+TEST(FileSourceTest, AnInputThatCannotSeekIsHeldWhole) {
+  testSupport::TempDir temp;
+  const Bytes set = d88Build::sampleSet();
+  testSupport::writeFile(temp.work() / "SET.d88", set);
+  const std::string command = "cat '" + (temp.work() / "SET.d88").string() + "'";
+  FILE* pipe = popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  platform::FileSource input;
+  const std::string path = "/dev/fd/" + std::to_string(fileno(pipe));
+  ASSERT_FALSE(input.open(path.c_str()));
+  ASSERT_EQ(input.length(), static_cast<std::int64_t>(set.size()));
+  ASSERT_NE(input.bytesInMemory(), nullptr);
+  EXPECT_EQ(Bytes(input.bytesInMemory(), input.bytesInMemory() + set.size()), set);
+  input.close();
+  EXPECT_EQ(pclose(pipe), 0);
+}
+
+}  // namespace
+#endif
