@@ -218,8 +218,14 @@ std::int32_t D88File::readSector(std::int32_t track, std::int32_t c, std::int32_
 // crossing whole units of them where it can, and reads from the source only what it meets for
 // the first time.
 D88File::FoundRecord D88File::findInWalk(std::int64_t start, std::uint32_t id) {
+  // A short walk, as every track of a real disk is, costs less read again than remembered: the
+  // memory for it is only touched by walks that go on past that.
+  const FoundRecord plain = findByReading(start, id, shortWalk);
+  if (!plain.walkGoesOn) {
+    return plain;
+  }
   if (!cache_ && !makeCache()) {
-    return findByReading(start, id);
+    return findByReading(start, id, std::numeric_limits<std::int32_t>::max());
   }
   std::uint32_t slot = slotAfter(noSlot, start);
   std::int64_t counted = 0;  // records the walk has counted before the one at `slot`
@@ -238,7 +244,7 @@ D88File::FoundRecord D88File::findInWalk(std::int64_t start, std::uint32_t id) {
       const std::uint32_t first = firstInUnit(level, slot >> unitBits[level], id);
       if (first != noSlot) {
         const CachedRecord& record = cache_->records[first];
-        return {true, std::int64_t{record.position} + d88::recordSize, record.dataSize};
+        return {true, std::int64_t{record.position} + d88::recordSize, record.dataSize, false};
       }
       slot += size;
       counted += size;
@@ -249,7 +255,7 @@ D88File::FoundRecord D88File::findInWalk(std::int64_t start, std::uint32_t id) {
       break;
     }
     if (record.id == id) {
-      return {true, std::int64_t{record.position} + d88::recordSize, record.dataSize};
+      return {true, std::int64_t{record.position} + d88::recordSize, record.dataSize, false};
     }
     if (counted + 1 >= record.sectorCount) {
       break;
@@ -259,29 +265,32 @@ D88File::FoundRecord D88File::findInWalk(std::int64_t start, std::uint32_t id) {
                ? record.next
                : slotAfter(slot, std::int64_t{record.position} + d88::recordSize + record.dataSize);
   }
-  return {false, 0, 0};
+  return {false, 0, 0, false};
 }
 
-// The same walk, record by record from the source, for a reader without memory for the cache.
-D88File::FoundRecord D88File::findByReading(std::int64_t start, std::uint32_t id) {
+// The same walk, record by record from the source, for at most `mostRecords` records: for a
+// short walk, and for a reader without memory for the cache.
+D88File::FoundRecord D88File::findByReading(std::int64_t start, std::uint32_t id,
+                                            std::int32_t mostRecords) {
   std::int64_t position = start;
   std::int64_t previous = -1;
-  for (std::int32_t i = 0;; ++i) {
+  for (std::int32_t i = 0; i < mostRecords; ++i) {
     unsigned char record[d88::recordSize];
     if (!readRecord(position, previous, record) || !countsInWalk(record)) {
-      return {false, 0, 0};
+      return {false, 0, 0, false};
     }
     const std::int32_t dataSize = readLe16(record + d88::recordDataSize);
     if (idOf(record[d88::recordC], record[d88::recordH], record[d88::recordR],
              record[d88::recordN]) == id) {
-      return {true, position + d88::recordSize, dataSize};
+      return {true, position + d88::recordSize, dataSize, false};
     }
     if (endsWalk(record, i)) {
-      return {false, 0, 0};
+      return {false, 0, 0, false};
     }
     previous = position;
     position += d88::recordSize + dataSize;
   }
+  return {false, 0, 0, true};
 }
 
 void D88File::CacheDeleter::operator()(RecordCache* cache) const {

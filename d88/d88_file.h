@@ -24,16 +24,17 @@
 //
 // File positions are 32-bit: the reader addresses the first 2 GiB of its input.
 //
-// The records that walks over the tracks have met are remembered by their file position, for
-// every image of the file alike: ID, sector count, data size and the record that follows. A
-// walk that reaches a remembered record goes on along remembered records without reading them
-// again, whichever track or image it belongs to and wherever in a run it started. Records kept
-// in the order a walk met them are crossed 64 or 4,096 at a time when they neither end the walk
-// nor hold the sought ID (the first record with that ID in such a stretch is looked up), so a
-// read over 65,535 of them takes at most about 300 steps; records met in another order (a walk
-// that began further on in the run, made first) are gone along one at a time, from memory. A
-// record is read by its 16 bytes, and a sector's data only when the sector is read: a record
-// more than a window past the one before it in its walk is read alone, not through a new
+// A walk over a few records, as the tracks of real disks are, is read again each time: that
+// costs less than remembering it. The records that longer walks have met are remembered by
+// their file position, for every image of the file alike: ID, sector count, data size and the
+// record that follows. A walk that reaches a remembered record goes on along remembered records
+// without reading them again, whichever track or image it belongs to and wherever in a run it
+// started. Records kept in the order a walk met them are crossed 64 or 4,096 at a time when they
+// neither end the walk nor hold the sought ID (the first record with that ID in such a stretch is
+// looked up), so a read over 65,535 of them takes at most about 300 steps; records met in another
+// order (a walk that began further on in the run, made first) are gone along one at a time, from
+// memory. A record is read by its 16 bytes, and a sector's data only when the sector is read: a
+// record more than a window past the one before it in its walk is read alone, not through a new
 // window, so records 64 KiB apart cost one read of 16 bytes each.
 //
 // The object itself is small (see the assertion below), so it may live anywhere, a thread's
@@ -137,6 +138,8 @@ class D88File {
   static constexpr std::int32_t cacheIndexBits = cacheBits + 1;
   static constexpr std::uint32_t cacheIndexSize = 1u << cacheIndexBits;
   static constexpr std::int32_t smallestIndexBits = 10;
+  // A walk over this many records or fewer is read again each time rather than remembered.
+  static constexpr std::int32_t shortWalk = 32;
   static constexpr std::int32_t levelCount = 2;
   static constexpr std::int32_t unitBits[levelCount] = {6, 12};
   static constexpr std::uint32_t noSlot = 0xFFFFFFFFu;
@@ -180,13 +183,14 @@ class D88File {
     bool found;
     std::int64_t dataPosition;
     std::int32_t dataSize;
+    bool walkGoesOn;  // the walk went past the records it was allowed to read, undecided
   };
 
   void scanImages();
   std::int64_t trackStart(std::int32_t track) const;
   std::int32_t trackTableEntry(std::int32_t track) const;
   FoundRecord findInWalk(std::int64_t start, std::uint32_t id);
-  FoundRecord findByReading(std::int64_t start, std::uint32_t id);
+  FoundRecord findByReading(std::int64_t start, std::uint32_t id, std::int32_t mostRecords);
   bool makeCache();
   void clearCache(bool keepIndexSize);
   std::uint32_t slotAt(std::int64_t position) const;
