@@ -738,9 +738,29 @@ TEST_F(SectorRunTest, RunsStepAcrossTrackSides) {
   }
 }
 
-TEST_F(SectorRunTest, TheDefaultRangeOf16SectorsStopsAtTheFirstMissingOne) {
+TEST_F(SectorRunTest, TheSectorNumberingDecidesWhereARunTurnsToTheNextTrackSide) {
   openDisk();
-  EXPECT_EQ(run(9, 4, 1, 4, 3, 6144).first, 2048);
+  struct NumberingCase {
+    const char* what;
+    int first, last;
+    Bytes expected;
+  };
+  const std::vector<NumberingCase> cases = {
+      {"1 to 5, the set's: on to track 10 after sector 5", 1, 5,
+       sectors({{9, 4}, {9, 5}, {10, 1}, {10, 2}})},
+      {"1 to 4: on to track 10 after sector 4, sector 5 left out", 1, 4,
+       sectors({{9, 4}, {10, 1}, {10, 2}, {10, 3}})},
+      {"2 to 5: on to sector 2 of track 10", 2, 5, sectors({{9, 4}, {9, 5}, {10, 2}, {10, 3}})},
+      {"1 to 16, a reader's own: no sector 6 on track 9, so the run stops", 1, 16,
+       sectors({{9, 4}, {9, 5}})},
+  };
+  for (const NumberingCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    reader.setSectorRange(c.first, c.last);
+    const auto [got, buffer] = run(9, 4, 1, 4, 3, 4096);
+    ASSERT_EQ(got, static_cast<std::int32_t>(c.expected.size()));
+    EXPECT_EQ(prefix(buffer, static_cast<std::size_t>(got)), c.expected);
+  }
 }
 
 TEST_F(SectorRunTest, AMissingSectorEndsTheRunAndLeavesTheRestOfTheBuffer) {
