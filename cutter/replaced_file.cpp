@@ -89,16 +89,23 @@ std::error_code ReplacedFile::write(const unsigned char* bytes, std::int32_t len
   return platform::writeAll(descriptor_, bytes, length);
 }
 
-std::error_code ReplacedFile::commit() {
-  const std::error_code closed = platform::closeFile(descriptor_);
+// Closes the temporary file before it takes its name; on an error, or when an interruption
+// waits, the file is removed and the error returned.
+std::error_code ReplacedFile::closeForRename() {
+  std::error_code error = platform::closeFile(descriptor_);
   descriptor_ = -1;
-  if (closed) {
-    abandon();
-    return closed;
+  if (!error && interruption::interrupted()) {
+    error = std::make_error_code(std::errc::interrupted);
   }
-  if (interruption::interrupted()) {
+  if (error) {
     abandon();
-    return std::make_error_code(std::errc::interrupted);
+  }
+  return error;
+}
+
+std::error_code ReplacedFile::commit() {
+  if (const std::error_code closed = closeForRename()) {
+    return closed;
   }
   const std::error_code renamed = platform::renameOver(pendingPath, name_);
   if (renamed) {
@@ -114,15 +121,8 @@ std::error_code ReplacedFile::commitUnlessItIs(const platform::FileId& kept, boo
   if (!lookAtCommit_) {
     return commit();
   }
-  const std::error_code closed = platform::closeFile(descriptor_);
-  descriptor_ = -1;
-  if (closed) {
-    abandon();
+  if (const std::error_code closed = closeForRename()) {
     return closed;
-  }
-  if (interruption::interrupted()) {
-    abandon();
-    return std::make_error_code(std::errc::interrupted);
   }
   // Where nothing stands under the name, the file takes it in one step and there is nothing to
   // look at: no other file's permissions to keep, and no input to spare.

@@ -48,6 +48,7 @@ class ReplacedFile {
                                  const platform::EntryStatus& replaced);
 
  private:
+  std::error_code closeForRename();
   std::error_code create(const char* name);
   void finish();
 

@@ -12,6 +12,9 @@
 // name passes through the ANSI code page.
 namespace platform {
 
+// The bytes of an input the reader addresses, 2 GiB: the most of it that is mapped or held.
+inline constexpr std::int64_t addressableBytes = std::int64_t{1} << 31;
+
 // The input file, read by position. An input that cannot be read that way (a pipe, a FIFO, a
 // terminal) is read whole into memory when it is opened, up to the 2 GiB the reader addresses.
 // A regular file is mapped into memory where the system allows it, so that the reader reads it
@@ -39,6 +42,8 @@ class FileSource : public ByteSource {
 
  private:
   std::error_code readWhole();
+  // Reads the next bytes of a stream into `out`: how many, 0 at its end, or -1 with `error` set.
+  std::int32_t readNext(unsigned char* out, std::int32_t count, std::error_code& error);
   void map();
 
   std::intptr_t handle_ = -1;  // a descriptor, or a HANDLE on Windows

@@ -16,9 +16,6 @@ namespace platform {
 
 namespace {
 
-constexpr std::int64_t addressableBytes =
-    std::int64_t{std::numeric_limits<std::int32_t>::max()} + 1;
-
 bool readsByPosition(const struct stat& status) {
   return S_ISREG(status.st_mode) || S_ISBLK(status.st_mode);
 }
@@ -172,33 +169,17 @@ void FileSource::map() {
   mappingSlot_ = slot;
 }
 
-// Reads a stream that cannot be read by position to its end, into memory.
-std::error_code FileSource::readWhole() {
-  constexpr std::size_t chunk = 1 << 20;
-  std::size_t filled = 0;
+std::int32_t FileSource::readNext(unsigned char* out, std::int32_t count, std::error_code& error) {
   for (;;) {
-    if (whole_.size() - filled < chunk) {
-      whole_.resize(filled + chunk);
+    const ssize_t got = ::read(static_cast<int>(handle_), out, static_cast<std::size_t>(count));
+    if (got >= 0) {
+      return static_cast<std::int32_t>(got);
     }
-    const ssize_t got = ::read(static_cast<int>(handle_), whole_.data() + filled, chunk);
-    if (got < 0 && errno == EINTR) {
-      continue;
-    }
-    if (got < 0) {
-      return lastError();
-    }
-    if (got == 0) {
-      break;
-    }
-    filled += static_cast<std::size_t>(got);
-    if (static_cast<std::int64_t>(filled) > addressableBytes) {
-      return std::make_error_code(std::errc::file_too_large);
+    if (errno != EINTR) {
+      error = lastError();
+      return -1;
     }
   }
-  whole_.resize(filled);
-  inMemory_ = true;
-  length_ = static_cast<std::int64_t>(filled);
-  return {};
 }
 
 void FileSource::close() {

@@ -14,9 +14,6 @@ namespace platform {
 
 namespace {
 
-constexpr std::int64_t addressableBytes =
-    std::int64_t{std::numeric_limits<std::int32_t>::max()} + 1;
-
 std::wstring wide(const char* path) {
   return std::filesystem::u8path(path).wstring();
 }
@@ -91,33 +88,16 @@ std::error_code FileSource::open(const char* path) {
   return {};
 }
 
-// Reads a stream that cannot be read by position to its end, into memory.
-std::error_code FileSource::readWhole() {
-  constexpr DWORD chunk = 1 << 20;
-  std::size_t filled = 0;
-  for (;;) {
-    if (whole_.size() - filled < chunk) {
-      whole_.resize(filled + chunk);
+std::int32_t FileSource::readNext(unsigned char* out, std::int32_t count, std::error_code& error) {
+  DWORD got = 0;
+  if (!ReadFile(handleOf(handle_), out, static_cast<DWORD>(count), &got, nullptr)) {
+    if (GetLastError() == ERROR_BROKEN_PIPE) {
+      return 0;  // the writing end is closed: the end of the stream
     }
-    DWORD got = 0;
-    if (!ReadFile(handleOf(handle_), whole_.data() + filled, chunk, &got, nullptr)) {
-      if (GetLastError() == ERROR_BROKEN_PIPE) {
-        break;  // the writing end is closed: the end of the stream
-      }
-      return lastSystemError();
-    }
-    if (got == 0) {
-      break;
-    }
-    filled += got;
-    if (static_cast<std::int64_t>(filled) > addressableBytes) {
-      return std::make_error_code(std::errc::file_too_large);
-    }
+    error = lastSystemError();
+    return -1;
   }
-  whole_.resize(filled);
-  inMemory_ = true;
-  length_ = static_cast<std::int64_t>(filled);
-  return {};
+  return static_cast<std::int32_t>(got);
 }
 
 void FileSource::close() {
