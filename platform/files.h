@@ -97,12 +97,10 @@ std::error_code renameOver(const char* from, const char* to);
 // does, and also where the system or its file system cannot rename that way.
 std::error_code renameIfFree(const char* from, const char* to);
 
-// Before a new file, open at `descriptor`, replaces `name`: refuses (permission denied) when
-// the file there is one its owner may not write, as opening it for writing would; otherwise
-// gives the new file the permission bits of the file it replaces. A new name keeps those the
-// file was created with.
-std::error_code takePermissionsOf(const char* name, int descriptor);
-// The same with what statusOfEntry told of `name` just before.
+// Before a new file, open at `descriptor`, replaces `name`, of which statusOfEntry told
+// `replaced` just before: refuses (permission denied) when the file there is one its owner may
+// not write, as opening it for writing would; otherwise gives the new file the permission bits
+// of the file it replaces. A new name keeps those the file was created with.
 std::error_code takePermissionsOf(const EntryStatus& replaced, const char* name, int descriptor);
 // The same for a new file that is already closed, at `path`.
 std::error_code takePermissionsOnto(const EntryStatus& replaced, const char* name,

@@ -193,7 +193,11 @@ std::error_code renameOver(const char* from, const char* to) {
   }
 }
 
-std::error_code takePermissionsOf(const char* name, int) {
+namespace {
+
+// Windows keeps no permission bits to carry over: a read-only file at `name` is refused, as
+// opening it for writing would be.
+std::error_code refuseReadOnly(const char* name) {
   const DWORD attributes = GetFileAttributesW(wide(name).c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
       (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
@@ -202,12 +206,14 @@ std::error_code takePermissionsOf(const char* name, int) {
   return {};
 }
 
-std::error_code takePermissionsOf(const EntryStatus&, const char* name, int descriptor) {
-  return takePermissionsOf(name, descriptor);
+}  // namespace
+
+std::error_code takePermissionsOf(const EntryStatus&, const char* name, int) {
+  return refuseReadOnly(name);
 }
 
 std::error_code takePermissionsOnto(const EntryStatus&, const char* name, const char*) {
-  return takePermissionsOf(name, -1);
+  return refuseReadOnly(name);
 }
 
 // Without MOVEFILE_REPLACE_EXISTING the move fails when the target exists.
