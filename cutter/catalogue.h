@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
+#include <iterator>
 
 #include "disk_set.h"
 
@@ -111,6 +113,16 @@ inline constexpr CutEntry cutCatalogue[] = {
 constexpr std::int32_t cutLength(const CutEntry& entry) {
   return entry.kind == CutKind::halfSector ? diskSet::sectorSize / 2
                                            : entry.sectorCount * diskSet::sectorSize;
+}
+
+// The row of the catalogue that writes file `name`, or -1 for a name it does not hold.
+inline std::int32_t catalogueRowOf(const char* name) {
+  for (std::int32_t row = 0; row < static_cast<std::int32_t>(std::size(cutCatalogue)); ++row) {
+    if (std::strcmp(cutCatalogue[row].name, name) == 0) {
+      return row;
+    }
+  }
+  return -1;
 }
 
 // Every file is assembled whole in a buffer of one disk's size.

@@ -5,8 +5,6 @@
 #include "messages.h"
 #include "replaced_file.h"
 
-namespace {}  // namespace
-
 OutputDirectory::OutputDirectory(const char* inputPath) : input_(platform::idOfFile(inputPath)) {}
 
 void OutputDirectory::printLine(const char* line) {
@@ -84,9 +82,10 @@ bool OutputDirectory::finishFile(const CutDamage& damage) {
   }
   // The entry at `name` itself is the input when it is a hard link of it or the very name it
   // was given by. A symbolic link at `name` is an entry of its own, which the rename replaces.
+  const std::int32_t row = catalogueRowOf(name);
   bool isTheInput = false;
   if (!error) {
-    error = file_.commitUnlessItIs(input_, isTheInput);
+    error = file_.commitUnlessItIs(input_, row >= 0 && written_[row], isTheInput);
   }
   if (isTheInput) {
     return reportUnwritable(name, messages::isTheInput);
@@ -97,6 +96,9 @@ bool OutputDirectory::finishFile(const CutDamage& damage) {
     return reportUnwritable(name, error.default_error_condition().message());
   }
   ++summary_.filesWritten;
+  if (row >= 0) {
+    written_[row] = true;
+  }
   if (!damage.whole()) {
     ++summary_.filesNotWhole;
     console::errf(messages::notWhole, name, describeDamage(damage).c_str(), damage.zeroBytes,

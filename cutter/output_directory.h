@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <iterator>
 #include <string>
 
+#include "catalogue.h"
 #include "command_line.h"
 #include "cut_output.h"
 #include "platform/files.h"
@@ -42,6 +44,10 @@ class OutputDirectory : public CutOutput {
 
   platform::FileId input_;
   RunSummary summary_;
+  // The catalogue's files written so far. A file written again, as from an input holding the
+  // same disk twice, is left as it is when it already holds the new bytes: the name ends with
+  // the same bytes, without the cost of a replacement for every copy of the disk.
+  bool written_[std::size(cutCatalogue)] = {};
   // The file being written: its name, its temporary file and the first error writing it.
   const char* name_ = nullptr;
   std::int32_t length_ = 0;

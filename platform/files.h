@@ -93,6 +93,11 @@ int createExclusive(const char* path);
 std::error_code writeAll(int descriptor, const unsigned char* bytes, std::int32_t length);
 std::error_code closeFile(int descriptor);
 std::error_code renameOver(const char* from, const char* to);
+// Opens the file at `path` for reading (the descriptor, or -1), a symbolic link there not
+// followed, and reads the next bytes from it: how many, at most `count`, 0 at its end, -1 on
+// an error.
+int openToRead(const char* path);
+std::int32_t readSome(int descriptor, unsigned char* out, std::int32_t count);
 // Renames `from` to `to` in one step only when no entry named `to` exists; an error when one
 // does, and also where the system or its file system cannot rename that way.
 std::error_code renameIfFree(const char* from, const char* to);

@@ -273,14 +273,21 @@ std::string cannotWriteLine(const std::string& name, const std::string& reason) 
   return "marlsplit: cannot write " + name + ": " + reason;
 }
 
-// The same disk with one byte of every sector changed: another image of it.
-Image withEverySectorChanged(Image disk) {
+// The same disk with byte `at` of every sector of the tracks from `fromTrack` on changed.
+Image withSectorsChanged(Image disk, std::size_t at, int fromTrack = 0) {
   for (auto& [track, records] : disk.tracks) {
     for (d88Build::SectorRecord& record : records) {
-      record.data[100] ^= 0xFF;
+      if (track >= fromTrack) {
+        record.data[at] ^= 0xFF;
+      }
     }
   }
   return disk;
+}
+
+// The same disk with one byte of every sector changed: another image of it.
+Image withEverySectorChanged(Image disk) {
+  return withSectorsChanged(std::move(disk), 100);
 }
 
 class CutTest : public MarlsplitTest {
@@ -557,12 +564,38 @@ TEST_F(CutTest, AnExistingFileIsReplaced) {
   EXPECT_EQ(outputs(), filesOfDisk(a, 0));
 }
 
+// Each image writes its files over the earlier image's, whether their bytes differ anywhere
+// (at the start of a sector, at its end, or only past a file's first 32 KiB, in the last
+// tracks of ADPCM) or not at all.
 TEST_F(CutTest, ALaterImageOfTheSameDiskReplacesTheFiles) {
-  const Image first = d88Build::setDisk(4), later = withEverySectorChanged(first);
-  const RunResult result = runOn(d88Build::concatenate({first.bytes(), later.bytes()}));
-  EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.out, linesOf(joined({linesOfDisk(4), linesOfDisk(4)})));
-  EXPECT_EQ(outputs(), filesOfDisk(later, 4));
+  const int g = diskSet::highestCutDisk;
+  const Image first = d88Build::setDisk(g);
+  const Image startChanged = withEverySectorChanged(first);
+  const Image endChanged = withSectorsChanged(first, diskSet::sectorSize - 1);
+  const Image farChanged = withSectorsChanged(first, 100, 20);
+  const std::vector<std::vector<const Image*>> inputs = {
+      {&first, &startChanged},
+      {&first, &first},
+      {&first, &endChanged},
+      {&endChanged, &first, &first},
+      {&first, &farChanged},
+      {&first, &farChanged, &first},
+  };
+  for (std::size_t i = 0; i < inputs.size(); ++i) {
+    SCOPED_TRACE(i);
+    const std::vector<const Image*>& images = inputs[i];
+    std::vector<Bytes> parts;
+    std::vector<std::vector<std::string>> lines;
+    for (const Image* image : images) {
+      parts.push_back(image->bytes());
+      lines.push_back(linesOfDisk(g));
+    }
+    const RunResult result = runOn(d88Build::concatenate(parts));
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.out, linesOf(joined(lines)));
+    EXPECT_EQ(outputs(), filesOfDisk(*images.back(), g));
+  }
 }
 
 // The other files of the disk are cut all the same, and the run ends with status 1.

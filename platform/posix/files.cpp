@@ -170,16 +170,11 @@ void FileSource::map() {
 }
 
 std::int32_t FileSource::readNext(unsigned char* out, std::int32_t count, std::error_code& error) {
-  for (;;) {
-    const ssize_t got = ::read(static_cast<int>(handle_), out, static_cast<std::size_t>(count));
-    if (got >= 0) {
-      return static_cast<std::int32_t>(got);
-    }
-    if (errno != EINTR) {
-      error = lastError();
-      return -1;
-    }
+  const std::int32_t got = readSome(static_cast<int>(handle_), out, count);
+  if (got < 0) {
+    error = lastError();
   }
+  return got;
 }
 
 void FileSource::close() {
@@ -269,6 +264,19 @@ std::error_code writeAll(int descriptor, const unsigned char* bytes, std::int32_
     done += static_cast<std::int32_t>(written);
   }
   return {};
+}
+
+int openToRead(const char* path) {
+  return ::open(path, O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+}
+
+std::int32_t readSome(int descriptor, unsigned char* out, std::int32_t count) {
+  for (;;) {
+    const ssize_t got = ::read(descriptor, out, static_cast<std::size_t>(count));
+    if (got >= 0 || errno != EINTR) {
+      return static_cast<std::int32_t>(got);
+    }
+  }
 }
 
 std::error_code closeFile(int descriptor) {

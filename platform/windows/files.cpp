@@ -168,6 +168,26 @@ std::error_code writeAll(int descriptor, const unsigned char* bytes, std::int32_
   return {};
 }
 
+// A reparse point at `path`, a symbolic link among them, is opened itself, not followed.
+int openToRead(const char* path) {
+  const HANDLE file = CreateFileW(wide(path).c_str(), GENERIC_READ,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    return -1;
+  }
+  const int descriptor =
+      _open_osfhandle(reinterpret_cast<std::intptr_t>(file), _O_RDONLY | _O_BINARY);
+  if (descriptor < 0) {
+    CloseHandle(file);
+  }
+  return descriptor;
+}
+
+std::int32_t readSome(int descriptor, unsigned char* out, std::int32_t count) {
+  return _read(descriptor, out, static_cast<unsigned>(count));
+}
+
 std::error_code closeFile(int descriptor) {
   return _close(descriptor) == 0 ? std::error_code{} : lastError();
 }
