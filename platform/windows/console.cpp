@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <cstdio>
+
 namespace platform::console {
 
 namespace {
@@ -13,8 +15,14 @@ HANDLE handleOf(Stream stream) {
 }  // namespace
 
 // Windows has no signal for a closed pipe or a file-size limit, and a closed standard handle
-// is simply absent: writes to it fail and are reported.
+// is simply absent: writes to it fail and are reported. Standard output that is no console (a
+// file, a pipe, the null device) is written in blocks, as the C library writes it elsewhere:
+// Windows' own takes every character device for a terminal and writes each line as it comes,
+// in pieces.
 bool prepareStreams() {
+  if (formOf(Stream::output) == Form::bytes) {
+    std::setvbuf(stdout, nullptr, _IOFBF, BUFSIZ);
+  }
   return false;
 }
 
