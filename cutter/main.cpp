@@ -28,12 +28,20 @@ std::vector<const char*> inputsOf(int argc, char* argv[], bool ownWindow) {
   return inputs;
 }
 
+// The source every input is read through, each in turn. It is never destroyed: the last input
+// stays open until the process ends and goes with it, as a mapping of it goes at no cost of its
+// own then, where unmapping it first costs about a twentieth of a whole run.
+platform::FileSource& inputSource() {
+  static platform::FileSource* const source = new platform::FileSource;
+  return *source;
+}
+
 // Cuts every input in turn into the current directory, exactly as runs of the program one
 // after another on each of them would. False when anything went wrong.
 bool cutEveryInput(const std::vector<const char*>& inputs, RunSummary& summary) {
   bool allWell = true;
   for (const char* path : inputs) {
-    platform::FileSource input;
+    platform::FileSource& input = inputSource();
     const std::error_code error = input.open(path);
     if (error == std::errc::file_too_large) {
       console::errUtf8f(messages::streamTooLong, path);
