@@ -9,18 +9,39 @@
 
 namespace {
 
-// Reads `length` bytes of the run from sector (track, c, h, r) on into `into`, zeros where the
-// image gives less, notes those sectors in `damage` and moves the address past them.
-void readRunPart(D88File& reader, std::int32_t& track, std::int32_t& c, std::int32_t& h,
-                 std::int32_t& r, std::int32_t length, unsigned char* into, CutDamage& damage) {
+// Zeros for what the image does not give, when sectors are stored where the input holds them.
+const unsigned char zeroSector[diskSet::sectorSize] = {};
+
+// A piece of a file stored from where the input holds it: at most this many sectors, each a
+// span of the input and, where the image gives less than a sector, a span of zeros.
+constexpr std::int32_t inPlacePieceSectors = 32;
+using PieceSpans = ByteSpan[2 * inPlacePieceSectors];
+
+// Reads `length` bytes of the run from sector (track, c, h, r) on, with zeros where the image
+// gives less, notes those sectors in `damage` and moves the address past them. The bytes are
+// copied into `into`, or, when `spans` is given, left where the input holds them and listed
+// there: returns the count of spans then.
+std::int32_t readRunPart(D88File& reader, std::int32_t& track, std::int32_t& c, std::int32_t& h,
+                         std::int32_t& r, std::int32_t length, unsigned char* into, ByteSpan* spans,
+                         CutDamage& damage) {
+  std::int32_t count = 0;
   for (std::int32_t done = 0; done < length; done += diskSet::sectorSize) {
     const std::int32_t step =
         length - done < diskSet::sectorSize ? length - done : diskSet::sectorSize;
+    const unsigned char* data = nullptr;
     const std::int32_t got =
-        reader.readSector(track, c, h, r, diskSet::sizeCode, into + done, step);
+        spans != nullptr ? reader.sectorInPlace(track, c, h, r, diskSet::sizeCode, step, data)
+                         : reader.readSector(track, c, h, r, diskSet::sizeCode, into + done, step);
+    if (spans != nullptr && got > 0) {
+      spans[count++] = {data, got};
+    }
     if (got < step) {
       // Only what the image did not give is zeroed: the rest of the run is written once.
-      std::memset(into + done + got, 0, static_cast<std::size_t>(step - got));
+      if (spans != nullptr) {
+        spans[count++] = {zeroSector, step - got};
+      } else {
+        std::memset(into + done + got, 0, static_cast<std::size_t>(step - got));
+      }
       if (damage.gapCount < CutDamage::maxGaps) {
         damage.gaps[damage.gapCount++] = {track, r, got, step};
         damage.zeroBytes += step - got;
@@ -28,6 +49,7 @@ void readRunPart(D88File& reader, std::int32_t& track, std::int32_t& c, std::int
     }
     reader.stepToNextSector(track, c, h, r);
   }
+  return count;
 }
 
 bool cut(D88File& reader, CutBuffer& buffer, CutOutput& output, const char* name,
@@ -41,21 +63,32 @@ bool cut(D88File& reader, CutBuffer& buffer, CutOutput& output, const char* name
     output.printLine(line);
     return output.storeFile(name, buffer, length, damage);
   }
-  // The file goes out as it is read, one piece at a time through the start of the buffer, so
-  // that no more memory is touched than one piece. Every sector is read even when the file
-  // cannot be stored, so that a read error there is still noticed.
+  // The file goes out as it is read, one piece at a time: from where the input holds it when
+  // the reader reads it in place, so that no byte is copied on the way, or else through the
+  // start of the buffer, so that no more memory is touched than one piece. Every sector is read
+  // even when the file cannot be stored, so that a read error there is still noticed.
   char line[64];
   std::snprintf(line, sizeof line, messages::cutting, name);
   output.printLine(line);
   const bool begun = output.beginFile(name, length);
+  PieceSpans spans;
+  const bool inPlace = reader.readsInPlace();
+  if (inPlace && piece > inPlacePieceSectors * diskSet::sectorSize) {
+    piece = inPlacePieceSectors * diskSet::sectorSize;
+  }
   damage.gapCount = 0;
   damage.zeroBytes = 0;
   std::int32_t c = track / 2, h = track % 2, r = startSector;
   for (std::int32_t done = 0; done < length; done += piece) {
     const std::int32_t part = length - done < piece ? length - done : piece;
-    readRunPart(reader, track, c, h, r, part, buffer, damage);
+    std::int32_t count =
+        readRunPart(reader, track, c, h, r, part, buffer, inPlace ? spans : nullptr, damage);
+    if (!inPlace) {
+      spans[0] = {buffer, part};
+      count = 1;
+    }
     if (begun) {
-      output.storePiece(buffer, part);
+      output.storePiece(spans, count);
     }
   }
   return begun && output.finishFile(damage);
@@ -106,7 +139,7 @@ void readCutRun(D88File& reader, std::int32_t track, std::int32_t startSector, s
   damage.gapCount = 0;
   damage.zeroBytes = 0;
   std::int32_t c = track / 2, h = track % 2;
-  readRunPart(reader, track, c, h, startSector, length, buffer, damage);
+  readRunPart(reader, track, c, h, startSector, length, buffer, nullptr, damage);
 }
 
 bool cutSectors(D88File& reader, CutBuffer& buffer, CutOutput& output, const char* name,

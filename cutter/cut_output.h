@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "byte_source.h"
+
 // The sectors of a file's run that the image did not give in full: each is missing (no record
 // with its ID, or one that could not be read) or short (its record holds fewer bytes than a
 // sector). Their place in the file holds zeros.
@@ -46,8 +48,10 @@ class CutOutput {
   // handed to storeFile. The cut then calls beginFile, storePiece for the bytes in order, and,
   // when beginFile succeeded, finishFile with the damage of the whole file. False from
   // beginFile or finishFile when the file could not be stored; the output tells the user why.
+  // A piece comes as spans, valid during the call: the sectors where the input holds them and
+  // zeros, when the reader reads its input in place, or else the piece copied out whole.
   virtual std::int32_t pieceBytes() const { return 0; }
   virtual bool beginFile(const char* /*name*/, std::int32_t /*length*/) { return false; }
-  virtual void storePiece(const unsigned char* /*bytes*/, std::int32_t /*length*/) {}
+  virtual void storePiece(const ByteSpan* /*spans*/, std::int32_t /*count*/) {}
   virtual bool finishFile(const CutDamage& /*damage*/) { return false; }
 };

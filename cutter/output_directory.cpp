@@ -46,7 +46,8 @@ bool OutputDirectory::storeFile(const char* name, const unsigned char* bytes, st
   if (!beginFile(name, length)) {
     return false;
   }
-  storePiece(bytes, length);
+  const ByteSpan whole{bytes, length};
+  storePiece(&whole, 1);
   return finishFile(damage);
 }
 
@@ -64,9 +65,9 @@ bool OutputDirectory::beginFile(const char* name, std::int32_t length) {
   return true;
 }
 
-void OutputDirectory::storePiece(const unsigned char* bytes, std::int32_t length) {
+void OutputDirectory::storePiece(const ByteSpan* spans, std::int32_t count) {
   if (!writeError_) {
-    writeError_ = file_.write(bytes, length);
+    writeError_ = file_.write(spans, count);
   }
 }
 

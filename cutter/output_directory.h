@@ -27,7 +27,7 @@ class OutputDirectory : public CutOutput {
   // memory than one piece.
   std::int32_t pieceBytes() const override { return 32 * 1024; }
   bool beginFile(const char* name, std::int32_t length) override;
-  void storePiece(const unsigned char* bytes, std::int32_t length) override;
+  void storePiece(const ByteSpan* spans, std::int32_t count) override;
   bool finishFile(const CutDamage& damage) override;
 
   // Whether every file written so far came whole from the image.

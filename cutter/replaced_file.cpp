@@ -126,7 +126,12 @@ std::error_code ReplacedFile::create(const char* name) {
 }
 
 std::error_code ReplacedFile::write(const unsigned char* bytes, std::int32_t length) {
-  return platform::writeAll(descriptor_, bytes, length);
+  const ByteSpan span{bytes, length};
+  return write(&span, 1);
+}
+
+std::error_code ReplacedFile::write(const ByteSpan* spans, std::int32_t count) {
+  return platform::writeAll(descriptor_, spans, count);
 }
 
 // Closes the temporary file before it takes its name; on an error, or when an interruption

@@ -30,8 +30,9 @@ class ReplacedFile {
   // Creates the temporary file for `name` without looking at what stands under the name yet:
   // commitUnlessItIs looks at it, only when something does, before replacing it.
   std::error_code beginBeforeLooking(const char* name);
-  // Appends `length` bytes.
+  // Appends `length` bytes, or the `count` spans in order.
   std::error_code write(const unsigned char* bytes, std::int32_t length);
+  std::error_code write(const ByteSpan* spans, std::int32_t count);
   // Closes the temporary file and renames it over the name.
   std::error_code commit();
   // The same for a file begun before looking: the file takes the name in one step when nothing

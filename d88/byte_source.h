@@ -3,6 +3,12 @@
 #include <cstdint>
 #include <system_error>
 
+// Bytes that lie in memory: a sector where the input holds it, a piece of a file, zeros.
+struct ByteSpan {
+  const unsigned char* bytes;
+  std::int32_t length;
+};
+
 // Where the reader's bytes come from: a file, memory, a file in a browser, or a test's source
 // that fails on purpose. The reader asks for bytes by position and never assumes more.
 class ByteSource {

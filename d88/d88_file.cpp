@@ -197,18 +197,43 @@ std::int64_t D88File::trackStart(std::int32_t track) const {
   return isAddressable(position) ? position : -1;
 }
 
-std::int32_t D88File::readSector(std::int32_t track, std::int32_t c, std::int32_t h, std::int32_t r,
-                                 std::int32_t n, unsigned char* buffer, std::int32_t maxLength) {
+// The record of sector (c, h, r, n) in the walk of track index `track` of the selected image.
+D88File::FoundRecord D88File::findSector(std::int32_t track, std::int32_t c, std::int32_t h,
+                                         std::int32_t r, std::int32_t n) {
   const std::int64_t start = trackStart(track);
   if (start < 0 || !isIdByte(c) || !isIdByte(h) || !isIdByte(r) || !isIdByte(n)) {
-    return 0;
+    return {false, 0, 0, false};
   }
-  const FoundRecord found = findInWalk(start, idOf(c, h, r, n));
+  return findInWalk(start, idOf(c, h, r, n));
+}
+
+std::int32_t D88File::readSector(std::int32_t track, std::int32_t c, std::int32_t h, std::int32_t r,
+                                 std::int32_t n, unsigned char* buffer, std::int32_t maxLength) {
+  const FoundRecord found = findSector(track, c, h, r, n);
   if (!found.found) {
     return 0;
   }
   const std::int32_t length = found.dataSize < maxLength ? found.dataSize : maxLength;
   return length > 0 ? readAt(found.dataPosition, buffer, length) : 0;
+}
+
+// The bytes readSector would copy: those of the record's data that the window, the whole
+// input here, holds.
+std::int32_t D88File::sectorInPlace(std::int32_t track, std::int32_t c, std::int32_t h,
+                                    std::int32_t r, std::int32_t n, std::int32_t maxLength,
+                                    const unsigned char*& data) {
+  if (source_ == nullptr || !readsInPlace()) {
+    return 0;
+  }
+  const FoundRecord found = findSector(track, c, h, r, n);
+  const std::int64_t held = windowStart_ + std::int64_t{windowLength_} - found.dataPosition;
+  if (!found.found || held <= 0) {
+    return 0;
+  }
+  std::int64_t length = found.dataSize < maxLength ? found.dataSize : maxLength;
+  length = length < held ? length : held;
+  data = windowBytes_ + (found.dataPosition - windowStart_);
+  return static_cast<std::int32_t>(length > 0 ? length : 0);
 }
 
 // The walk goes over the records of a track from its first one: a record with a sector count

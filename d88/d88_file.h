@@ -103,6 +103,19 @@ class D88File {
   std::int32_t readSector(std::int32_t track, std::int32_t c, std::int32_t h, std::int32_t r,
                           std::int32_t n, unsigned char* buffer, std::int32_t maxLength);
 
+  // Whether the input lies in memory (ByteSource::bytesInMemory), so that sectorInPlace gives
+  // the bytes of a sector where they lie.
+  bool readsInPlace() const {
+    return windowBytes_ != nullptr && windowBytes_ != windowStorage_.get();
+  }
+
+  // readSector without the copy, for an input read in place: points `data` at the bytes of the
+  // sector in the input's memory, which stay there while the input is open, and returns their
+  // count, at most `maxLength`; 0 when the sector is not found or the input is not read in
+  // place.
+  std::int32_t sectorInPlace(std::int32_t track, std::int32_t c, std::int32_t h, std::int32_t r,
+                             std::int32_t n, std::int32_t maxLength, const unsigned char*& data);
+
   // Reads `length` bytes of consecutive sectors from (track, c, h, r, n) on, in steps of one
   // sector (128 << n bytes, the last step possibly shorter). After sector `lastSector` the run
   // goes on at `firstSector` of the other head of the same cylinder, or of head 0 of the next
@@ -188,6 +201,8 @@ class D88File {
 
   void scanImages();
   std::int64_t trackStart(std::int32_t track) const;
+  FoundRecord findSector(std::int32_t track, std::int32_t c, std::int32_t h, std::int32_t r,
+                         std::int32_t n);
   std::int32_t trackTableEntry(std::int32_t track) const;
   FoundRecord findInWalk(std::int64_t start, std::uint32_t id);
   FoundRecord findByReading(std::int64_t start, std::uint32_t id, std::int32_t mostRecords);

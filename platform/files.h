@@ -90,7 +90,9 @@ EntryStatus statusOfEntry(const char* path);
 // Writing one file: a new file created exclusively (the descriptor, or -1 and errno set),
 // written whole, closed, and renamed over its final name, or removed.
 int createExclusive(const char* path);
-std::error_code writeAll(int descriptor, const unsigned char* bytes, std::int32_t length);
+// writeAll writes the `count` spans in order, whole; spans of a mapped input that shrank give
+// zeros for what it lost, as its reads do.
+std::error_code writeAll(int descriptor, const ByteSpan* spans, std::int32_t count);
 std::error_code closeFile(int descriptor);
 std::error_code renameOver(const char* from, const char* to);
 // Opens the file at `path` for reading (the descriptor, or -1), a symbolic link there not

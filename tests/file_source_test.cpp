@@ -2,6 +2,7 @@
 // when it cannot be read by position, and never the end of the process when it shrinks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -40,6 +41,34 @@ TEST(FileSourceTest, AMappedFileThatShrinksWhileReadGivesZerosAndSaysSo) {
   EXPECT_TRUE(platform::inputShrankWhileRead());
   input.close();
   EXPECT_FALSE(platform::inputShrankWhileRead()) << "it concerns the input that is open";
+}
+
+TEST(FileSourceTest, SpansOfAMappedFileThatShrankAreWrittenWithZerosAndSaySo) {
+  testSupport::TempDir temp;
+  Bytes pages(3 * 65536);
+  for (std::size_t i = 0; i < pages.size(); ++i) {
+    pages[i] = static_cast<unsigned char>(i % 251 + 1);
+  }
+  const fs::path path = temp.work() / "SET.d88";
+  testSupport::writeFile(path, pages);
+  platform::FileSource input;
+  ASSERT_FALSE(input.open(path.string().c_str()));
+  const unsigned char* bytes = input.bytesInMemory();
+  ASSERT_NE(bytes, nullptr);
+
+  // Cut to its first 65,536 bytes before the rest was ever read: the write itself meets the
+  // pages the file no longer holds.
+  fs::resize_file(path, 65536);
+  const ByteSpan spans[] = {{bytes, 1000}, {bytes + 1000, 100000}, {bytes + 101000, 95608}};
+  const std::string out = (temp.work() / "MA100").string();
+  const int descriptor = platform::createExclusive(out.c_str());
+  ASSERT_GE(descriptor, 0);
+  EXPECT_FALSE(platform::writeAll(descriptor, spans, 3));
+  EXPECT_FALSE(platform::closeFile(descriptor));
+  EXPECT_TRUE(platform::inputShrankWhileRead());
+  Bytes expected(pages.size(), 0);
+  std::copy(pages.begin(), pages.begin() + 65536, expected.begin());
+  EXPECT_EQ(testSupport::readFile(temp.work() / "MA100"), expected);
 }
 
 TEST(FileSourceTest, AnInputThatCannotSeekIsHeldWhole) {

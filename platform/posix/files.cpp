@@ -2,6 +2,7 @@
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -250,20 +251,74 @@ int createExclusive(const char* path) {
   return ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
 }
 
-std::error_code writeAll(int descriptor, const unsigned char* bytes, std::int32_t length) {
-  std::int32_t done = 0;
-  while (done < length) {
-    const ssize_t written =
-        ::write(descriptor, bytes + done, static_cast<std::size_t>(length - done));
+namespace {
+
+// Reads a byte of every page the vectors cover. A page of a mapped input that lies past its end
+// now is then replaced by zeros by the guard, which notes that the input shrank.
+void readEveryPage(const iovec* vectors, int count) {
+  const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+  for (int i = 0; i < count; ++i) {
+    const volatile unsigned char* bytes = static_cast<const unsigned char*>(vectors[i].iov_base);
+    for (std::size_t at = 0; at < vectors[i].iov_len; at += page) {
+      static_cast<void>(bytes[at]);
+    }
+    if (vectors[i].iov_len > 0) {
+      static_cast<void>(bytes[vectors[i].iov_len - 1]);
+    }
+  }
+}
+
+}  // namespace
+
+// The spans go out in as few calls as the system takes them. A span of a mapped input that
+// shrank makes the system refuse the write (EFAULT) where a read of it would raise SIGBUS: its
+// pages are read here once, so that the guard gives zeros for what the input lost, and the
+// write is made again.
+std::error_code writeAll(int descriptor, const ByteSpan* spans, std::int32_t count) {
+  constexpr int batch = 64;
+  iovec vectors[batch];
+  std::int32_t next = 0;   // the first span not yet written whole
+  std::size_t done = 0;    // bytes of span `next` written
+  bool pagesRead = false;  // the pages of the vectors below were read after a refusal
+  while (true) {
+    while (next < count && done == static_cast<std::size_t>(spans[next].length)) {
+      ++next;
+      done = 0;
+    }
+    if (next == count) {
+      return {};
+    }
+    int used = 0;
+    for (std::int32_t i = next; i < count && used < batch; ++i) {
+      const std::size_t skip = i == next ? done : 0;
+      vectors[used].iov_base = const_cast<unsigned char*>(spans[i].bytes) + skip;
+      vectors[used].iov_len = static_cast<std::size_t>(spans[i].length) - skip;
+      ++used;
+    }
+    const ssize_t written = ::writev(descriptor, vectors, used);
     if (written < 0 && errno == EINTR) {
+      continue;
+    }
+    if (written < 0 && errno == EFAULT && !pagesRead) {
+      readEveryPage(vectors, used);
+      pagesRead = true;
       continue;
     }
     if (written <= 0) {
       return written < 0 ? lastError() : std::make_error_code(std::errc::io_error);
     }
-    done += static_cast<std::int32_t>(written);
+    pagesRead = false;
+    for (std::size_t left = static_cast<std::size_t>(written); left > 0;) {
+      const std::size_t rest = static_cast<std::size_t>(spans[next].length) - done;
+      const std::size_t take = left < rest ? left : rest;
+      done += take;
+      left -= take;
+      if (done == static_cast<std::size_t>(spans[next].length)) {
+        ++next;
+        done = 0;
+      }
+    }
   }
-  return {};
 }
 
 int openToRead(const char* path) {

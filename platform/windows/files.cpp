@@ -156,14 +156,18 @@ int createExclusive(const char* path) {
                 _S_IREAD | _S_IWRITE);
 }
 
-std::error_code writeAll(int descriptor, const unsigned char* bytes, std::int32_t length) {
-  std::int32_t done = 0;
-  while (done < length) {
-    const int written = _write(descriptor, bytes + done, static_cast<unsigned>(length - done));
-    if (written <= 0) {
-      return written < 0 ? lastError() : std::make_error_code(std::errc::io_error);
+// The input is read by position here, so a piece comes as one span; spans of an input held in
+// memory are written one by one.
+std::error_code writeAll(int descriptor, const ByteSpan* spans, std::int32_t count) {
+  for (std::int32_t i = 0; i < count; ++i) {
+    for (std::int32_t done = 0; done < spans[i].length;) {
+      const int written =
+          _write(descriptor, spans[i].bytes + done, static_cast<unsigned>(spans[i].length - done));
+      if (written <= 0) {
+        return written < 0 ? lastError() : std::make_error_code(std::errc::io_error);
+      }
+      done += written;
     }
-    done += written;
   }
   return {};
 }
