@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "platform/interruption.h"
 #include "test_support.h"
@@ -45,6 +46,33 @@ TEST_F(ReplacedFileTest, ReplacesAFileWhole) {
   EXPECT_EQ(testSupport::readFile("MA100"), bytes);
   EXPECT_EQ(testSupport::readFile("MB100"), Bytes{});
   EXPECT_EQ(testSupport::entriesIn("."), (std::set<std::string>{"MA100", "MB100"}));
+}
+
+// A file given as many spans, as sectors where the input holds them and zeros between, holds
+// them in order: more spans than one call of the system takes, more bytes than one gathering.
+TEST_F(ReplacedFileTest, AFileWrittenAsSpansHoldsThemInOrder) {
+  Bytes sectors(300 * 1024);
+  for (std::size_t i = 0; i < sectors.size(); ++i) {
+    sectors[i] = static_cast<unsigned char>(i % 253 + 1);
+  }
+  const unsigned char zeros[1024] = {};
+  std::vector<ByteSpan> spans;
+  Bytes expected;
+  for (std::int32_t i = 0; i < 300; ++i) {
+    const std::int32_t length = i % 7 == 3 ? 300 : 1024;
+    spans.push_back({sectors.data() + i * 1024, length});
+    expected.insert(expected.end(), sectors.begin() + i * 1024,
+                    sectors.begin() + i * 1024 + length);
+    if (length < 1024) {
+      spans.push_back({zeros, 1024 - length});
+      expected.insert(expected.end(), 1024 - length, 0);
+    }
+  }
+  ReplacedFile file;
+  ASSERT_FALSE(file.begin("ADPCM"));
+  ASSERT_FALSE(file.write(spans.data(), static_cast<std::int32_t>(spans.size())));
+  ASSERT_FALSE(file.commit());
+  EXPECT_EQ(testSupport::readFile("ADPCM"), expected);
 }
 
 TEST_F(ReplacedFileTest, AFailureLeavesWhatStoodUnderTheName) {

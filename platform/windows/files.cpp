@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <limits>
 
@@ -156,20 +157,46 @@ int createExclusive(const char* path) {
                 _S_IREAD | _S_IWRITE);
 }
 
-// The input is read by position here, so a piece comes as one span; spans of an input held in
-// memory are written one by one.
-std::error_code writeAll(int descriptor, const ByteSpan* spans, std::int32_t count) {
-  for (std::int32_t i = 0; i < count; ++i) {
-    for (std::int32_t done = 0; done < spans[i].length;) {
-      const int written =
-          _write(descriptor, spans[i].bytes + done, static_cast<unsigned>(spans[i].length - done));
-      if (written <= 0) {
-        return written < 0 ? lastError() : std::make_error_code(std::errc::io_error);
-      }
-      done += written;
+namespace {
+
+std::error_code writeBytes(int descriptor, const unsigned char* bytes, std::size_t length) {
+  for (std::size_t done = 0; done < length;) {
+    const int written = _write(descriptor, bytes + done, static_cast<unsigned>(length - done));
+    if (written <= 0) {
+      return written < 0 ? lastError() : std::make_error_code(std::errc::io_error);
     }
+    done += static_cast<std::size_t>(written);
   }
   return {};
+}
+
+}  // namespace
+
+// Windows has no gathering write for ordinary files: spans, the sectors of an input held in
+// memory, are gathered 32 KiB at a time here, so that a file takes a few calls, not one a
+// sector. A single span, a piece read by position, goes out as it is.
+std::error_code writeAll(int descriptor, const ByteSpan* spans, std::int32_t count) {
+  if (count == 1) {
+    return writeBytes(descriptor, spans[0].bytes, static_cast<std::size_t>(spans[0].length));
+  }
+  static unsigned char gathered[32 * 1024];
+  std::size_t filled = 0;
+  for (std::int32_t i = 0; i < count; ++i) {
+    for (std::size_t done = 0; done < static_cast<std::size_t>(spans[i].length);) {
+      if (filled == sizeof gathered) {
+        if (const std::error_code error = writeBytes(descriptor, gathered, filled)) {
+          return error;
+        }
+        filled = 0;
+      }
+      const std::size_t left = static_cast<std::size_t>(spans[i].length) - done;
+      const std::size_t take = left < sizeof gathered - filled ? left : sizeof gathered - filled;
+      std::memcpy(gathered + filled, spans[i].bytes + done, take);
+      filled += take;
+      done += take;
+    }
+  }
+  return writeBytes(descriptor, gathered, filled);
 }
 
 // A reparse point at `path`, a symbolic link among them, is opened itself, not followed.
