@@ -1,9 +1,36 @@
 #include "output_directory.h"
 
+#include <cstring>
+
 #include "console.h"
 #include "cut.h"
 #include "messages.h"
 #include "replaced_file.h"
+
+namespace {
+
+// The earlier file of a name is read a piece at a time, into one buffer: one file is written
+// at a time.
+constexpr std::int32_t earlierPiece = 32 * 1024;
+unsigned char earlierBytes[earlierPiece];
+
+// Reads up to `count` bytes from `descriptor`, fewer only at its end; -1 on an error.
+std::int32_t readUpTo(int descriptor, unsigned char* out, std::int32_t count) {
+  std::int32_t done = 0;
+  while (done < count) {
+    const std::int32_t got = platform::readSome(descriptor, out + done, count - done);
+    if (got < 0) {
+      return -1;
+    }
+    if (got == 0) {
+      break;
+    }
+    done += got;
+  }
+  return done;
+}
+
+}  // namespace
 
 OutputDirectory::OutputDirectory(const char* inputPath) : input_(platform::idOfFile(inputPath)) {}
 
@@ -52,29 +79,95 @@ bool OutputDirectory::storeFile(const char* name, const unsigned char* bytes, st
 }
 
 bool OutputDirectory::beginFile(const char* name, std::int32_t length) {
+  name_ = name;
+  length_ = length;
+  row_ = catalogueRowOf(name);
+  writeError_.clear();
+  if (row_ >= 0 && written_[row_]) {
+    earlier_ = platform::openToRead(name);
+    matched_ = 0;
+    if (earlier_ >= 0) {
+      return true;
+    }
+  }
   // What stands under `name` is looked at when the file is finished, and only when something
   // does (ReplacedFile::commitUnlessItIs).
   const std::error_code error = file_.beginBeforeLooking(name);
   if (error) {
+    name_ = nullptr;
     // Described as the C library describes the same error, where there is one.
     return reportUnwritable(name, error.default_error_condition().message());
   }
-  name_ = name;
-  length_ = length;
-  writeError_.clear();
   return true;
 }
 
 void OutputDirectory::storePiece(const ByteSpan* spans, std::int32_t count) {
-  if (!writeError_) {
+  if (earlier_ >= 0 && !stillMatchesEarlier(spans, count)) {
+    writeAnewFromHere();
+  }
+  if (earlier_ < 0 && !writeError_) {
     writeError_ = file_.write(spans, count);
   }
 }
 
+// Whether the earlier file's next bytes are those of the spans; they are read past either way,
+// and counted as matched only when the whole piece matches.
+bool OutputDirectory::stillMatchesEarlier(const ByteSpan* spans, std::int32_t count) {
+  std::int64_t piece = 0;
+  for (std::int32_t i = 0; i < count; ++i) {
+    for (std::int32_t done = 0; done < spans[i].length;) {
+      const std::int32_t left = spans[i].length - done;
+      const std::int32_t asked = left < earlierPiece ? left : earlierPiece;
+      if (readUpTo(earlier_, earlierBytes, asked) != asked ||
+          std::memcmp(earlierBytes, spans[i].bytes + done, static_cast<std::size_t>(asked)) != 0) {
+        return false;
+      }
+      done += asked;
+      piece += asked;
+    }
+  }
+  matched_ += piece;
+  return true;
+}
+
+// The new bytes differ from the earlier file's from here on: the file is written anew, in a
+// temporary file as any file is, starting with the bytes that matched, copied from the earlier
+// file itself (the same file, read again from its start, whatever stands under its name now).
+void OutputDirectory::writeAnewFromHere() {
+  std::error_code error = file_.beginBeforeLooking(name_);
+  if (!error && !platform::rewindFile(earlier_)) {
+    error = platform::lastError();
+  }
+  for (std::int64_t done = 0; !error && done < matched_;) {
+    const std::int64_t left = matched_ - done;
+    const std::int32_t asked = static_cast<std::int32_t>(left < earlierPiece ? left : earlierPiece);
+    error = readUpTo(earlier_, earlierBytes, asked) == asked
+                ? file_.write(earlierBytes, asked)
+                : std::make_error_code(std::errc::io_error);
+    done += asked;
+  }
+  closeEarlier();
+  writeError_ = error;
+}
+
+void OutputDirectory::closeEarlier() {
+  platform::closeFile(earlier_);
+  earlier_ = -1;
+}
+
 bool OutputDirectory::finishFile(const CutDamage& damage) {
+  // Every byte matched the earlier file's: it holds the new file whole when it holds no more.
+  unsigned char beyond = 0;
+  if (earlier_ >= 0 && readUpTo(earlier_, &beyond, 1) != 0) {
+    writeAnewFromHere();
+  }
   const char* name = name_;
   const std::int32_t length = length_;
   name_ = nullptr;
+  const bool keptEarlier = earlier_ >= 0;
+  if (keptEarlier) {
+    closeEarlier();
+  }
   std::error_code error = writeError_;
   // An input that shrank while it was read in place has given zeros for the bytes it lost, which
   // may be any of this file's: no file is written from it any more.
@@ -83,10 +176,9 @@ bool OutputDirectory::finishFile(const CutDamage& damage) {
   }
   // The entry at `name` itself is the input when it is a hard link of it or the very name it
   // was given by. A symbolic link at `name` is an entry of its own, which the rename replaces.
-  const std::int32_t row = catalogueRowOf(name);
   bool isTheInput = false;
-  if (!error) {
-    error = file_.commitUnlessItIs(input_, row >= 0 && written_[row], isTheInput);
+  if (!error && !keptEarlier) {
+    error = file_.commitUnlessItIs(input_, isTheInput);
   }
   if (isTheInput) {
     return reportUnwritable(name, messages::isTheInput);
@@ -97,8 +189,8 @@ bool OutputDirectory::finishFile(const CutDamage& damage) {
     return reportUnwritable(name, error.default_error_condition().message());
   }
   ++summary_.filesWritten;
-  if (row >= 0) {
-    written_[row] = true;
+  if (row_ >= 0) {
+    written_[row_] = true;
   }
   if (!damage.whole()) {
     ++summary_.filesNotWhole;

@@ -41,16 +41,25 @@ class OutputDirectory : public CutOutput {
 
  private:
   bool reportUnwritable(const char* name, const std::string& reason);
+  bool stillMatchesEarlier(const ByteSpan* spans, std::int32_t count);
+  void writeAnewFromHere();
+  void closeEarlier();
 
   platform::FileId input_;
   RunSummary summary_;
   // The catalogue's files written so far. A file written again, as from an input holding the
-  // same disk twice, is left as it is when it already holds the new bytes: the name ends with
-  // the same bytes, without the cost of a replacement for every copy of the disk.
+  // same disk twice, is first compared with the one this run left under its name: while its
+  // bytes match, nothing is written, and when they match to the end the name keeps that file,
+  // which holds them already. Where they differ, the file is written anew from its start, as
+  // any file is. So every copy of a disk costs a read of its files, not a replacement of each.
   bool written_[std::size(cutCatalogue)] = {};
-  // The file being written: its name, its temporary file and the first error writing it.
+  int earlier_ = -1;          // the earlier file, open while the new bytes match it
+  std::int64_t matched_ = 0;  // the bytes of it they have matched
+  // The file being written: its name and catalogue row, its temporary file and the first error
+  // writing it.
   const char* name_ = nullptr;
   std::int32_t length_ = 0;
+  std::int32_t row_ = -1;
   ReplacedFile file_;
   std::error_code writeError_;
 };

@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 
 #include "platform/files.h"
 #include "platform/interruption.h"
@@ -31,45 +30,6 @@ void randomToken(char (&token)[7]) {
     mixed /= 36;
   }
   token[6] = '\0';
-}
-
-// Reads up to `count` bytes from `descriptor`, fewer only at its end; -1 on an error.
-std::int32_t readUpTo(int descriptor, unsigned char* out, std::int32_t count) {
-  std::int32_t done = 0;
-  while (done < count) {
-    const std::int32_t got = platform::readSome(descriptor, out + done, count - done);
-    if (got < 0) {
-      return -1;
-    }
-    if (got == 0) {
-      break;
-    }
-    done += got;
-  }
-  return done;
-}
-
-// Whether the files at `path` and `otherPath` hold the same bytes; false when either cannot be
-// read whole.
-bool sameBytes(const char* path, const char* otherPath) {
-  // One file is compared at a time in the process, as one is written at a time.
-  static unsigned char piece[2][32 * 1024];
-  const int descriptors[2] = {platform::openToRead(path), platform::openToRead(otherPath)};
-  bool same = descriptors[0] >= 0 && descriptors[1] >= 0;
-  while (same) {
-    const std::int32_t got = readUpTo(descriptors[0], piece[0], sizeof piece[0]);
-    same = got >= 0 && readUpTo(descriptors[1], piece[1], sizeof piece[1]) == got &&
-           std::memcmp(piece[0], piece[1], static_cast<std::size_t>(got)) == 0;
-    if (got < static_cast<std::int32_t>(sizeof piece[0])) {
-      break;
-    }
-  }
-  for (const int descriptor : descriptors) {
-    if (descriptor >= 0) {
-      platform::closeFile(descriptor);
-    }
-  }
-  return same;
 }
 
 }  // namespace
@@ -161,8 +121,7 @@ std::error_code ReplacedFile::commit() {
   return {};
 }
 
-std::error_code ReplacedFile::commitUnlessItIs(const platform::FileId& kept, bool mayKeepSameBytes,
-                                               bool& refused) {
+std::error_code ReplacedFile::commitUnlessItIs(const platform::FileId& kept, bool& refused) {
   refused = false;
   if (!lookAtCommit_) {
     return commit();
@@ -184,10 +143,6 @@ std::error_code ReplacedFile::commitUnlessItIs(const platform::FileId& kept, boo
     return {};
   }
   std::error_code error = platform::takePermissionsOnto(replaced, name_, pendingPath);
-  if (!error && mayKeepSameBytes && sameBytes(pendingPath, name_)) {
-    abandon();
-    return {};
-  }
   if (!error) {
     error = platform::renameOver(pendingPath, name_);
   }

@@ -38,11 +38,8 @@ class ReplacedFile {
   // The same for a file begun before looking: the file takes the name in one step when nothing
   // stands there; otherwise what stands there is looked at, left as it is and the temporary
   // file removed when it is `kept` (`refused` set, no error), else replaced keeping its
-  // permissions, as begin would have done. When `mayKeepSameBytes`, a file there that holds
-  // exactly the new bytes is left as it is and the temporary file removed, with no error:
-  // the name then holds what the replacement would have given it, without the cost of one.
-  std::error_code commitUnlessItIs(const platform::FileId& kept, bool mayKeepSameBytes,
-                                   bool& refused);
+  // permissions, as begin would have done.
+  std::error_code commitUnlessItIs(const platform::FileId& kept, bool& refused);
   // Closes and removes the temporary file, if one is open.
   void abandon();
 

@@ -8,11 +8,13 @@
 #include <filesystem>
 #include <limits>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "catalogue.h"
 #include "d88_builder.h"
+#include "output_directory.h"
 #include "test_support.h"
 
 namespace {
@@ -131,6 +133,56 @@ TEST_F(CommandLineTest, AReadErrorIsReportedOnceAndWhatItDoesNotTouchIsCutExactl
       EXPECT_EQ(err.substr(err.size() - message.size()), message);
       EXPECT_EQ(err.find("cannot read"), err.rfind("cannot read"));
     }
+  }
+}
+
+// A file written a second time in one run is compared with the one the run left under its
+// name: kept when that holds the bytes already, otherwise written anew whole, whatever was done
+// to it in between (bytes changed past the first piece, added or cut off).
+TEST_F(CommandLineTest, AFileWrittenAgainKeepsTheEarlierOneOnlyWhenItHoldsTheSameBytes) {
+  Bytes adpcm(235 * 1024);
+  for (std::size_t i = 0; i < adpcm.size(); ++i) {
+    adpcm[i] = static_cast<unsigned char>(i * 7 % 251);
+  }
+  Bytes later = adpcm;
+  later[200000] ^= 0xFF;
+  struct Case {
+    const char* what;
+    void (*change)(const fs::path& file);
+    const Bytes* stored;
+    bool keepsTheFile;
+  };
+  const Case cases[] = {
+      {"left as it was", [](const fs::path&) {}, &adpcm, true},
+      {"left as it was, other bytes stored", [](const fs::path&) {}, &later, false},
+      {"a byte changed past the first piece",
+       [](const fs::path& file) {
+         Bytes bytes = testSupport::readFile(file);
+         bytes[100000] ^= 1;
+         testSupport::writeFile(file, bytes);
+       },
+       &adpcm, false},
+      {"a byte added",
+       [](const fs::path& file) {
+         Bytes bytes = testSupport::readFile(file);
+         bytes.push_back(0);
+         testSupport::writeFile(file, bytes);
+       },
+       &adpcm, false},
+      {"cut short", [](const fs::path& file) { fs::resize_file(file, 50000); }, &adpcm, false},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.what);
+    fs::remove("ADPCM");
+    OutputDirectory output("input.d88");
+    const CutDamage whole{};
+    ASSERT_TRUE(output.storeFile("ADPCM", adpcm.data(), 235 * 1024, whole));
+    test.change("ADPCM");
+    const platform::FileId before = platform::idOfEntry("ADPCM");
+    EXPECT_TRUE(output.storeFile("ADPCM", test.stored->data(), 235 * 1024, whole));
+    EXPECT_EQ(testSupport::readFile("ADPCM"), *test.stored);
+    EXPECT_EQ(platform::idOfEntry("ADPCM").sameAs(before), test.keepsTheFile);
+    EXPECT_EQ(testSupport::entriesIn("."), std::set<std::string>{"ADPCM"});
   }
 }
 

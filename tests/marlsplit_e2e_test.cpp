@@ -574,12 +574,8 @@ TEST_F(CutTest, ALaterImageOfTheSameDiskReplacesTheFiles) {
   const Image endChanged = withSectorsChanged(first, diskSet::sectorSize - 1);
   const Image farChanged = withSectorsChanged(first, 100, 20);
   const std::vector<std::vector<const Image*>> inputs = {
-      {&first, &startChanged},
-      {&first, &first},
-      {&first, &endChanged},
-      {&endChanged, &first, &first},
-      {&first, &farChanged},
-      {&first, &farChanged, &first},
+      {&first, &startChanged},       {&first, &first},      {&first, &endChanged},
+      {&endChanged, &first, &first}, {&first, &farChanged}, {&first, &farChanged, &first},
   };
   for (std::size_t i = 0; i < inputs.size(); ++i) {
     SCOPED_TRACE(i);

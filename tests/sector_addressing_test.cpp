@@ -41,7 +41,8 @@ TEST(SectorAddressingTest, TracksThatShareTheirIdsReadTheirOwnData) {
     Image image;
     for (int track = 0; track < 3; ++track) {
       for (int r = 1; r <= recordsPerTrack; ++r) {
-        image.tracks[track].push_back(record(0, 0, r, 3, static_cast<std::uint8_t>(track * 60 + r)));
+        image.tracks[track].push_back(
+            record(0, 0, r, 3, static_cast<std::uint8_t>(track * 60 + r)));
       }
     }
     const Bytes bytes = image.bytes();
@@ -64,8 +65,8 @@ TEST(SectorAddressingTest, EveryIdByteValueIsReadable) {
     int c, h, r, n;
   };
   const IdCase cases[] = {
-      {0, 0, 255, 3}, {255, 0, 1, 3}, {0, 255, 1, 3}, {0, 0, 1, 255}, {255, 255, 255, 255},
-      {0, 0, 0, 0},
+      {0, 0, 255, 3}, {255, 0, 1, 3},       {0, 255, 1, 3},
+      {0, 0, 1, 255}, {255, 255, 255, 255}, {0, 0, 0, 0},
   };
   Image image;
   std::uint8_t fill = 1;

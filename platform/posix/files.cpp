@@ -321,8 +321,9 @@ std::error_code writeAll(int descriptor, const ByteSpan* spans, std::int32_t cou
   }
 }
 
+// Never waits: a FIFO put at `path` opens at once, and reads as empty.
 int openToRead(const char* path) {
-  return ::open(path, O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  return ::open(path, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
 }
 
 std::int32_t readSome(int descriptor, unsigned char* out, std::int32_t count) {
@@ -332,6 +333,10 @@ std::int32_t readSome(int descriptor, unsigned char* out, std::int32_t count) {
       return static_cast<std::int32_t>(got);
     }
   }
+}
+
+bool rewindFile(int descriptor) {
+  return lseek(descriptor, 0, SEEK_SET) == 0;
 }
 
 std::error_code closeFile(int descriptor) {
