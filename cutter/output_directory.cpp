@@ -110,23 +110,38 @@ void OutputDirectory::storePiece(const ByteSpan* spans, std::int32_t count) {
   }
 }
 
-// Whether the earlier file's next bytes are those of the spans; they are read past either way,
-// and counted as matched only when the whole piece matches.
+// Whether the earlier file's next bytes are those of the spans, read a buffer at a time; they
+// are read past either way, and counted as matched only when the whole piece matches.
 bool OutputDirectory::stillMatchesEarlier(const ByteSpan* spans, std::int32_t count) {
-  std::int64_t piece = 0;
+  std::int64_t total = 0;
   for (std::int32_t i = 0; i < count; ++i) {
-    for (std::int32_t done = 0; done < spans[i].length;) {
-      const std::int32_t left = spans[i].length - done;
-      const std::int32_t asked = left < earlierPiece ? left : earlierPiece;
-      if (readUpTo(earlier_, earlierBytes, asked) != asked ||
-          std::memcmp(earlierBytes, spans[i].bytes + done, static_cast<std::size_t>(asked)) != 0) {
+    total += spans[i].length;
+  }
+  std::int32_t span = 0;
+  std::int32_t inSpan = 0;  // bytes of spans[span] compared
+  for (std::int64_t done = 0; done < total;) {
+    const std::int32_t asked =
+        static_cast<std::int32_t>(total - done < earlierPiece ? total - done : earlierPiece);
+    if (readUpTo(earlier_, earlierBytes, asked) != asked) {
+      return false;
+    }
+    for (std::int32_t at = 0; at < asked;) {
+      const std::int32_t rest = spans[span].length - inSpan;
+      const std::int32_t take = rest < asked - at ? rest : asked - at;
+      if (std::memcmp(earlierBytes + at, spans[span].bytes + inSpan,
+                      static_cast<std::size_t>(take)) != 0) {
         return false;
       }
-      done += asked;
-      piece += asked;
+      at += take;
+      inSpan += take;
+      if (inSpan == spans[span].length) {
+        ++span;
+        inSpan = 0;
+      }
     }
+    done += asked;
   }
-  matched_ += piece;
+  matched_ += total;
   return true;
 }
 

@@ -65,7 +65,7 @@ TEST_F(ReplacedFileTest, AFileWrittenAsSpansHoldsThemInOrder) {
                     sectors.begin() + i * 1024 + length);
     if (length < 1024) {
       spans.push_back({zeros, 1024 - length});
-      expected.insert(expected.end(), 1024 - length, 0);
+      expected.insert(expected.end(), static_cast<std::size_t>(1024 - length), 0);
     }
   }
   ReplacedFile file;
