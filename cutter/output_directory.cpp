@@ -92,7 +92,7 @@ bool OutputDirectory::beginFile(const char* name, std::int32_t length) {
   }
   // What stands under `name` is looked at when the file is finished, and only when something
   // does (ReplacedFile::commitUnlessItIs).
-  const std::error_code error = file_.beginBeforeLooking(name);
+  const std::error_code error = file_.begin(name);
   if (error) {
     name_ = nullptr;
     // Described as the C library describes the same error, where there is one.
@@ -149,7 +149,7 @@ bool OutputDirectory::stillMatchesEarlier(const ByteSpan* spans, std::int32_t co
 // temporary file as any file is, starting with the bytes that matched, copied from the earlier
 // file itself (the same file, read again from its start, whatever stands under its name now).
 void OutputDirectory::writeAnewFromHere() {
-  std::error_code error = file_.beginBeforeLooking(name_);
+  std::error_code error = file_.begin(name_);
   if (!error && !platform::rewindFile(earlier_)) {
     error = platform::lastError();
   }

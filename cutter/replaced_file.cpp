@@ -35,28 +35,6 @@ void randomToken(char (&token)[7]) {
 }  // namespace
 
 std::error_code ReplacedFile::begin(const char* name) {
-  return begin(name, platform::statusOfEntry(name));
-}
-
-std::error_code ReplacedFile::begin(const char* name, const platform::EntryStatus& replaced) {
-  const std::error_code error = create(name);
-  if (error) {
-    return error;
-  }
-  const std::error_code refused = platform::takePermissionsOf(replaced, name, descriptor_);
-  if (refused) {
-    abandon();
-  }
-  return refused;
-}
-
-std::error_code ReplacedFile::beginBeforeLooking(const char* name) {
-  const std::error_code error = create(name);
-  lookAtCommit_ = !error;
-  return error;
-}
-
-std::error_code ReplacedFile::create(const char* name) {
   abandon();
   interruption::beginFileWork();
   constexpr int tries = 100;
@@ -108,24 +86,8 @@ std::error_code ReplacedFile::closeForRename() {
   return error;
 }
 
-std::error_code ReplacedFile::commit() {
-  if (const std::error_code closed = closeForRename()) {
-    return closed;
-  }
-  const std::error_code renamed = platform::renameOver(pendingPath, name_);
-  if (renamed) {
-    abandon();
-    return renamed;
-  }
-  finish();
-  return {};
-}
-
 std::error_code ReplacedFile::commitUnlessItIs(const platform::FileId& kept, bool& refused) {
   refused = false;
-  if (!lookAtCommit_) {
-    return commit();
-  }
   if (const std::error_code closed = closeForRename()) {
     return closed;
   }
@@ -154,10 +116,14 @@ std::error_code ReplacedFile::commitUnlessItIs(const platform::FileId& kept, boo
   return {};
 }
 
+std::error_code ReplacedFile::commit() {
+  bool refused = false;
+  return commitUnlessItIs(platform::FileId{}, refused);
+}
+
 void ReplacedFile::finish() {
   interruption::clearPending();
   name_ = nullptr;
-  lookAtCommit_ = false;
   interruption::endFileWork();
 }
 
@@ -172,19 +138,13 @@ void ReplacedFile::abandon() {
   platform::removeFile(pendingPath);
   interruption::clearPending();
   name_ = nullptr;
-  lookAtCommit_ = false;
   interruption::endFileWork();
 }
 
 std::error_code ReplacedFile::replace(const char* name, const unsigned char* bytes,
                                       std::int32_t length) {
-  return replace(name, bytes, length, platform::statusOfEntry(name));
-}
-
-std::error_code ReplacedFile::replace(const char* name, const unsigned char* bytes,
-                                      std::int32_t length, const platform::EntryStatus& replaced) {
   ReplacedFile file;
-  std::error_code error = file.begin(name, replaced);
+  std::error_code error = file.begin(name);
   if (!error) {
     error = file.write(bytes, length);
   }

@@ -23,37 +23,28 @@ class ReplacedFile {
   ReplacedFile(const ReplacedFile&) = delete;
   ReplacedFile& operator=(const ReplacedFile&) = delete;
 
-  // Creates the temporary file for `name`, a name in the current folder; `replaced` is what
-  // platform::statusOfEntry told of `name`, when the caller has just looked.
+  // Creates the temporary file for `name`, a name in the current folder. What stands under the
+  // name is not looked at yet: commitUnlessItIs looks at it, only when something does.
   std::error_code begin(const char* name);
-  std::error_code begin(const char* name, const platform::EntryStatus& replaced);
-  // Creates the temporary file for `name` without looking at what stands under the name yet:
-  // commitUnlessItIs looks at it, only when something does, before replacing it.
-  std::error_code beginBeforeLooking(const char* name);
   // Appends `length` bytes, or the `count` spans in order.
   std::error_code write(const unsigned char* bytes, std::int32_t length);
   std::error_code write(const ByteSpan* spans, std::int32_t count);
-  // Closes the temporary file and renames it over the name.
-  std::error_code commit();
-  // The same for a file begun before looking: the file takes the name in one step when nothing
-  // stands there; otherwise what stands there is looked at, left as it is and the temporary
-  // file removed when it is `kept` (`refused` set, no error), else replaced keeping its
-  // permissions, as begin would have done.
+  // Closes the temporary file and gives it the name: in one step when nothing stands there;
+  // otherwise what stands there is looked at, left as it is and the temporary file removed when
+  // it is `kept` (`refused` set, no error), else replaced, keeping its permissions.
   std::error_code commitUnlessItIs(const platform::FileId& kept, bool& refused);
+  // The same with nothing to keep.
+  std::error_code commit();
   // Closes and removes the temporary file, if one is open.
   void abandon();
 
   // Replaces file `name` with the `length` bytes at `bytes`, all or nothing.
   static std::error_code replace(const char* name, const unsigned char* bytes, std::int32_t length);
-  static std::error_code replace(const char* name, const unsigned char* bytes, std::int32_t length,
-                                 const platform::EntryStatus& replaced);
 
  private:
   std::error_code closeForRename();
-  std::error_code create(const char* name);
   void finish();
 
   const char* name_ = nullptr;
   int descriptor_ = -1;
-  bool lookAtCommit_ = false;
 };

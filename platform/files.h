@@ -79,7 +79,7 @@ FileId idOfEntry(const char* path);
 
 // What replacing the entry at `path` needs to know of it, from one look at it: its identity, as
 // idOfEntry gives it (unknown when there is no entry), and the permission bits a new file takes
-// from it (takePermissionsOf).
+// from it (takePermissionsOnto).
 struct EntryStatus {
   FileId id;
   bool regularFile = false;
@@ -106,12 +106,10 @@ bool rewindFile(int descriptor);
 // does, and also where the system or its file system cannot rename that way.
 std::error_code renameIfFree(const char* from, const char* to);
 
-// Before a new file, open at `descriptor`, replaces `name`, of which statusOfEntry told
-// `replaced` just before: refuses (permission denied) when the file there is one its owner may
-// not write, as opening it for writing would; otherwise gives the new file the permission bits
-// of the file it replaces. A new name keeps those the file was created with.
-std::error_code takePermissionsOf(const EntryStatus& replaced, const char* name, int descriptor);
-// The same for a new file that is already closed, at `path`.
+// Before a new file, closed at `path`, replaces `name`, of which statusOfEntry told `replaced`
+// just before: refuses (permission denied) when the file there is one its owner may not write,
+// as opening it for writing would; otherwise gives the new file the permission bits of the
+// file it replaces. A new name keeps those the file was created with.
 std::error_code takePermissionsOnto(const EntryStatus& replaced, const char* name,
                                     const char* path);
 void removeFile(const char* path);

@@ -356,40 +356,16 @@ std::error_code renameIfFree(const char* from, const char* to) {
 #endif
 }
 
-namespace {
-
-// The permission bits a new file takes from the file it replaces, or permission denied when that
-// file's owner may not write it. The set-user-ID, set-group-ID and sticky bits are not carried
-// over. False in `keep` when nothing is replaced and the new file keeps its own bits.
-std::error_code keptPermissions(const EntryStatus& replaced, mode_t& bits, bool& keep) {
-  keep = replaced.id.known && replaced.regularFile;
-  if (keep && (replaced.permissions & S_IWUSR) == 0) {
+// The set-user-ID, set-group-ID and sticky bits are not carried over.
+std::error_code takePermissionsOnto(const EntryStatus& replaced, const char*, const char* path) {
+  if (!replaced.id.known || !replaced.regularFile) {
+    return {};
+  }
+  if ((replaced.permissions & S_IWUSR) == 0) {
     return std::make_error_code(std::errc::permission_denied);
   }
-  bits = static_cast<mode_t>(replaced.permissions & 0777);
+  chmod(path, static_cast<mode_t>(replaced.permissions & 0777));
   return {};
-}
-
-}  // namespace
-
-std::error_code takePermissionsOnto(const EntryStatus& replaced, const char*, const char* path) {
-  mode_t bits = 0;
-  bool keep = false;
-  const std::error_code refused = keptPermissions(replaced, bits, keep);
-  if (!refused && keep) {
-    chmod(path, bits);
-  }
-  return refused;
-}
-
-std::error_code takePermissionsOf(const EntryStatus& replaced, const char*, int descriptor) {
-  mode_t bits = 0;
-  bool keep = false;
-  const std::error_code refused = keptPermissions(replaced, bits, keep);
-  if (!refused && keep) {
-    fchmod(descriptor, bits);
-  }
-  return refused;
 }
 
 void removeFile(const char* path) {

@@ -263,10 +263,6 @@ std::error_code refuseReadOnly(const char* name) {
 
 }  // namespace
 
-std::error_code takePermissionsOf(const EntryStatus&, const char* name, int) {
-  return refuseReadOnly(name);
-}
-
 std::error_code takePermissionsOnto(const EntryStatus&, const char* name, const char*) {
   return refuseReadOnly(name);
 }
