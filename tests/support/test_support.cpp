@@ -64,9 +64,17 @@ RunResult runProgram(const std::string& program, const TempDir& temp,
   command = '"' + command + '"';
   std::fflush(nullptr);
   RunResult result;
-  result.status = std::system(command.c_str());
-  result.out = readText(out);
-  result.err = readText(err);
+  // Under wine, cmd now and then fails to start a program that is there, with status 9009 and
+  // its "Can't recognize" line; the start is tried once more then, as that says nothing of the
+  // program.
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    result.status = std::system(command.c_str());
+    result.out = readText(out);
+    result.err = readText(err);
+    if (result.status != 9009 || result.err.find("Can't recognize") == std::string::npos) {
+      break;
+    }
+  }
   return result;
 }
 #else
