@@ -30,7 +30,7 @@ std::vector<const char*> inputsOf(int argc, char* argv[], bool ownWindow) {
 
 // The source every input is read through, each in turn. It is never destroyed: the last input
 // stays open until the process ends and goes with it, as a mapping of it goes at no cost of its
-// own then, where unmapping it first costs about a twentieth of a whole run.
+// own then, where unmapping it first is a measurable part of a whole run.
 platform::FileSource& inputSource() {
   static platform::FileSource* const source = new platform::FileSource;
   return *source;
