@@ -34,6 +34,14 @@ std::int32_t readUpTo(int descriptor, unsigned char* out, std::int32_t count) {
 
 OutputDirectory::OutputDirectory(const char* inputPath) : input_(platform::idOfFile(inputPath)) {}
 
+// A file left unfinished leaves no descriptor open behind it; its temporary file goes with
+// file_.
+OutputDirectory::~OutputDirectory() {
+  if (earlier_ >= 0) {
+    closeEarlier();
+  }
+}
+
 void OutputDirectory::printLine(const char* line) {
   console::out(line);
 }

@@ -17,6 +17,9 @@ class OutputDirectory : public CutOutput {
  public:
   // The cuts never write over the file at `inputPath`, whatever path or link names it.
   explicit OutputDirectory(const char* inputPath);
+  ~OutputDirectory() override;
+  OutputDirectory(const OutputDirectory&) = delete;
+  OutputDirectory& operator=(const OutputDirectory&) = delete;
 
   void printLine(const char* line) override;
   void diskRecognised(std::int32_t diskNumber) override;
