@@ -29,4 +29,32 @@ std::error_code FileSource::readWhole() {
   return {};
 }
 
+// Reads what is held in memory from there; the rest from the file, call after call until the
+// bytes asked are read or the file ends.
+std::int32_t FileSource::readAt(std::int64_t position, unsigned char* out, std::int32_t count) {
+  if (inMemory_) {
+    return MemorySource(whole_.data(), length_).readAt(position, out, count);
+  }
+  // A read of what is mapped copies it; a read past it goes to the file.
+  if (mapped_ != nullptr && position >= 0 && count >= 0 &&
+      static_cast<std::uint64_t>(position) + static_cast<std::uint64_t>(count) <= mappedLength_) {
+    return MemorySource(mapped_, static_cast<std::int64_t>(mappedLength_))
+        .readAt(position, out, count);
+  }
+  std::int32_t done = 0;
+  while (done < count) {
+    std::error_code error;
+    const std::int32_t got = readOnceAt(position + done, out + done, count - done, error);
+    if (got < 0) {
+      lastError_ = error;
+      return -1;
+    }
+    if (got == 0) {
+      break;
+    }
+    done += got;
+  }
+  return done;
+}
+
 }  // namespace platform

@@ -44,6 +44,10 @@ class FileSource : public ByteSource {
   std::error_code readWhole();
   // Reads the next bytes of a stream into `out`: how many, 0 at its end, or -1 with `error` set.
   std::int32_t readNext(unsigned char* out, std::int32_t count, std::error_code& error);
+  // Reads bytes from `position` on, as many as one call of the system gives: how many, 0 at the
+  // end of the file, or -1 with `error` set.
+  std::int32_t readOnceAt(std::int64_t position, unsigned char* out, std::int32_t count,
+                          std::error_code& error);
   void map();
 
   std::intptr_t handle_ = -1;  // a descriptor, or a HANDLE on Windows

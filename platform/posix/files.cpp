@@ -200,33 +200,19 @@ void FileSource::close() {
   whole_.shrink_to_fit();
 }
 
-std::int32_t FileSource::readAt(std::int64_t position, unsigned char* out, std::int32_t count) {
-  if (inMemory_) {
-    return MemorySource(whole_.data(), length_).readAt(position, out, count);
-  }
-  // A read of what is mapped copies it; a read past it goes to the file.
-  if (mapped_ != nullptr && position >= 0 && count >= 0 &&
-      static_cast<std::uint64_t>(position) + static_cast<std::uint64_t>(count) <= mappedLength_) {
-    return MemorySource(mapped_, static_cast<std::int64_t>(mappedLength_))
-        .readAt(position, out, count);
-  }
-  std::int32_t done = 0;
-  while (done < count) {
-    const ssize_t got = pread(static_cast<int>(handle_), out + done,
-                              static_cast<std::size_t>(count - done), position + done);
-    if (got < 0 && errno == EINTR) {
-      continue;
+std::int32_t FileSource::readOnceAt(std::int64_t position, unsigned char* out, std::int32_t count,
+                                    std::error_code& error) {
+  for (;;) {
+    const ssize_t got =
+        pread(static_cast<int>(handle_), out, static_cast<std::size_t>(count), position);
+    if (got >= 0) {
+      return static_cast<std::int32_t>(got);
     }
-    if (got < 0) {
-      lastError_ = lastError();
+    if (errno != EINTR) {
+      error = lastError();
       return -1;
     }
-    if (got == 0) {
-      break;
-    }
-    done += static_cast<std::int32_t>(got);
   }
-  return done;
 }
 
 FileId idOfFile(const char* path) {

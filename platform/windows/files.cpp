@@ -112,30 +112,21 @@ void FileSource::close() {
   whole_.shrink_to_fit();
 }
 
-std::int32_t FileSource::readAt(std::int64_t position, unsigned char* out, std::int32_t count) {
-  if (inMemory_) {
-    return MemorySource(whole_.data(), length_).readAt(position, out, count);
-  }
-  std::int32_t done = 0;
-  while (done < count) {
-    OVERLAPPED at{};
-    const std::uint64_t offset = static_cast<std::uint64_t>(position + done);
-    at.Offset = static_cast<DWORD>(offset & 0xFFFFFFFFu);
-    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
-    DWORD got = 0;
-    if (!ReadFile(handleOf(handle_), out + done, static_cast<DWORD>(count - done), &got, &at)) {
-      if (GetLastError() == ERROR_HANDLE_EOF) {
-        break;
-      }
-      lastError_ = lastSystemError();
-      return -1;
+std::int32_t FileSource::readOnceAt(std::int64_t position, unsigned char* out, std::int32_t count,
+                                    std::error_code& error) {
+  OVERLAPPED at{};
+  const std::uint64_t offset = static_cast<std::uint64_t>(position);
+  at.Offset = static_cast<DWORD>(offset & 0xFFFFFFFFu);
+  at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  DWORD got = 0;
+  if (!ReadFile(handleOf(handle_), out, static_cast<DWORD>(count), &got, &at)) {
+    if (GetLastError() == ERROR_HANDLE_EOF) {
+      return 0;
     }
-    if (got == 0) {
-      break;
-    }
-    done += static_cast<std::int32_t>(got);
+    error = lastSystemError();
+    return -1;
   }
-  return done;
+  return static_cast<std::int32_t>(got);
 }
 
 FileId idOfFile(const char* path) {
