@@ -13,7 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "messages.h"
+#include "floor_plan_words.h"
 
 namespace {
 
@@ -38,13 +38,10 @@ void writeFile(const char* name, const char* runs, const unsigned char* input, u
   constexpr int maxRuns = 256;
   iovec pieces[maxRuns];
   int count = 0;
-  for (const char* at = runs; *at != '\0' && count < maxRuns; ++count) {
-    char* end = nullptr;
-    const unsigned long long position = std::strtoull(at, &end, 10);
-    const unsigned long long length = std::strtoull(end + 1, &end, 10);
-    pieces[count] = {const_cast<unsigned char*>(input + position),
-                     static_cast<std::size_t>(length)};
-    at = *end == ',' ? end + 1 : end;
+  PlanRun run{};
+  for (const char* at = runs; count < maxRuns && nextPlanRun(at, run); ++count) {
+    pieces[count] = {const_cast<unsigned char*>(input + run.position),
+                     static_cast<std::size_t>(run.length)};
   }
   char temporary[64];
   std::snprintf(temporary, sizeof temporary, ".%s.%06u.tmp", name, serial);
@@ -82,20 +79,9 @@ int main(int argc, char* argv[]) {
     fail(argv[1]);
   }
   const unsigned serial = static_cast<unsigned>(getpid()) % 1000000;
-  for (int i = 2; i < argc; ++i) {
-    char line[64];
-    char* word = argv[i];
-    if (word[0] == '@') {
-      std::snprintf(line, sizeof line, messages::diskRecognised, word[1]);
-      print(line);
-      continue;
-    }
-    char* equals = std::strchr(word, '=');
-    *equals = '\0';
-    std::snprintf(line, sizeof line, messages::cutting, word);
-    print(line);
-    writeFile(word, equals + 1, static_cast<const unsigned char*>(mapped), serial);
-  }
+  followPlan(argv + 2, argc - 2, print, [&](const char* name, const char* runs) {
+    writeFile(name, runs, static_cast<const unsigned char*>(mapped), serial);
+  });
   if (write(1, output, outputLength) != static_cast<ssize_t>(outputLength)) {
     return 1;
   }

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "messages.h"
+#include "floor_plan_words.h"
 
 namespace {
 
@@ -50,11 +50,10 @@ void writeFile(const char* name, const char* runs, const unsigned char* input, u
     fail(temporary);
   }
   std::size_t filled = 0;
-  for (const char* at = runs; *at != '\0';) {
-    char* end = nullptr;
-    unsigned long long position = std::strtoull(at, &end, 10);
-    unsigned long long length = std::strtoull(end + 1, &end, 10);
-    at = *end == ',' ? end + 1 : end;
+  PlanRun run{};
+  for (const char* at = runs; nextPlanRun(at, run);) {
+    unsigned long long position = run.position;
+    unsigned long long length = run.length;
     while (length > 0) {
       const std::size_t take =
           static_cast<std::size_t>(length < sizeof piece - filled ? length : sizeof piece - filled);
@@ -92,20 +91,9 @@ int main(int argc, char* argv[]) {
     fail(argv[1]);
   }
   const unsigned serial = static_cast<unsigned>(GetCurrentProcessId()) % 1000000;
-  for (int i = 2; i < argc; ++i) {
-    char line[64];
-    char* word = argv[i];
-    if (word[0] == '@') {
-      std::snprintf(line, sizeof line, messages::diskRecognised, word[1]);
-      print(line);
-      continue;
-    }
-    char* equals = std::strchr(word, '=');
-    *equals = '\0';
-    std::snprintf(line, sizeof line, messages::cutting, word);
-    print(line);
-    writeFile(word, equals + 1, static_cast<const unsigned char*>(view), serial);
-  }
+  followPlan(argv + 2, argc - 2, print, [&](const char* name, const char* runs) {
+    writeFile(name, runs, static_cast<const unsigned char*>(view), serial);
+  });
   DWORD written = 0;
   WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), output, static_cast<DWORD>(outputLength), &written,
             nullptr);
