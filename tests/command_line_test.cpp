@@ -21,7 +21,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using d88Build::Bytes;
-using testSupport::TempDir;
 
 // The bytes of a file, failing every read that touches [failFrom, failTo): always when the
 // error lasts, or only the first such read when a retry gets past it.
@@ -54,14 +53,8 @@ class FailingSource : public ByteSource {
 };
 
 // Runs in a fresh folder of its own.
-class CommandLineTest : public ::testing::Test {
+class CommandLineTest : public testSupport::InTempDir {
  protected:
-  void SetUp() override {
-    previous = fs::current_path();
-    fs::current_path(temp.work());
-  }
-  void TearDown() override { fs::current_path(previous); }
-
   // Cuts `source` as the input "input.d88"; what it says on standard error goes to `err`.
   bool cut(ByteSource& source, std::string& err) {
     RunSummary summary;
@@ -71,8 +64,6 @@ class CommandLineTest : public ::testing::Test {
     return allWell;
   }
 
-  TempDir temp;
-  fs::path previous;
   CutBuffer buffer;
 };
 

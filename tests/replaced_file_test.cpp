@@ -24,18 +24,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using d88Build::Bytes;
-using testSupport::TempDir;
 
-class ReplacedFileTest : public ::testing::Test {
+class ReplacedFileTest : public testSupport::InTempDir {
  protected:
-  void SetUp() override {
-    previous = fs::current_path();
-    fs::current_path(temp.work());
-  }
-  void TearDown() override { fs::current_path(previous); }
-
-  TempDir temp;
-  fs::path previous;
   const Bytes bytes = Bytes(5000, 0x1A);
 };
 

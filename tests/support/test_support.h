@@ -1,5 +1,7 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <map>
 #include <set>
@@ -30,6 +32,22 @@ class TempDir {
 
  private:
   std::filesystem::path root_;
+};
+
+// A test that runs in a fresh folder of its own, temp.work(), made the current directory for
+// the test and left again after it.
+class InTempDir : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    previous_ = std::filesystem::current_path();
+    std::filesystem::current_path(temp.work());
+  }
+  void TearDown() override { std::filesystem::current_path(previous_); }
+
+  TempDir temp;
+
+ private:
+  std::filesystem::path previous_;
 };
 
 struct RunResult {
