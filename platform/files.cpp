@@ -1,6 +1,16 @@
 #include "platform/files.h"
 
+#include <cerrno>
+
 namespace platform {
+
+std::error_code lastError() {
+  return {errno, std::generic_category()};
+}
+
+FileSource::~FileSource() {
+  close();
+}
 
 // Reads a stream that cannot be read by position to its end, into memory.
 std::error_code FileSource::readWhole() {

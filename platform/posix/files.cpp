@@ -104,14 +104,6 @@ bool inputShrankWhileRead() {
   return false;
 }
 
-std::error_code lastError() {
-  return {errno, std::generic_category()};
-}
-
-FileSource::~FileSource() {
-  close();
-}
-
 std::error_code FileSource::open(const char* path) {
   close();
   const int descriptor = ::open(path, O_RDONLY | O_CLOEXEC);

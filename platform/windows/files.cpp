@@ -60,14 +60,6 @@ bool mayPass(DWORD error) {
 
 }  // namespace
 
-std::error_code lastError() {
-  return {errno, std::generic_category()};
-}
-
-FileSource::~FileSource() {
-  close();
-}
-
 std::error_code FileSource::open(const char* path) {
   close();
   const HANDLE file = CreateFileW(wide(path).c_str(), GENERIC_READ,
