@@ -1,6 +1,10 @@
 # Shared by the scripts: finding the project, installing what is missing, building.
 # shellcheck shell=bash
 
+# The scripts set -e and run functions inside $(...): without this, a step that fails there is
+# passed over and the script goes on with what the substitution printed.
+shopt -s inherit_errexit
+
 project_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 # install_packages PACKAGE...: installs the Debian packages not yet installed. Needs root.
