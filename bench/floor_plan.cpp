@@ -53,13 +53,11 @@ int main(int argc, char* argv[]) {
   input.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
   D88File reader;
   reader.openBytes(input.data(), static_cast<std::int64_t>(input.size()));
-  reader.setSectorRange(diskSet::firstSector, diskSet::lastSector);
-  unsigned char first[diskSet::sectorSize];
   std::string plan;
   for (std::int32_t image = 0; image < reader.imageCount(); ++image) {
     reader.selectImage(image);
-    const std::int32_t disk = diskSet::readDiskNumber(reader, first);
-    if (disk < 0 || disk > diskSet::highestDiskNumber) {
+    const std::int32_t disk = diskSet::readDiskNumber(reader);
+    if (!diskSet::isDiskOfSet(disk)) {
       continue;
     }
     plan += std::string(plan.empty() ? "@" : " @") + diskSet::diskLetter(disk);
@@ -68,16 +66,16 @@ int main(int argc, char* argv[]) {
         continue;
       }
       plan += std::string(" ") + entry.name + "=";
-      std::int32_t track = entry.track, c = track / 2, h = track % 2, r = entry.startSector;
+      diskSet::SectorAddress at = diskSet::sectorAt(entry.track, entry.startSector);
       std::int64_t runStart = -1, runLength = 0;
       for (std::int32_t done = 0; done < cutLength(entry); done += diskSet::sectorSize) {
         const std::int32_t step = cutLength(entry) - done < diskSet::sectorSize
                                       ? cutLength(entry) - done
                                       : diskSet::sectorSize;
-        const std::int64_t start = reader.trackOffset(track) == 0
+        const std::int64_t start = reader.trackOffset(at.track) == 0
                                        ? -1
-                                       : reader.imageOffset(image) + reader.trackOffset(track);
-        const std::int64_t data = start < 0 ? -1 : sectorData(start, c, h, r);
+                                       : reader.imageOffset(image) + reader.trackOffset(at.track);
+        const std::int64_t data = start < 0 ? -1 : sectorData(start, at.c, at.h, at.r);
         if (data < 0) {
           std::fprintf(stderr, "%s: a sector of %s is missing\n", argv[1], entry.name);
           return 1;
@@ -90,7 +88,7 @@ int main(int argc, char* argv[]) {
           runLength = 0;
         }
         runLength += step;
-        reader.stepToNextSector(track, c, h, r);
+        at = diskSet::nextSector(at);
       }
       plan += std::to_string(runStart) + "+" + std::to_string(runLength);
     }

@@ -125,7 +125,16 @@ inline std::int32_t catalogueRowOf(const char* name) {
   return -1;
 }
 
-// Every file is assembled whole in a buffer of one disk's size.
+// The most sectors the run of a row reads: 235, ADPCM's.
+constexpr std::int32_t longestRunSectors() {
+  std::int32_t longest = 0;
+  for (const CutEntry& entry : cutCatalogue) {
+    longest = entry.sectorCount > longest ? entry.sectorCount : longest;
+  }
+  return longest;
+}
+
+// A file gathered whole fits in a buffer of one disk.
 constexpr bool everyCutFitsOneDisk() {
   for (const CutEntry& entry : cutCatalogue) {
     if (cutLength(entry) > diskSet::diskBytes) {
@@ -134,4 +143,4 @@ constexpr bool everyCutFitsOneDisk() {
   }
   return true;
 }
-static_assert(everyCutFitsOneDisk(), "a cut is larger than the cut buffer");
+static_assert(everyCutFitsOneDisk(), "a cut is larger than one disk");

@@ -29,6 +29,29 @@ inline constexpr std::int32_t recordDataSize = 14;
 // A file holds at most this many images that the reader looks at.
 inline constexpr std::int32_t maxImages = 64;
 
+// A 16-bit little-endian field, assembled byte by byte so that it does not depend on the host.
+constexpr std::int32_t readLe16(const unsigned char* bytes) {
+  return bytes[0] + bytes[1] * 256;
+}
+
+// A 32-bit little-endian field as a signed value: one with the top bit set is negative.
+constexpr std::int32_t readLe32(const unsigned char* bytes) {
+  const std::int64_t value = bytes[0] + bytes[1] * std::int64_t{256} +
+                             bytes[2] * std::int64_t{65536} + bytes[3] * std::int64_t{16777216};
+  return static_cast<std::int32_t>(value > 0x7FFFFFFF ? value - 4294967296 : value);
+}
+
+// The four ID bytes C, H, R, N as one value, C in the lowest byte.
+constexpr std::uint32_t idOf(std::int32_t c, std::int32_t h, std::int32_t r, std::int32_t n) {
+  return static_cast<std::uint32_t>(c) | static_cast<std::uint32_t>(h) << 8 |
+         static_cast<std::uint32_t>(r) << 16 | static_cast<std::uint32_t>(n) << 24;
+}
+
+// The ID of the sector record at `record`.
+constexpr std::uint32_t recordIdOf(const unsigned char* record) {
+  return idOf(record[recordC], record[recordH], record[recordR], record[recordN]);
+}
+
 // Whether a track table entry points inside its image of `imageSize` bytes: 0 marks no track,
 // and a negative offset or one past the image size lies outside it. Nothing outside is read.
 constexpr bool isTrackInsideImage(std::int32_t offset, std::int32_t imageSize) {

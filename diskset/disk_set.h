@@ -28,18 +28,47 @@ inline constexpr std::int32_t highestCutDisk = 6;
 // One whole disk of the set.
 inline constexpr std::int32_t diskBytes = trackSides * sectorsPerTrack * sectorSize;
 
-// Reads the disk number of the selected image of `reader`, the first byte of its identification
-// sector, into `into[0]`; returns it, or -1 when that sector gives nothing.
-inline std::int32_t readDiskNumber(D88File& reader, unsigned char* into) {
-  if (reader.readSector(idTrack, idCylinder, idHead, idSector, sizeCode, into, 1) == 0) {
-    return -1;
-  }
-  return into[0];
+// Whether a disk number read from an identification sector is one of the set's.
+constexpr bool isDiskOfSet(std::int32_t diskNumber) {
+  return diskNumber >= 0 && diskNumber <= highestDiskNumber;
 }
 
 // The letter a disk number is shown as.
 constexpr char diskLetter(std::int32_t diskNumber) {
   return static_cast<char>('A' + diskNumber);
+}
+
+// The disk number of the selected image of `reader`, the first byte of its identification
+// sector; -1 when that sector gives nothing.
+inline std::int32_t readDiskNumber(D88File& reader) {
+  unsigned char number = 0;
+  return reader.readSector(idTrack, idCylinder, idHead, idSector, sizeCode, &number, 1) == 1
+             ? number
+             : -1;
+}
+
+// A sector of a run: its track index and the ID bytes C, H, R it is sought by (N is sizeCode).
+struct SectorAddress {
+  std::int32_t track;
+  std::int32_t c;
+  std::int32_t h;
+  std::int32_t r;
+};
+
+// The first sector of a run that starts at sector `r` of track index `track`.
+constexpr SectorAddress sectorAt(std::int32_t track, std::int32_t r) {
+  return {track, track / 2, track % 2, r};
+}
+
+// The sector after `at` in a run: the next sector number on the same track side, or after the
+// last one the first sector of the other head of the same cylinder, or of head 0 of the next
+// cylinder. A sector number above the range goes on counting on its side.
+constexpr SectorAddress nextSector(const SectorAddress& at) {
+  if (at.r != lastSector) {
+    return {at.track, at.c, at.h, at.r + 1};
+  }
+  return at.h == 0 ? SectorAddress{at.track + 1, at.c, 1, firstSector}
+                   : SectorAddress{at.track + 1, at.c + 1, 0, firstSector};
 }
 
 }  // namespace diskSet

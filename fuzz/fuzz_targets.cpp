@@ -14,7 +14,8 @@ namespace fuzzTargets {
 namespace {
 
 D88File reader;
-CutBuffer cutBuffer;
+PieceBuffer pieceBuffer;
+unsigned char fileBytes[diskSet::diskBytes];
 unsigned char smallBuffer[diskSet::sectorSize + 4];
 unsigned char otherBuffer[diskSet::sectorSize + 4];
 
@@ -41,33 +42,70 @@ bool allUntouched(const unsigned char* bytes, std::size_t count) {
   return count <= sizeof marks.bytes && std::memcmp(bytes, marks.bytes, count) == 0;
 }
 
-// Keeps no file, but checks each: it is one of the catalogue's lengths, the cut wrote nothing
-// in the sector's worth of bytes past it, and its damage adds up. What the cut wrote is marked
-// again for the next one, so that the whole buffer is marked between cuts at the cost of one
-// file's bytes.
+bool allZero(const unsigned char* bytes, std::size_t count) {
+  static const unsigned char zeros[diskSet::sectorSize] = {};
+  return count <= sizeof zeros && std::memcmp(bytes, zeros, count) == 0;
+}
+
+// Gathers each file as the command line's output takes it, piece by piece, and keeps none, but
+// checks each: its pieces hold a sector's bytes for each state they carry and add up to the
+// file's length, every sector the damage names holds zeros past what it gave, and the damage
+// adds up.
 class CheckingOutput : public CutOutput {
  public:
-  CheckingOutput() {
-    static const bool marked = (std::memset(cutBuffer, untouched, sizeof cutBuffer), true);
-    static_cast<void>(marked);
-  }
-
   void printLine(const char*) override {}
-  bool storeFile(const char*, const unsigned char* bytes, std::int32_t length,
-                 const CutDamage& damage) override {
-    check(bytes == cutBuffer && length > 0 && length + diskSet::sectorSize <= diskSet::diskBytes);
-    check(allUntouched(cutBuffer + length, diskSet::sectorSize));
-    check(damage.gapCount >= 0 && damage.gapCount <= CutDamage::maxGaps);
-    std::int32_t zeros = 0;
-    for (std::int32_t i = 0; i < damage.gapCount; ++i) {
-      const SectorGap& gap = damage.gaps[i];
-      check(gap.bytesRead >= 0 && gap.bytesRead < gap.bytesAsked);
-      zeros += gap.bytesAsked - gap.bytesRead;
-    }
-    check(zeros == damage.zeroBytes && zeros <= length);
-    std::memset(cutBuffer, untouched, static_cast<std::size_t>(length));
+
+  bool beginFile(const char*, std::int32_t length) override {
+    check(length > 0 && length <= diskSet::diskBytes);
+    length_ = length;
+    filled_ = 0;
+    sectors_ = 0;
     return true;
   }
+
+  void storePiece(const CutPiece& piece) override {
+    check(piece.sectorCount > 0 && piece.sectorCount <= pieceSectors);
+    check(piece.spanCount > 0 && piece.spanCount <= 2 * pieceSectors);
+    std::int32_t bytes = 0;
+    for (std::int32_t i = 0; i < piece.spanCount; ++i) {
+      const ByteSpan& span = piece.spans[i];
+      check(span.bytes != nullptr && span.length > 0 && filled_ + bytes + span.length <= length_);
+      std::memcpy(fileBytes + filled_ + bytes, span.bytes, static_cast<std::size_t>(span.length));
+      bytes += span.length;
+    }
+    const std::int32_t sectorBytes = (piece.sectorCount - 1) * diskSet::sectorSize;
+    check(bytes > sectorBytes && bytes <= sectorBytes + diskSet::sectorSize);
+    for (std::int32_t i = 0; i < piece.sectorCount; ++i) {
+      states_[sectors_++] = piece.states[i];
+    }
+    filled_ += bytes;
+  }
+
+  bool finishFile(const CutDamage& damage) override {
+    check(filled_ == length_);
+    check(damage.gapCount >= 0 && damage.gapCount <= CutDamage::maxGaps);
+    std::int32_t zeros = 0;
+    std::int32_t gap = 0;
+    for (std::int32_t sector = 0; sector < sectors_; ++sector) {
+      if (states_[sector] == SectorState::whole) {
+        continue;
+      }
+      check(gap < damage.gapCount && damage.gaps[gap].state == states_[sector]);
+      const SectorGap& lacking = damage.gaps[gap++];
+      check(lacking.bytesRead >= 0 && lacking.bytesRead < lacking.bytesAsked);
+      check(allZero(fileBytes + sector * diskSet::sectorSize + lacking.bytesRead,
+                    static_cast<std::size_t>(lacking.bytesAsked - lacking.bytesRead)));
+      zeros += lacking.bytesAsked - lacking.bytesRead;
+    }
+    check(gap == damage.gapCount && zeros == damage.zeroBytes && zeros <= length_);
+    return true;
+  }
+
+ private:
+  std::int32_t length_ = 0;
+  std::int32_t filled_ = 0;
+  std::int32_t sectors_ = 0;
+  SectorState states_[CutDamage::maxGaps] = {};
 };
 
 // Reads a sector twice, with another read between: never more than asked, nothing written
@@ -87,7 +125,6 @@ void readTwice(std::int32_t track, std::int32_t r, std::int32_t maxLength) {
 
 void openInput(const std::uint8_t* data, std::size_t size) {
   reader.openBytes(data, static_cast<std::int64_t>(size));
-  reader.setSectorRange(diskSet::firstSector, diskSet::lastSector);
 }
 
 }  // namespace
@@ -97,10 +134,10 @@ int scanAndRecognise(const std::uint8_t* data, std::size_t size) {
   check(reader.imageCount() >= 0 && reader.imageCount() <= d88::maxImages);
   for (std::int32_t index = -1; index <= reader.imageCount(); ++index) {
     reader.selectImage(index);
-    diskSet::readDiskNumber(reader, cutBuffer);
+    diskSet::readDiskNumber(reader);
   }
   reader.selectImage(d88::maxImages);
-  diskSet::readDiskNumber(reader, cutBuffer);
+  diskSet::readDiskNumber(reader);
   reader.close();
   return 0;
 }
@@ -108,10 +145,10 @@ int scanAndRecognise(const std::uint8_t* data, std::size_t size) {
 int cutOneImage(const std::uint8_t* data, std::size_t size) {
   openInput(data, size);
   CheckingOutput output;
-  cutImage(reader, 0, cutBuffer, output);
-  const std::int32_t number = diskSet::readDiskNumber(reader, cutBuffer);
+  cutImage(reader, 0, pieceBuffer, output);
+  const std::int32_t number = diskSet::readDiskNumber(reader);
   if (number > diskSet::highestDiskNumber) {
-    cutDisk(reader, number % (diskSet::highestCutDisk + 1), cutBuffer, output);
+    cutDisk(reader, number % (diskSet::highestCutDisk + 1), pieceBuffer, output);
   }
   reader.close();
   return 0;
@@ -139,9 +176,10 @@ int listSectors(const std::uint8_t* data, std::size_t size) {
       readTwice(track, diskSet::firstSector, maxLength);
     }
   }
-  // A run with a sector number above the range, and one with a size code too large to step.
-  reader.readSectors(0, 0, 0, diskSet::lastSector + 1, diskSet::sizeCode, cutBuffer, 4096);
-  reader.readSectors(0, 0, 0, diskSet::firstSector, 30, cutBuffer, 4096);
+  // A run that starts at a sector number above the set's range and goes on counting there.
+  CheckingOutput output;
+  const CutEntry aboveRange{0, "ABOVE", CutKind::wholeSectors, 0, diskSet::lastSector + 1, 40};
+  cutFile(reader, aboveRange, pieceBuffer, output);
   reader.close();
   return 0;
 }

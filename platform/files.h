@@ -15,6 +15,17 @@ namespace platform {
 // The bytes of an input the reader addresses, 2 GiB: the most of it that is mapped or held.
 inline constexpr std::int64_t addressableBytes = std::int64_t{1} << 31;
 
+// What tells two directory entries apart: the device or volume, and the file on it.
+struct FileId {
+  bool known = false;
+  unsigned long long device = 0;
+  unsigned long long file = 0;
+
+  bool sameAs(const FileId& other) const {
+    return known && other.known && device == other.device && file == other.file;
+  }
+};
+
 // The input file, read by position. An input that cannot be read that way (a pipe, a FIFO, a
 // terminal) is read whole into memory when it is opened, up to the 2 GiB the reader addresses.
 // A regular file is mapped into memory where the system allows it, so that the reader reads it
@@ -32,6 +43,9 @@ class FileSource : public ByteSource {
   // directory, and on a stream that goes on past 2 GiB (EFBIG).
   std::error_code open(const char* path);
   void close();
+
+  // The identity of the file opened, taken from the open file itself.
+  const FileId& id() const { return id_; }
 
   std::int64_t length() const override { return length_; }
   std::int32_t readAt(std::int64_t position, unsigned char* out, std::int32_t count) override;
@@ -51,6 +65,7 @@ class FileSource : public ByteSource {
   void map();
 
   std::intptr_t handle_ = -1;  // a descriptor, or a HANDLE on Windows
+  FileId id_;
   std::int64_t length_ = -1;
   std::error_code lastError_;
   bool inMemory_ = false;
@@ -64,21 +79,8 @@ class FileSource : public ByteSource {
 // read from it since may be zeros that stood for bytes it no longer holds.
 bool inputShrankWhileRead();
 
-// What tells two directory entries apart: the device or volume, and the file on it.
-struct FileId {
-  bool known = false;
-  unsigned long long device = 0;
-  unsigned long long file = 0;
-
-  bool sameAs(const FileId& other) const {
-    return known && other.known && device == other.device && file == other.file;
-  }
-};
-
-// The identity of the file that `path` names, following links (as the file is opened), or of
-// the entry `path` itself, a link not followed (as a rename over it replaces it). Unknown when
-// there is no such entry.
-FileId idOfFile(const char* path);
+// The identity of the entry `path` itself, a link not followed (as a rename over it replaces
+// it). Unknown when there is no such entry.
 FileId idOfEntry(const char* path);
 
 // What replacing the entry at `path` needs to know of it, from one look at it: its identity, as

@@ -26,7 +26,34 @@ constexpr char help[] =
     "Options: --help, --version.\n";
 
 // The runs of the files a disk's catalogue reads, each read as marlsplit reads it.
-CutBuffer cutBuffer;
+PieceBuffer pieceBuffer;
+
+// Keeps nothing of a cut but which files it would not cut whole, and why.
+class DamageListing : public CutOutput {
+ public:
+  void printLine(const char*) override {}
+  bool beginFile(const char* name, std::int32_t) override {
+    name_ = name;
+    ++files;
+    return true;
+  }
+  void storePiece(const CutPiece&) override {}
+  bool finishFile(const CutDamage& damage) override {
+    if (!damage.whole()) {
+      notWhole += std::string(notWhole.empty() ? "" : ", ") + name_ + " (" +
+                  describeDamage(damage) + ")";
+      ++notWholeCount;
+    }
+    return true;
+  }
+
+  std::int32_t files = 0;
+  std::int32_t notWholeCount = 0;
+  std::string notWhole;
+
+ private:
+  const char* name_ = nullptr;
+};
 
 const char* mediaTypeName(std::int32_t type) {
   switch (type) {
@@ -151,29 +178,17 @@ void printRecognition(D88File& reader) {
 // For a disk of the set: how many files marlsplit cuts from it and which of them the image
 // does not hold whole, with the sectors it lacks.
 void printFiles(D88File& reader) {
-  const std::int32_t diskNumber = diskSet::readDiskNumber(reader, cutBuffer);
+  const std::int32_t diskNumber = diskSet::readDiskNumber(reader);
   if (diskNumber < 0 || diskNumber > diskSet::highestCutDisk) {
     return;
   }
-  std::int32_t files = 0;
-  std::int32_t notWhole = 0;
-  std::string which;
-  for (const CutEntry& entry : cutCatalogue) {
-    if (entry.disk != diskNumber) {
-      continue;
-    }
-    ++files;
-    CutDamage damage;
-    readCutRun(reader, entry.track, entry.startSector, cutLength(entry), cutBuffer, damage);
-    if (!damage.whole()) {
-      which += std::string(notWhole++ == 0 ? "" : ", ") + entry.name + " (" +
-               describeDamage(damage) + ")";
-    }
-  }
-  if (notWhole == 0) {
-    console::outf("  files: %d, all whole\n", files);
+  DamageListing listing;
+  cutDisk(reader, diskNumber, pieceBuffer, listing);
+  if (listing.notWholeCount == 0) {
+    console::outf("  files: %d, all whole\n", listing.files);
   } else {
-    console::outf("  files: %d, %d not whole: %s\n", files, notWhole, which.c_str());
+    console::outf("  files: %d, %d not whole: %s\n", listing.files, listing.notWholeCount,
+                  listing.notWhole.c_str());
   }
 }
 
@@ -264,7 +279,6 @@ bool probeFile(const char* path, bool listTracks) {
   }
   D88File reader;
   reader.open(input);
-  reader.setSectorRange(diskSet::firstSector, diskSet::lastSector);
   console::outf("file: ");
   printPath(path);
   console::outf(", %lld bytes, %d image%s\n", static_cast<long long>(reader.fileLength()),

@@ -28,12 +28,6 @@ bool sameId(const SectorId& a, const SectorId& b) {
   return a.c == b.c && a.h == b.h && a.r == b.r && a.n == b.n;
 }
 
-// The disk number of the selected image, or -1 when its identification sector gives nothing.
-std::int32_t readDiskNumber(D88File& reader) {
-  unsigned char number = 0;
-  return diskSet::readDiskNumber(reader, &number);
-}
-
 }  // namespace
 
 bool isInsideImage(D88File& reader, std::int32_t offset) {
@@ -55,10 +49,10 @@ Reason ofImage(D88File& reader) {
   reason.track = diskSet::idTrack;
   reason.idSector = {diskSet::idCylinder, diskSet::idHead, diskSet::idSector, diskSet::sizeCode};
   reason.highest = diskSet::highestDiskNumber;
-  reason.number = readDiskNumber(reader);
+  reason.number = diskSet::readDiskNumber(reader);
   if (reason.number >= 0) {
     reason.verdict =
-        reason.number > diskSet::highestDiskNumber ? Verdict::numberAbove : Verdict::recognised;
+        diskSet::isDiskOfSet(reason.number) ? Verdict::recognised : Verdict::numberAbove;
     return reason;
   }
   // Why the identification sector could not be read.
@@ -100,7 +94,7 @@ std::string describe(const Reason& reason) {
   const std::string track = formatted("track %lld", reason.track);
   switch (reason.verdict) {
     case Verdict::recognised:
-      return std::string("disk ") + reason.letter();
+      return std::string("disk ") + diskSet::diskLetter(reason.number);
     case Verdict::noTrack:
       return "no, no " + track;
     case Verdict::trackOutside:
@@ -121,11 +115,6 @@ std::string describe(const Reason& reason) {
 
 std::string ofSelectedImage(D88File& reader) {
   return describe(ofImage(reader));
-}
-
-bool isRecognised(D88File& reader) {
-  const std::int32_t number = readDiskNumber(reader);
-  return number >= 0 && number <= diskSet::highestDiskNumber;
 }
 
 std::string trackIds(D88File& reader, std::int32_t track) {

@@ -41,8 +41,6 @@ struct Reason {
   std::vector<SectorId> records;  // noIdSector: the IDs of the track's records, in track order
 
   bool isRecognised() const { return verdict == Verdict::recognised; }
-  // The letter of a recognised disk, A to H.
-  char letter() const { return static_cast<char>('A' + number); }
 };
 
 // Why the selected image of `reader` is or is not a disk of the set.
@@ -60,9 +58,6 @@ std::string ofSelectedImage(D88File& reader);
 
 // Whether a track table entry of the selected image points inside it (0 marks no track).
 bool isInsideImage(D88File& reader, std::int32_t offset);
-
-// Whether the selected image is recognised as a disk (A to H).
-bool isRecognised(D88File& reader);
 
 // The IDs of the records of a track of the selected image, in track order.
 std::vector<SectorId> trackRecords(D88File& reader, std::int32_t track);

@@ -1,9 +1,10 @@
 // The command line's work on one input, with read errors injected through the reader's source,
 // and the closing lines of a window of its own.
-#include "command_line.h"
+#include "input_cut.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <limits>
@@ -22,35 +23,22 @@ namespace {
 namespace fs = std::filesystem;
 using d88Build::Bytes;
 
-// The bytes of a file, failing every read that touches [failFrom, failTo): always when the
-// error lasts, or only the first such read when a retry gets past it.
-class FailingSource : public ByteSource {
- public:
-  FailingSource(const Bytes& bytes, std::int64_t failFrom, std::int64_t failTo, bool lasting)
-      : bytes_(bytes.data(), static_cast<std::int64_t>(bytes.size())),
-        failFrom_(failFrom),
-        failTo_(failTo),
-        lasting_(lasting) {}
+using testSupport::FailingSource;
 
-  std::int64_t length() const override { return bytes_.length(); }
-  std::int32_t readAt(std::int64_t position, unsigned char* out, std::int32_t count) override {
-    const bool touches = position < failTo_ && position + count > failFrom_;
-    if (touches && (lasting_ || !failedOnce_)) {
-      failedOnce_ = true;
-      return -1;
-    }
-    return bytes_.readAt(position, out, count);
+// Hands `bytes` to `output` as the cut hands over a whole file: begun, in pieces, finished.
+bool storeWhole(CutOutput& output, const char* name, const Bytes& bytes) {
+  if (!output.beginFile(name, static_cast<std::int32_t>(bytes.size()))) {
+    return false;
   }
-  std::error_code lastReadError() const override {
-    return std::make_error_code(std::errc::io_error);
+  constexpr std::size_t pieceBytes = sizeof(PieceBuffer);
+  for (std::size_t done = 0; done < bytes.size(); done += pieceBytes) {
+    const ByteSpan span{bytes.data() + done,
+                        static_cast<std::int32_t>(std::min(pieceBytes, bytes.size() - done))};
+    SectorState states[pieceSectors] = {};
+    output.storePiece({&span, 1, states, (span.length + diskSet::sectorSize - 1) / diskSet::sectorSize});
   }
-
- private:
-  MemorySource bytes_;
-  std::int64_t failFrom_, failTo_;
-  bool lasting_;
-  bool failedOnce_ = false;
-};
+  return output.finishFile(CutDamage{});
+}
 
 // Runs in a fresh folder of its own.
 class CommandLineTest : public testSupport::InTempDir {
@@ -59,12 +47,12 @@ class CommandLineTest : public testSupport::InTempDir {
   bool cut(ByteSource& source, std::string& err) {
     RunSummary summary;
     testing::internal::CaptureStderr();
-    const bool allWell = cutInputFile("input.d88", source, buffer, summary);
+    const bool allWell = cutInputFile("input.d88", source, platform::FileId{}, buffer, summary);
     err = testing::internal::GetCapturedStderr();
     return allWell;
   }
 
-  CutBuffer buffer;
+  PieceBuffer buffer;
 };
 
 TEST_F(CommandLineTest, AReadErrorIsReportedOnceAndWhatItDoesNotTouchIsCutExactly) {
@@ -165,12 +153,11 @@ TEST_F(CommandLineTest, AFileWrittenAgainKeepsTheEarlierOneOnlyWhenItHoldsTheSam
   for (const Case& test : cases) {
     SCOPED_TRACE(test.what);
     fs::remove("ADPCM");
-    OutputDirectory output("input.d88");
-    const CutDamage whole{};
-    ASSERT_TRUE(output.storeFile("ADPCM", adpcm.data(), 235 * 1024, whole));
+    OutputDirectory output(platform::FileId{});
+    ASSERT_TRUE(storeWhole(output, "ADPCM", adpcm));
     test.change("ADPCM");
     const platform::FileId before = platform::idOfEntry("ADPCM");
-    EXPECT_TRUE(output.storeFile("ADPCM", test.stored->data(), 235 * 1024, whole));
+    EXPECT_TRUE(storeWhole(output, "ADPCM", *test.stored));
     EXPECT_EQ(testSupport::readFile("ADPCM"), *test.stored);
     EXPECT_EQ(platform::idOfEntry("ADPCM").sameAs(before), test.keepsTheFile);
     EXPECT_EQ(testSupport::entriesIn("."), std::set<std::string>{"ADPCM"});

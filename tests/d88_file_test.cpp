@@ -688,120 +688,6 @@ TEST_F(D88FileTest, WalksOverMoreRecordsThanTheReaderRemembers) {
   EXPECT_EQ(readSectorBytes(0, 7, 7, 7, 7, 100), filled(64, 0));
 }
 
-// --- Runs of sectors --------------------------------------------------------------------------
-
-class SectorRunTest : public D88FileTest {
- protected:
-  void SetUp() override { disk = d88Build::setDisk(0); }
-
-  void openDisk() {
-    open(disk.bytes());
-    ASSERT_TRUE(reader.selectImage(0));
-  }
-
-  Bytes sectors(const std::vector<std::pair<int, int>>& list) const {
-    return testSupport::sectorsOf(disk, list);
-  }
-
-  // Runs readSectors into a buffer prefilled with 0xEE; returns the count and the buffer.
-  std::pair<std::int32_t, Bytes> run(int track, int c, int h, int r, int n, int length) {
-    Bytes buffer(static_cast<std::size_t>(length > 0 ? length : 1), 0xEE);
-    const std::int32_t got = reader.readSectors(track, c, h, r, n, buffer.data(), length);
-    return {got, buffer};
-  }
-
-  Image disk;
-};
-
-TEST_F(SectorRunTest, RunsStepAcrossTrackSides) {
-  openDisk();
-  reader.setSectorRange(diskSet::firstSector, diskSet::lastSector);
-  struct RunCase {
-    const char* what;
-    int track, c, h, r, length;
-    Bytes expected;
-  };
-  const std::vector<RunCase> cases = {
-      {"head 1 to head 0 of the next cylinder", 9, 4, 1, 4, 6144,
-       sectors({{9, 4}, {9, 5}, {10, 1}, {10, 2}, {10, 3}, {10, 4}})},
-      {"head 0 to head 1 of the same cylinder", 70, 35, 0, 5, 2048, sectors({{70, 5}, {71, 1}})},
-      {"half a sector", 73, 36, 1, 4, 512, prefix(sectors({{73, 4}}), 512)},
-      {"one and a half sectors", 0, 0, 0, 5, 1536, prefix(sectors({{0, 5}, {1, 1}}), 1536)},
-      {"nothing asked", 5, 2, 1, 1, 0, {}},
-      {"past the last track side", 79, 39, 1, 4, 3072, sectors({{79, 4}, {79, 5}})},
-  };
-  for (const RunCase& c : cases) {
-    SCOPED_TRACE(c.what);
-    const auto [got, buffer] = run(c.track, c.c, c.h, c.r, 3, c.length);
-    ASSERT_EQ(got, static_cast<std::int32_t>(c.expected.size()));
-    EXPECT_EQ(prefix(buffer, static_cast<std::size_t>(got)), c.expected);
-  }
-}
-
-TEST_F(SectorRunTest, TheSectorNumberingDecidesWhereARunTurnsToTheNextTrackSide) {
-  openDisk();
-  struct NumberingCase {
-    const char* what;
-    int first, last;
-    Bytes expected;
-  };
-  const std::vector<NumberingCase> cases = {
-      {"1 to 5, the set's: on to track 10 after sector 5", 1, 5,
-       sectors({{9, 4}, {9, 5}, {10, 1}, {10, 2}})},
-      {"1 to 4: on to track 10 after sector 4, sector 5 left out", 1, 4,
-       sectors({{9, 4}, {10, 1}, {10, 2}, {10, 3}})},
-      {"2 to 5: on to sector 2 of track 10", 2, 5, sectors({{9, 4}, {9, 5}, {10, 2}, {10, 3}})},
-      {"1 to 16, a reader's own: no sector 6 on track 9, so the run stops", 1, 16,
-       sectors({{9, 4}, {9, 5}})},
-  };
-  for (const NumberingCase& c : cases) {
-    SCOPED_TRACE(c.what);
-    reader.setSectorRange(c.first, c.last);
-    const auto [got, buffer] = run(9, 4, 1, 4, 3, 4096);
-    ASSERT_EQ(got, static_cast<std::int32_t>(c.expected.size()));
-    EXPECT_EQ(prefix(buffer, static_cast<std::size_t>(got)), c.expected);
-  }
-}
-
-TEST_F(SectorRunTest, AMissingSectorEndsTheRunAndLeavesTheRestOfTheBuffer) {
-  disk.tracks[10].erase(disk.tracks[10].begin() + 1);  // track 10, sector 2
-  openDisk();
-  reader.setSectorRange(diskSet::firstSector, diskSet::lastSector);
-  const auto [got, buffer] = run(9, 4, 1, 4, 3, 6144);
-  ASSERT_EQ(got, 3072);
-  EXPECT_EQ(prefix(buffer, 3072), sectors({{9, 4}, {9, 5}, {10, 1}}));
-  EXPECT_EQ(Bytes(buffer.begin() + 3072, buffer.end()), Bytes(3072, 0xEE));
-}
-
-TEST_F(SectorRunTest, AShortSectorEndsTheRunWithoutCountingItsBytes) {
-  disk.tracks[10][0].data.resize(512);
-  openDisk();
-  reader.setSectorRange(diskSet::firstSector, diskSet::lastSector);
-  const auto [got, buffer] = run(9, 4, 1, 4, 3, 6144);
-  EXPECT_EQ(got, 2048);
-  // The short sector's bytes were placed, though not counted.
-  EXPECT_EQ(Bytes(buffer.begin() + 2048, buffer.begin() + 2560), disk.tracks[10][0].data);
-}
-
-TEST_F(SectorRunTest, ASectorNumberAboveTheRangeKeepsCountingOnItsTrack) {
-  disk.tracks[20].push_back(record(10, 0, 6, 3, filled(1024, 60)));
-  disk.tracks[20].push_back(record(10, 0, 7, 3, filled(1024, 70)));
-  openDisk();
-  reader.setSectorRange(diskSet::firstSector, diskSet::lastSector);
-  const auto [got, buffer] = run(20, 10, 0, 6, 3, 3072);
-  ASSERT_EQ(got, 2048);
-  EXPECT_EQ(prefix(buffer, 2048), d88Build::concatenate({filled(1024, 60), filled(1024, 70)}));
-}
-
-TEST_F(SectorRunTest, SizeCodesWithoutASectorSizeReadNothing) {
-  openDisk();
-  reader.setSectorRange(diskSet::firstSector, diskSet::lastSector);
-  for (int n : {-1, 24, 31, 200}) {
-    SCOPED_TRACE(n);
-    EXPECT_EQ(run(0, 0, 0, 1, n, 1024).first, 0);
-  }
-}
-
 // --- Listing a track's sector IDs -------------------------------------------------------------
 
 TEST_F(D88FileTest, ReadSectorIdsListsWholeEntriesUpToTheLimit) {
@@ -834,10 +720,6 @@ TEST_F(D88FileTest, ReadSectorIdsListsWholeEntriesUpToTheLimit) {
     ASSERT_EQ(got, static_cast<std::int32_t>(c.expected.size()));
     EXPECT_EQ(prefix(buffer, static_cast<std::size_t>(got)), c.expected);
   }
-  // A read walks the track by the same rule: what the listing leaves out is not read.
-  EXPECT_EQ(readSectorBytes(2, 1, 0, 1, 3, 16), filled(16, 1));
-  EXPECT_TRUE(readSectorBytes(2, 1, 0, 2, 3, 16).empty());
-  EXPECT_TRUE(readSectorBytes(2, 1, 0, 3, 3, 16).empty());
   // A read walks the track by the same rule: what the listing leaves out is not read.
   EXPECT_EQ(readSectorBytes(2, 1, 0, 1, 3, 16), filled(16, 1));
   EXPECT_TRUE(readSectorBytes(2, 1, 0, 2, 3, 16).empty());

@@ -25,6 +25,17 @@ namespace {
 namespace fs = std::filesystem;
 using d88Build::Bytes;
 
+// Replaces `name` with `length` bytes as the output folder does: begun, written, committed.
+std::error_code replace(const char* name, const unsigned char* bytes, std::int32_t length) {
+  ReplacedFile file;
+  std::error_code error = file.begin(name);
+  if (!error) {
+    error = file.write(bytes, length);
+  }
+  bool refused = false;
+  return error ? error : file.commitUnlessItIs(platform::FileId{}, refused);
+}
+
 class ReplacedFileTest : public testSupport::InTempDir {
  protected:
   const Bytes bytes = Bytes(5000, 0x1A);
@@ -32,8 +43,8 @@ class ReplacedFileTest : public testSupport::InTempDir {
 
 TEST_F(ReplacedFileTest, ReplacesAFileWhole) {
   testSupport::writeFile("MA100", Bytes(10000, 'X'));
-  ASSERT_FALSE(ReplacedFile::replace("MA100", bytes.data(), 5000));
-  ASSERT_FALSE(ReplacedFile::replace("MB100", bytes.data(), 0));
+  ASSERT_FALSE(replace("MA100", bytes.data(), 5000));
+  ASSERT_FALSE(replace("MB100", bytes.data(), 0));
   EXPECT_EQ(testSupport::readFile("MA100"), bytes);
   EXPECT_EQ(testSupport::readFile("MB100"), Bytes{});
   EXPECT_EQ(testSupport::entriesIn("."), (std::set<std::string>{"MA100", "MB100"}));
@@ -62,13 +73,14 @@ TEST_F(ReplacedFileTest, AFileWrittenAsSpansHoldsThemInOrder) {
   ReplacedFile file;
   ASSERT_FALSE(file.begin("ADPCM"));
   ASSERT_FALSE(file.write(spans.data(), static_cast<std::int32_t>(spans.size())));
-  ASSERT_FALSE(file.commit());
+  bool refused = false;
+  ASSERT_FALSE(file.commitUnlessItIs(platform::FileId{}, refused));
   EXPECT_EQ(testSupport::readFile("ADPCM"), expected);
 }
 
 TEST_F(ReplacedFileTest, AFailureLeavesWhatStoodUnderTheName) {
   fs::create_directory("MA100");
-  const std::error_code error = ReplacedFile::replace("MA100", bytes.data(), 5000);
+  const std::error_code error = replace("MA100", bytes.data(), 5000);
   EXPECT_EQ(error.default_error_condition(), std::errc::is_a_directory);
   EXPECT_TRUE(fs::is_directory("MA100"));
   EXPECT_EQ(testSupport::entriesIn("."), std::set<std::string>{"MA100"});
@@ -79,7 +91,7 @@ TEST_F(ReplacedFileTest, NewFilesGetTheUsualPermissions) {
   for (const mode_t mask : {mode_t{022}, mode_t{077}, mode_t{002}}) {
     fs::remove("MA100");
     const mode_t previousMask = umask(mask);
-    ASSERT_FALSE(ReplacedFile::replace("MA100", bytes.data(), 10));
+    ASSERT_FALSE(replace("MA100", bytes.data(), 10));
     umask(previousMask);
     EXPECT_EQ(fs::status("MA100").permissions(),
               static_cast<fs::perms>(0666 & ~static_cast<unsigned>(mask)));
@@ -95,13 +107,13 @@ TEST_F(ReplacedFileTest, AReplacedFileKeepsItsPermissionsAndALockedOneStays) {
   const Case cases[] = {
       {fs::perms{0600}, true},  {fs::perms{0640}, true},
       {fs::perms{0755}, true},  {fs::perms{0444}, false},  // its owner may not write it
-      {fs::perms{0044}, false},
+      {fs::perms{0044}, false}, {fs::perms{0464}, false},  // others may, but not its owner
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<unsigned>(c.before));
     testSupport::writeFile("MA100", Bytes(10, 'X'));
     fs::permissions("MA100", c.before);
-    const std::error_code error = ReplacedFile::replace("MA100", bytes.data(), 5000);
+    const std::error_code error = replace("MA100", bytes.data(), 5000);
     EXPECT_EQ(fs::status("MA100").permissions(), c.before);
     if (c.replaced) {
       EXPECT_FALSE(error);
@@ -116,6 +128,23 @@ TEST_F(ReplacedFileTest, AReplacedFileKeepsItsPermissionsAndALockedOneStays) {
     fs::remove("MA100");
   }
   umask(previousMask);
+}
+
+// A symbolic link is an entry of its own: the new file takes its place with the usual
+// permissions, not the link's 0777, and the file it pointed to is left as it was.
+TEST_F(ReplacedFileTest, ALinkAtTheNameGivesWayToAFileOfTheUsualPermissions) {
+  const mode_t previousMask = umask(022);
+  testSupport::writeFile("target", Bytes(10, 'X'));
+  fs::permissions("target", fs::perms{0600});
+  fs::create_symlink("target", "MA100");
+  const std::error_code error = replace("MA100", bytes.data(), 5000);
+  umask(previousMask);
+  ASSERT_FALSE(error);
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status("MA100")));
+  EXPECT_EQ(fs::status("MA100").permissions(), fs::perms{0644});
+  EXPECT_EQ(testSupport::readFile("MA100"), bytes);
+  EXPECT_EQ(fs::status("target").permissions(), fs::perms{0600});
+  EXPECT_EQ(testSupport::readFile("target"), Bytes(10, 'X'));
 }
 
 TEST_F(ReplacedFileTest, AnInterruptionRemovesTheFileBeingWritten) {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "cut.h"
 #include "disk_set.h"
@@ -96,7 +97,7 @@ class SliceFileSource : public ByteSource {
 };
 
 D88File reader;
-CutBuffer cutBuffer;
+PieceBuffer pieceBuffer;
 
 val bytesOf(const unsigned char* data, std::size_t size) {
   // A copy that JavaScript owns, independent of the module's memory.
@@ -105,16 +106,30 @@ val bytesOf(const unsigned char* data, std::size_t size) {
       .call<val>("slice");
 }
 
-// Hands each file to JavaScript as it is cut, with the image and disk it came from and the
-// sectors it lacks; keeps the program's lines.
+// Gathers each file as its pieces come and hands it to JavaScript whole, with the image and disk
+// it came from and the sectors it lacks; keeps the program's lines.
 class PageOutput : public CutOutput {
  public:
   void printLine(const char* line) override { lines += line; }
-  bool storeFile(const char* name, const unsigned char* bytes, std::int32_t length,
-                 const CutDamage& damage) override {
+
+  bool beginFile(const char* name, std::int32_t length) override {
+    name_ = name;
+    bytes_.clear();
+    bytes_.reserve(static_cast<std::size_t>(length));
+    return true;
+  }
+
+  void storePiece(const CutPiece& piece) override {
+    for (std::int32_t i = 0; i < piece.spanCount; ++i) {
+      bytes_.insert(bytes_.end(), piece.spans[i].bytes,
+                    piece.spans[i].bytes + piece.spans[i].length);
+    }
+  }
+
+  bool finishFile(const CutDamage& damage) override {
     val file = val::object();
-    file.set("name", std::string(name));
-    file.set("data", bytesOf(bytes, static_cast<std::size_t>(length)));
+    file.set("name", std::string(name_));
+    file.set("data", bytesOf(bytes_.data(), bytes_.size()));
     file.set("image", image);
     file.set("disk", disk);
     file.set("whole", damage.whole());
@@ -138,6 +153,10 @@ class PageOutput : public CutOutput {
   val files = val::array();
   std::int32_t image = -1;
   std::int32_t disk = -1;
+
+ private:
+  const char* name_ = nullptr;
+  std::vector<unsigned char> bytes_;
 };
 
 const char* verdictName(recognition::Verdict verdict) {
@@ -220,8 +239,7 @@ val cutSliceFile() {
   PageOutput output;
   val images = val::array();
   const std::int32_t imageCount = reader.imageCount();
-  // As cutEveryImage: the set's sector numbering, then every image in file order.
-  reader.setSectorRange(diskSet::firstSector, diskSet::lastSector);
+  // As cutEveryImage: every image in file order.
   for (std::int32_t index = 0; index < imageCount; ++index) {
     reader.selectImage(index);
     const recognition::Reason reason = recognition::ofImage(reader);
@@ -233,7 +251,7 @@ val cutSliceFile() {
     output.image = index;
     output.disk = reason.isRecognised() ? reason.number : -1;
     reportProgress(index, imageCount, output.disk);
-    cutImage(reader, index, cutBuffer, output);
+    cutImage(reader, index, pieceBuffer, output);
   }
   val result = val::object();
   result.set("lines", bytesOf(reinterpret_cast<const unsigned char*>(output.lines.data()),

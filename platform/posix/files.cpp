@@ -121,6 +121,7 @@ std::error_code FileSource::open(const char* path) {
     close();
     return std::make_error_code(std::errc::is_a_directory);
   }
+  id_ = idOf(status);
   if (!readsByPosition(status)) {
     const std::error_code error = readWhole();
     if (error) {
@@ -186,6 +187,7 @@ void FileSource::close() {
     ::close(static_cast<int>(handle_));
   }
   handle_ = -1;
+  id_ = {};
   length_ = -1;
   inMemory_ = false;
   whole_.clear();
@@ -205,11 +207,6 @@ std::int32_t FileSource::readOnceAt(std::int64_t position, unsigned char* out, s
       return -1;
     }
   }
-}
-
-FileId idOfFile(const char* path) {
-  struct stat status {};
-  return stat(path, &status) == 0 ? idOf(status) : FileId{};
 }
 
 FileId idOfEntry(const char* path) {

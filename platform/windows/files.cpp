@@ -27,6 +27,17 @@ std::error_code lastSystemError() {
   return {static_cast<int>(GetLastError()), std::system_category()};
 }
 
+// The identity of the open file `file`.
+FileId idOfHandle(HANDLE file) {
+  BY_HANDLE_FILE_INFORMATION information{};
+  if (GetFileInformationByHandle(file, &information) == 0) {
+    return {};
+  }
+  return {true, information.dwVolumeSerialNumber,
+          (static_cast<unsigned long long>(information.nFileIndexHigh) << 32) |
+              information.nFileIndexLow};
+}
+
 // The identity of what `path` names, opened for no access at all and shared in every way, so
 // that nobody else's work on the file is hindered while it is looked at.
 FileId idOf(const char* path, DWORD flags) {
@@ -40,15 +51,9 @@ FileId idOf(const char* path, DWORD flags) {
   if (file == INVALID_HANDLE_VALUE) {
     return {};
   }
-  BY_HANDLE_FILE_INFORMATION information{};
-  const bool known = GetFileInformationByHandle(file, &information) != 0;
+  const FileId id = idOfHandle(file);
   CloseHandle(file);
-  if (!known) {
-    return {};
-  }
-  return {true, information.dwVolumeSerialNumber,
-          (static_cast<unsigned long long>(information.nFileIndexHigh) << 32) |
-              information.nFileIndexLow};
+  return id;
 }
 
 // Whether a rename that failed may succeed a moment later: the target is held open by another
@@ -69,6 +74,7 @@ std::error_code FileSource::open(const char* path) {
     return lastSystemError();
   }
   handle_ = reinterpret_cast<std::intptr_t>(file);
+  id_ = idOfHandle(file);
   if (GetFileType(file) != FILE_TYPE_DISK) {
     const std::error_code error = readWhole();
     if (error) {
@@ -98,6 +104,7 @@ void FileSource::close() {
     CloseHandle(handleOf(handle_));
   }
   handle_ = -1;
+  id_ = {};
   length_ = -1;
   inMemory_ = false;
   whole_.clear();
@@ -119,10 +126,6 @@ std::int32_t FileSource::readOnceAt(std::int64_t position, unsigned char* out, s
     return -1;
   }
   return static_cast<std::int32_t>(got);
-}
-
-FileId idOfFile(const char* path) {
-  return idOf(path, 0);
 }
 
 FileId idOfEntry(const char* path) {

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "byte_source.h"
 #include "d88_builder.h"
 
 namespace testSupport {
@@ -93,6 +94,39 @@ Bytes sectorsOf(const d88Build::Image& image, const std::vector<std::pair<int, i
 Bytes readFile(const std::filesystem::path& path);
 std::string readText(const std::filesystem::path& path);
 void writeFile(const std::filesystem::path& path, const Bytes& bytes);
+
+// The bytes of a file, failing every read that touches [failFrom, failTo): always when the
+// error lasts, or only the first such read when a retry gets past it; and, from `largeFrom` on,
+// every read of more than a sector, so that only exact reads of a few bytes get through there.
+class FailingSource : public ByteSource {
+ public:
+  FailingSource(const Bytes& bytes, std::int64_t failFrom, std::int64_t failTo, bool lasting,
+                std::int64_t largeFrom = -1)
+      : bytes_(bytes.data(), static_cast<std::int64_t>(bytes.size())),
+        failFrom_(failFrom),
+        failTo_(failTo),
+        largeFrom_(largeFrom),
+        lasting_(lasting) {}
+
+  std::int64_t length() const override { return bytes_.length(); }
+  std::int32_t readAt(std::int64_t position, unsigned char* out, std::int32_t count) override {
+    const bool touches = position < failTo_ && position + count > failFrom_;
+    if (touches && (lasting_ || !failedOnce_)) {
+      failedOnce_ = true;
+      return -1;
+    }
+    if (largeFrom_ >= 0 && position >= largeFrom_ && count > 1024) {
+      return -1;
+    }
+    return bytes_.readAt(position, out, count);
+  }
+
+ private:
+  MemorySource bytes_;
+  std::int64_t failFrom_, failTo_, largeFrom_;
+  bool lasting_;
+  bool failedOnce_ = false;
+};
 
 // The texts as lines, each ended as the programs end their console lines on this platform.
 std::string linesOf(const std::vector<std::string>& texts);

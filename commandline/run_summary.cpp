@@ -1,28 +1,30 @@
-#include "command_line.h"
+#include "run_summary.h"
 
-#include "console.h"
-#include "d88_file.h"
-#include "messages.h"
-#include "output_directory.h"
+#include "disk_set.h"
 
-bool cutInputFile(const char* path, ByteSource& input, CutBuffer& buffer, RunSummary& summary) {
-  D88File reader;
-  reader.open(input);
-  OutputDirectory output(path);
-  const bool allStored = cutEveryImage(reader, buffer, output);
-  // These lines name the input as it was given, in UTF-8.
-  if (reader.readError()) {
-    console::errUtf8f(messages::cannotRead, path,
-                      reader.readErrorReason().default_error_condition().message().c_str());
+void RunSummary::noteDisk(std::int32_t diskNumber) {
+  const char letter = diskSet::diskLetter(diskNumber);
+  if (disks.find(letter) == std::string::npos) {
+    disks += letter;
   }
-  if (reader.imagesPastReach()) {
-    console::errUtf8f(messages::pastReach, path);
+}
+
+void RunSummary::add(const RunSummary& other) {
+  for (const char letter : other.disks) {
+    if (disks.find(letter) == std::string::npos) {
+      disks += letter;
+    }
   }
-  output.addTo(summary);
-  if (output.disks().empty()) {
-    summary.inputsWithoutDisk.push_back(path);
+  filesWritten += other.filesWritten;
+  filesNotWhole += other.filesNotWhole;
+  filesNotWritten += other.filesNotWritten;
+  if (firstFailure.empty()) {
+    firstFailure = other.firstFailure;
   }
-  return allStored && output.allWhole() && !reader.readError();
+  inputsWithoutDisk.insert(inputsWithoutDisk.end(), other.inputsWithoutDisk.begin(),
+                           other.inputsWithoutDisk.end());
+  inputsNotOpened.insert(inputsNotOpened.end(), other.inputsNotOpened.begin(),
+                         other.inputsNotOpened.end());
 }
 
 // The lines are UTF-8, Japanese first, then English.

@@ -33,13 +33,8 @@ class ReplacedFile {
   // otherwise what stands there is looked at, left as it is and the temporary file removed when
   // it is `kept` (`refused` set, no error), else replaced, keeping its permissions.
   std::error_code commitUnlessItIs(const platform::FileId& kept, bool& refused);
-  // The same with nothing to keep.
-  std::error_code commit();
   // Closes and removes the temporary file, if one is open.
   void abandon();
-
-  // Replaces file `name` with the `length` bytes at `bytes`, all or nothing.
-  static std::error_code replace(const char* name, const unsigned char* bytes, std::int32_t length);
 
  private:
   std::error_code closeForRename();

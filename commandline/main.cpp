@@ -4,7 +4,7 @@
 #include <system_error>
 #include <vector>
 
-#include "command_line.h"
+#include "input_cut.h"
 #include "console.h"
 #include "messages.h"
 #include "platform/files.h"
@@ -14,8 +14,8 @@
 
 namespace {
 
-// The buffer of the cuts lives for the whole process: one disk's worth, kept out of the stack.
-CutBuffer cutBuffer;
+// The buffer of the cuts lives for the whole process, kept out of the stack.
+PieceBuffer pieceBuffer;
 
 // The inputs in the order they are cut. Started from Explorer, they are taken in name order,
 // so that the result does not depend on which of several dropped files was clicked.
@@ -55,7 +55,7 @@ bool cutEveryInput(const std::vector<const char*>& inputs, RunSummary& summary) 
       allWell = false;
       continue;
     }
-    allWell = cutInputFile(path, input, cutBuffer, summary) && allWell;
+    allWell = cutInputFile(path, input, input.id(), pieceBuffer, summary) && allWell;
   }
   return allWell;
 }

@@ -116,11 +116,6 @@ std::error_code ReplacedFile::commitUnlessItIs(const platform::FileId& kept, boo
   return {};
 }
 
-std::error_code ReplacedFile::commit() {
-  bool refused = false;
-  return commitUnlessItIs(platform::FileId{}, refused);
-}
-
 void ReplacedFile::finish() {
   interruption::clearPending();
   name_ = nullptr;
@@ -139,17 +134,4 @@ void ReplacedFile::abandon() {
   interruption::clearPending();
   name_ = nullptr;
   interruption::endFileWork();
-}
-
-std::error_code ReplacedFile::replace(const char* name, const unsigned char* bytes,
-                                      std::int32_t length) {
-  ReplacedFile file;
-  std::error_code error = file.begin(name);
-  if (!error) {
-    error = file.write(bytes, length);
-  }
-  if (!error) {
-    error = file.commit();
-  }
-  return error;
 }

@@ -1,0 +1,99 @@
+#include "earlier_file.h"
+
+#include <cstring>
+
+#include "platform/files.h"
+
+namespace {
+
+// The earlier file is read a piece at a time, into one buffer: one file is compared at a time.
+constexpr std::int32_t earlierPiece = 32 * 1024;
+unsigned char earlierBytes[earlierPiece];
+
+// Reads up to `count` bytes from `descriptor`, fewer only at its end; -1 on an error.
+std::int32_t readUpTo(int descriptor, unsigned char* out, std::int32_t count) {
+  std::int32_t done = 0;
+  while (done < count) {
+    const std::int32_t got = platform::readSome(descriptor, out + done, count - done);
+    if (got < 0) {
+      return -1;
+    }
+    if (got == 0) {
+      break;
+    }
+    done += got;
+  }
+  return done;
+}
+
+}  // namespace
+
+bool EarlierFile::open(const char* name) {
+  close();
+  descriptor_ = platform::openToRead(name);
+  matched_ = 0;
+  return descriptor_ >= 0;
+}
+
+void EarlierFile::close() {
+  if (descriptor_ >= 0) {
+    platform::closeFile(descriptor_);
+    descriptor_ = -1;
+  }
+}
+
+bool EarlierFile::matches(const ByteSpan* spans, std::int32_t count) {
+  std::int64_t total = 0;
+  for (std::int32_t i = 0; i < count; ++i) {
+    total += spans[i].length;
+  }
+  std::int32_t span = 0;
+  std::int32_t inSpan = 0;  // bytes of spans[span] compared
+  for (std::int64_t done = 0; done < total;) {
+    const std::int32_t asked =
+        static_cast<std::int32_t>(total - done < earlierPiece ? total - done : earlierPiece);
+    // A file that ends early differs, whatever the buffer still holds from before.
+    if (readUpTo(descriptor_, earlierBytes, asked) != asked) {
+      return false;
+    }
+    for (std::int32_t at = 0; at < asked;) {
+      const std::int32_t rest = spans[span].length - inSpan;
+      const std::int32_t take = rest < asked - at ? rest : asked - at;
+      if (std::memcmp(earlierBytes + at, spans[span].bytes + inSpan,
+                      static_cast<std::size_t>(take)) != 0) {
+        return false;
+      }
+      at += take;
+      inSpan += take;
+      if (inSpan == spans[span].length) {
+        ++span;
+        inSpan = 0;
+      }
+    }
+    done += asked;
+  }
+  matched_ += total;
+  return true;
+}
+
+bool EarlierFile::endsHere() {
+  unsigned char beyond = 0;
+  return readUpTo(descriptor_, &beyond, 1) == 0;
+}
+
+std::error_code EarlierFile::copyMatchedInto(ReplacedFile& file) {
+  std::error_code error;
+  if (!platform::rewindFile(descriptor_)) {
+    error = platform::lastError();
+  }
+  for (std::int64_t done = 0; !error && done < matched_;) {
+    const std::int64_t left = matched_ - done;
+    const std::int32_t asked = static_cast<std::int32_t>(left < earlierPiece ? left : earlierPiece);
+    error = readUpTo(descriptor_, earlierBytes, asked) == asked
+                ? file.write(earlierBytes, asked)
+                : std::make_error_code(std::errc::io_error);
+    done += asked;
+  }
+  close();
+  return error;
+}

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "byte_source.h"
+#include "cut.h"
+#include "platform/files.h"
+#include "run_summary.h"
+
+// Cuts `input`, the file named `path` on the command line, whose identity is `inputId`, into the
+// current directory: every disk of the set in it, each file replaced whole, the input itself
+// never written. Says on standard error what went wrong: a file that could not be written or is
+// not whole, an input that could not be read in places, images past the 2 GiB the reader
+// addresses. Adds what it did to `summary`. True when all went well.
+bool cutInputFile(const char* path, ByteSource& input, const platform::FileId& inputId,
+                  PieceBuffer& buffer, RunSummary& summary);

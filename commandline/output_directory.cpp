@@ -1,0 +1,100 @@
+#include "output_directory.h"
+
+#include "console.h"
+#include "messages.h"
+
+void OutputDirectory::printLine(const char* line) {
+  console::out(line);
+}
+
+void OutputDirectory::diskRecognised(std::int32_t diskNumber) {
+  summary_.noteDisk(diskNumber);
+}
+
+bool OutputDirectory::reportUnwritable(const char* name, const std::string& reason) {
+  console::errf(messages::cannotWrite, name, reason.c_str());
+  if (summary_.filesNotWritten++ == 0) {
+    summary_.firstFailure = reason;
+  }
+  return false;
+}
+
+bool OutputDirectory::beginFile(const char* name, std::int32_t length) {
+  name_ = name;
+  length_ = length;
+  row_ = catalogueRowOf(name);
+  writeError_.clear();
+  if (row_ >= 0 && written_[row_] && earlier_.open(name)) {
+    return true;
+  }
+  // What stands under `name` is looked at when the file is finished, and only when something
+  // does (ReplacedFile::commitUnlessItIs).
+  const std::error_code error = file_.begin(name);
+  if (error) {
+    name_ = nullptr;
+    // Described as the C library describes the same error, where there is one.
+    return reportUnwritable(name, error.default_error_condition().message());
+  }
+  return true;
+}
+
+void OutputDirectory::storePiece(const CutPiece& piece) {
+  if (earlier_.isOpen() && !earlier_.matches(piece.spans, piece.spanCount)) {
+    writeAnewFromHere();
+  }
+  if (!earlier_.isOpen() && !writeError_) {
+    writeError_ = file_.write(piece.spans, piece.spanCount);
+  }
+}
+
+// The new bytes differ from the earlier file's from here on: the file is written anew, in a
+// temporary file as any file is, starting with the bytes that matched.
+void OutputDirectory::writeAnewFromHere() {
+  writeError_ = file_.begin(name_);
+  if (writeError_) {
+    earlier_.close();
+    return;
+  }
+  writeError_ = earlier_.copyMatchedInto(file_);
+}
+
+bool OutputDirectory::finishFile(const CutDamage& damage) {
+  // Every byte matched the earlier file's: it holds the new file whole when it holds no more.
+  if (earlier_.isOpen() && !earlier_.endsHere()) {
+    writeAnewFromHere();
+  }
+  const char* name = name_;
+  name_ = nullptr;
+  const bool keptEarlier = earlier_.isOpen();
+  earlier_.close();
+  std::error_code error = writeError_;
+  // An input that shrank while it was read in place has given zeros for the bytes it lost,
+  // which may be any of this file's: no file is written from it any more.
+  if (!error && platform::inputShrankWhileRead()) {
+    error = std::make_error_code(std::errc::io_error);
+  }
+  // The entry at `name` itself is the input when it is a hard link of it or the very name it
+  // was given by. A symbolic link at `name` is an entry of its own, which the rename replaces.
+  bool isTheInput = false;
+  if (!error && !keptEarlier) {
+    error = file_.commitUnlessItIs(input_, isTheInput);
+  }
+  if (isTheInput) {
+    return reportUnwritable(name, messages::isTheInput);
+  }
+  if (error) {
+    file_.abandon();
+    // Described as the C library describes the same error, where there is one.
+    return reportUnwritable(name, error.default_error_condition().message());
+  }
+  ++summary_.filesWritten;
+  if (row_ >= 0) {
+    written_[row_] = true;
+  }
+  if (!damage.whole()) {
+    ++summary_.filesNotWhole;
+    console::errf(messages::notWhole, name, describeDamage(damage).c_str(), damage.zeroBytes,
+                  length_);
+  }
+  return true;
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstdint>
+#include <iterator>
+#include <string>
+#include <system_error>
+
+#include "catalogue.h"
+#include "cut_output.h"
+#include "earlier_file.h"
+#include "platform/files.h"
+#include "replaced_file.h"
+#include "run_summary.h"
+
+// The command line's output: lines on standard output, files in the current directory, each
+// replaced whole or not at all, never over the input. A file that cannot be written, and a file
+// written with bytes the image did not give, are reported on standard error; the others are
+// written all the same.
+class OutputDirectory : public CutOutput {
+ public:
+  // The cuts never write over the file whose identity is `input`, whatever names it.
+  explicit OutputDirectory(const platform::FileId& input) : input_(input) {}
+
+  void printLine(const char* line) override;
+  void diskRecognised(std::int32_t diskNumber) override;
+  bool beginFile(const char* name, std::int32_t length) override;
+  void storePiece(const CutPiece& piece) override;
+  bool finishFile(const CutDamage& damage) override;
+
+  // What was done so far; inputsWithoutDisk and inputsNotOpened stay empty.
+  const RunSummary& summary() const { return summary_; }
+
+ private:
+  bool reportUnwritable(const char* name, const std::string& reason);
+  void writeAnewFromHere();
+
+  platform::FileId input_;
+  RunSummary summary_;
+  // The catalogue's files written so far in this run: one written again is first compared with
+  // the file the run left under its name, and written anew only where the bytes differ. Files
+  // that stood there before the run are replaced as any file is.
+  bool written_[std::size(cutCatalogue)] = {};
+  EarlierFile earlier_;
+  // The file being written: its name, length and catalogue row, its temporary file and the
+  // first error writing it.
+  const char* name_ = nullptr;
+  std::int32_t length_ = 0;
+  std::int32_t row_ = -1;
+  ReplacedFile file_;
+  std::error_code writeError_;
+};

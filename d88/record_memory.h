@@ -1,0 +1,73 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+// The sector records that long walks over a track have met, remembered by their file position
+// for every image of a file alike: ID, sector count, data size and the record that follows. A
+// walk that reaches a remembered record goes on along remembered records without reading them
+// again, whichever track or image it belongs to and wherever in a run it started, and crosses
+// stretches of them in one step, so that a walk over 65,535 records takes about 300 steps once
+// they are known.
+//
+// The memory is made when first used and kept: at most 5,276,160 bytes whatever the input, made
+// zeroed and touched only as far as it is used. When it is full it is forgotten and the walks
+// go on remembering from there.
+class RecordMemory {
+ public:
+  // Reads the 16 bytes of the record at `position`, which follows the record of the same walk
+  // at `previous` (-1: it starts the walk). False when they cannot be read whole.
+  class RecordReader {
+   public:
+    virtual bool readRecord(std::int64_t position, std::int64_t previous,
+                            unsigned char* record) = 0;
+
+   protected:
+    ~RecordReader() = default;
+  };
+
+  // A record found by a walk: where its data lies and how many bytes its record declares.
+  struct Found {
+    bool found;
+    std::int64_t dataPosition;
+    std::int32_t dataSize;
+  };
+
+  RecordMemory();
+  ~RecordMemory();
+  RecordMemory(const RecordMemory&) = delete;
+  RecordMemory& operator=(const RecordMemory&) = delete;
+
+  // Finds the first record with ID `id` (C, H, R, N, one byte each from the lowest) in the walk
+  // from the record at `start`, by the rule of every walk over a track: a record with a sector
+  // count of 0 ends it before it counts, and the walk ends after the record whose own sector
+  // count its position reaches. Records met for the first time are read through `reader`, and
+  // the walk ends where one cannot be. False when the memory cannot be had: nothing was found
+  // then, and the caller walks by reading.
+  bool find(std::int64_t start, std::uint32_t id, RecordReader& reader, Found& found);
+
+  // Forgets every record, as when the input changes.
+  void forget();
+
+ private:
+  struct Table;
+  struct TableDeleter {
+    void operator()(Table* table) const;
+  };
+
+  bool make();
+  void clear(bool keepIndexSize);
+  std::uint32_t slotAt(std::int64_t position) const;
+  std::uint32_t slotAfter(std::uint32_t previous, std::int64_t position, RecordReader& reader);
+  std::uint32_t remember(std::int64_t position, const unsigned char* record);
+  void clearIndexes();
+  void indexSlot(std::uint32_t slot);
+  void link(std::uint32_t from, std::uint32_t to);
+  std::uint32_t firstInUnit(std::int32_t level, std::uint32_t unit, std::uint32_t id) const;
+  void noteInUnit(std::int32_t level, std::uint32_t slot);
+
+  // count_ slots of the table are taken, and its indexes use their first 2^indexBits_ entries.
+  std::unique_ptr<Table, TableDeleter> table_;
+  std::uint32_t count_ = 0;
+  std::int32_t indexBits_ = 0;
+};

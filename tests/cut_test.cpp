@@ -1,0 +1,179 @@
+// The cut through its output seam: which bytes each file gets, the state of each sector, and
+// that one file that cannot be stored or read stops nothing else.
+#include "cut.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "d88_builder.h"
+#include "test_support.h"
+
+namespace {
+
+using d88Build::Bytes;
+using d88Build::Image;
+using testSupport::sectorsOf;
+
+// Keeps every file as the cut hands it over, with the state of each sector; refuses to begin
+// the files named in `refused`.
+class GatheringOutput : public CutOutput {
+ public:
+  struct File {
+    Bytes bytes;
+    std::vector<SectorState> states;
+    std::string damage;
+  };
+
+  void printLine(const char* line) override { lines += line; }
+  bool beginFile(const char* name, std::int32_t) override {
+    if (std::find(refused.begin(), refused.end(), name) != refused.end()) {
+      return false;
+    }
+    name_ = name;
+    files[name_] = File{};
+    return true;
+  }
+  void storePiece(const CutPiece& piece) override {
+    File& file = files[name_];
+    for (std::int32_t i = 0; i < piece.spanCount; ++i) {
+      file.bytes.insert(file.bytes.end(), piece.spans[i].bytes,
+                        piece.spans[i].bytes + piece.spans[i].length);
+    }
+    file.states.insert(file.states.end(), piece.states, piece.states + piece.sectorCount);
+  }
+  bool finishFile(const CutDamage& damage) override {
+    files[name_].damage = describeDamage(damage);
+    return true;
+  }
+
+  std::vector<std::string> refused;
+  std::string lines;
+  std::map<std::string, File> files;
+
+ private:
+  std::string name_;
+};
+
+// Where the bytes `data` first stand in `file`.
+std::int64_t positionOf(const Bytes& file, const Bytes& data) {
+  return std::search(file.begin(), file.end(), data.begin(), data.end()) - file.begin();
+}
+
+class CutTest : public ::testing::Test {
+ protected:
+  // Cuts every image of `bytes`, read in place or, through `source`, by copies.
+  bool cutAll(const Bytes& bytes, ByteSource* source = nullptr) {
+    if (source != nullptr) {
+      reader.open(*source);
+    } else {
+      reader.openBytes(bytes.data(), static_cast<std::int64_t>(bytes.size()));
+    }
+    return cutEveryImage(reader, buffer, output);
+  }
+
+  D88File reader;
+  PieceBuffer buffer;
+  GatheringOutput output;
+};
+
+TEST_F(CutTest, RunsStepAcrossTrackSidesInBothWaysIntoTheReader) {
+  const Image disk = d88Build::setDisk(0);
+  const Bytes bytes = disk.bytes();
+  struct RunCase {
+    CutEntry entry;
+    Bytes expected;
+  };
+  const std::vector<RunCase> cases = {
+      {{0, "HEAD1", CutKind::wholeSectors, 9, 4, 6},
+       sectorsOf(disk, {{9, 4}, {9, 5}, {10, 1}, {10, 2}, {10, 3}, {10, 4}})},
+      {{0, "HEAD0", CutKind::wholeSectors, 70, 5, 2}, sectorsOf(disk, {{70, 5}, {71, 1}})},
+      {{0, "HALF", CutKind::halfSector, 73, 4, 1},
+       d88Build::prefix(sectorsOf(disk, {{73, 4}}), 512)},
+      {{0, "PAST", CutKind::wholeSectors, 79, 4, 3},
+       d88Build::concatenate({sectorsOf(disk, {{79, 4}, {79, 5}}), Bytes(1024, 0)})},
+  };
+  for (const bool inPlace : {true, false}) {
+    SCOPED_TRACE(inPlace ? "in place" : "by copies");
+    testSupport::FailingSource byCopies(bytes, -1, -1, false);
+    if (inPlace) {
+      reader.openBytes(bytes.data(), static_cast<std::int64_t>(bytes.size()));
+    } else {
+      reader.open(byCopies);
+    }
+    ASSERT_TRUE(reader.selectImage(0));
+    for (const RunCase& c : cases) {
+      SCOPED_TRACE(c.entry.name);
+      ASSERT_TRUE(cutFile(reader, c.entry, buffer, output));
+      EXPECT_EQ(output.files[c.entry.name].bytes, c.expected);
+    }
+    EXPECT_EQ(output.files["PAST"].damage, "track 80 sector 1 missing");
+  }
+}
+
+TEST_F(CutTest, WhatTheImageLacksIsZerosNamedWithItsState) {
+  Image disk = d88Build::setDisk(0);
+  // MB101: track 9 sectors 4 and 5, track 10 sectors 1 to 4. Sector 5 of track 9 short,
+  // sector 2 of track 10 gone, sector 3 of track 10 unreadable.
+  disk.tracks[9][4].data.resize(300);
+  disk.tracks[10].erase(disk.tracks[10].begin() + 1);
+  const Bytes bytes = disk.bytes();
+  const Bytes unreadable = *disk.sectorData(10, 3);
+  const std::int64_t at = positionOf(bytes, unreadable);
+  testSupport::FailingSource source(bytes, at + 100, at + 101, true);
+  cutAll(bytes, &source);
+  const GatheringOutput::File& file = output.files["MB101"];
+  EXPECT_EQ(file.states,
+            (std::vector<SectorState>{SectorState::whole, SectorState::shortData,
+                                      SectorState::whole, SectorState::missing,
+                                      SectorState::unreadable, SectorState::whole}));
+  EXPECT_EQ(file.bytes,
+            d88Build::concatenate({sectorsOf(disk, {{9, 4}, {9, 5}}), Bytes(724, 0),
+                                   sectorsOf(disk, {{10, 1}}), Bytes(2048, 0),
+                                   sectorsOf(disk, {{10, 4}})}));
+  EXPECT_EQ(file.damage,
+            "track 9 sector 5 short (300 of 1024 bytes), track 10 sector 2 to track 10 sector 3 "
+            "missing");
+  EXPECT_TRUE(reader.readError());
+}
+
+TEST_F(CutTest, ASectorNumberAboveTheRangeKeepsCountingOnItsTrack) {
+  Image disk = d88Build::setDisk(0);
+  for (const std::uint8_t r : {std::uint8_t{6}, std::uint8_t{7}}) {
+    d88Build::SectorRecord extra;
+    extra.c = 10;
+    extra.r = r;
+    extra.data = Bytes(1024, r);
+    disk.tracks[20].push_back(extra);
+  }
+  const Bytes bytes = disk.bytes();
+  reader.openBytes(bytes.data(), static_cast<std::int64_t>(bytes.size()));
+  ASSERT_TRUE(reader.selectImage(0));
+  ASSERT_TRUE(cutFile(reader, {0, "ABOVE", CutKind::wholeSectors, 20, 6, 3}, buffer, output));
+  EXPECT_EQ(output.files["ABOVE"].bytes,
+            d88Build::concatenate({Bytes(1024, 6), Bytes(1024, 7), Bytes(1024, 0)}));
+  EXPECT_EQ(output.files["ABOVE"].damage, "track 20 sector 8 missing");
+}
+
+// A file the output cannot begin is still read, so that a read error in it is noticed, and the
+// files after it, of that image and of every later one, are cut all the same.
+TEST_F(CutTest, AFileThatCannotBeStoredStopsNothingElse) {
+  const Image diskA = d88Build::setDisk(0);
+  const Bytes bytes = d88Build::concatenate({diskA.bytes(), d88Build::setDisk(1).bytes()});
+  const std::int64_t at = positionOf(bytes, *diskA.sectorData(71, 3));  // inside MA100
+  testSupport::FailingSource source(bytes, at, at + 1, true);
+  output.refused = {"MA100"};
+  EXPECT_FALSE(cutAll(bytes, &source));
+  EXPECT_TRUE(reader.readError()) << "MA100's sectors were read";
+  EXPECT_EQ(output.files.count("MA100"), 0u);
+  for (const CutEntry& entry : cutCatalogue) {
+    if ((entry.disk == 0 || entry.disk == 1) && std::string(entry.name) != "MA100") {
+      EXPECT_EQ(output.files.count(entry.name), 1u) << entry.name;
+    }
+  }
+}
+
+}  // namespace

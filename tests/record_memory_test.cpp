@@ -1,0 +1,119 @@
+// The record memory against a plain walk over the same bytes: whatever it remembers, in
+// whatever order walks come, it finds what reading record by record finds, and it reads a
+// remembered record no more.
+#include "record_memory.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "d88_format.h"
+
+namespace {
+
+// Records laid end to end, each with a few bytes of data, read through the memory's reader
+// interface, counting the records it reads.
+class RecordRun : public RecordMemory::RecordReader {
+ public:
+  RecordRun(int records, std::uint32_t seed) {
+    std::uint32_t state = seed;
+    const auto next = [&state](std::uint32_t below) {
+      state = state * 1664525u + 1013904223u;
+      return (state >> 8) % below;
+    };
+    for (int i = 0; i < records; ++i) {
+      starts.push_back(static_cast<std::int64_t>(bytes.size()));
+      const std::uint32_t kind = next(1000);
+      // Mostly walks that go on, some that end soon after and a few records that end them.
+      const std::uint32_t count = kind < 960 ? 65535 : kind < 995 ? 1 + next(300) : 0;
+      const std::uint32_t dataSize = next(24);
+      unsigned char record[d88::recordSize] = {};
+      record[d88::recordC] = static_cast<unsigned char>(next(3));
+      record[d88::recordH] = static_cast<unsigned char>(next(2));
+      record[d88::recordR] = static_cast<unsigned char>(1 + next(5));
+      record[d88::recordN] = 3;
+      record[d88::recordSectorCount] = static_cast<unsigned char>(count & 0xFF);
+      record[d88::recordSectorCount + 1] = static_cast<unsigned char>(count >> 8);
+      record[d88::recordDataSize] = static_cast<unsigned char>(dataSize);
+      bytes.insert(bytes.end(), record, record + d88::recordSize);
+      bytes.insert(bytes.end(), dataSize, static_cast<unsigned char>(i));
+    }
+  }
+
+  bool readRecord(std::int64_t position, std::int64_t, unsigned char* record) override {
+    if (position < 0 || position + d88::recordSize > static_cast<std::int64_t>(bytes.size())) {
+      return false;
+    }
+    ++reads;
+    std::memcpy(record, bytes.data() + position, d88::recordSize);
+    return true;
+  }
+
+  // The walk from `start` read record by record.
+  RecordMemory::Found plainWalk(std::int64_t start, std::uint32_t id) const {
+    std::int64_t at = start;
+    for (std::int32_t counted = 0;; ++counted) {
+      if (at + d88::recordSize > static_cast<std::int64_t>(bytes.size())) {
+        return {false, 0, 0};
+      }
+      const unsigned char* record = bytes.data() + at;
+      const std::int32_t count = d88::readLe16(record + d88::recordSectorCount);
+      if (count == 0) {
+        return {false, 0, 0};
+      }
+      const std::int32_t dataSize = d88::readLe16(record + d88::recordDataSize);
+      if (d88::recordIdOf(record) == id) {
+        return {true, at + d88::recordSize, dataSize};
+      }
+      if (counted + 1 >= count) {
+        return {false, 0, 0};
+      }
+      at += d88::recordSize + dataSize;
+    }
+  }
+
+  std::vector<unsigned char> bytes;
+  std::vector<std::int64_t> starts;
+  long reads = 0;
+};
+
+bool operator==(const RecordMemory::Found& a, const RecordMemory::Found& b) {
+  return a.found == b.found && a.dataPosition == b.dataPosition && a.dataSize == b.dataSize;
+}
+
+TEST(RecordMemoryTest, FindsWhatAPlainWalkFindsFromAnyRecordInAnyOrder) {
+  RecordRun run(20000, 7);
+  RecordMemory memory;
+  std::uint32_t state = 99;
+  for (int i = 0; i < 3000; ++i) {
+    state = state * 1664525u + 1013904223u;
+    const std::int64_t start = run.starts[(state >> 8) % run.starts.size()];
+    // Common IDs, one no record holds, and one with a wrong N.
+    const std::uint32_t id = i % 9 == 0   ? d88::idOf(9, 9, 9, 3)
+                             : i % 9 == 1 ? d88::idOf(0, 0, 1, 2)
+                                          : d88::idOf(int(state % 3), int(state >> 3 & 1),
+                                                      1 + int(state >> 5) % 5, 3);
+    RecordMemory::Found found{};
+    ASSERT_TRUE(memory.find(start, id, run, found));
+    ASSERT_TRUE(found == run.plainWalk(start, id)) << "walk " << i << " from " << start;
+  }
+}
+
+TEST(RecordMemoryTest, ARememberedWalkIsNotReadAgainUntilItIsForgotten) {
+  RecordRun run(5000, 3);
+  RecordMemory memory;
+  RecordMemory::Found found{};
+  const std::uint32_t absent = d88::idOf(9, 9, 9, 3);
+  ASSERT_TRUE(memory.find(0, absent, run, found));
+  const long firstReads = run.reads;
+  EXPECT_GT(firstReads, 32);
+  ASSERT_TRUE(memory.find(0, absent, run, found));
+  EXPECT_EQ(run.reads, firstReads) << "the same walk again reads nothing";
+  memory.forget();
+  ASSERT_TRUE(memory.find(0, absent, run, found));
+  EXPECT_EQ(run.reads, 2 * firstReads) << "after forget() it is read again";
+  EXPECT_TRUE(found == run.plainWalk(0, absent));
+}
+
+}  // namespace
