@@ -28,9 +28,19 @@ const sample = join(work, "SET.d88");
 const diskBytes = 416688;  // one disk image of the sample set: header and 80 tracks of 5 records
 let browser;
 
+// The browser: CHROME_PATH when set, else the first chromium, then chromium-browser, on PATH.
+function browserPath() {
+  const folders = (process.env.PATH ?? "").split(":").filter(Boolean);
+  const found = process.env.CHROME_PATH || ["chromium", "chromium-browser"]
+    .flatMap((name) => folders.map((folder) => join(folder, name)))
+    .find((path) => existsSync(path));
+  assert.ok(found, "no chromium or chromium-browser on PATH; CHROME_PATH names another browser");
+  return found;
+}
+
 before(async () => {
   browser = await puppeteer.launch({
-    executablePath: "/usr/bin/chromium",
+    executablePath: browserPath(),
     headless: true,
     args: ["--no-sandbox", "--disable-gpu", "--disable-background-networking",
       "--disable-component-update", "--disable-sync", "--no-first-run", "--disable-quic"],
