@@ -68,6 +68,23 @@ TEST_F(D88ProbeTest, ListsAnImageWithItsTracks) {
             }));
 }
 
+// The media type is byte 27 of the header, named as the format names it; byte 26 beside it is
+// the write-protect flag. Both are written here by hand, not through the image builder.
+TEST_F(D88ProbeTest, NamesTheMediaTypeOfByte27) {
+  const std::vector<std::pair<unsigned char, std::string>> types = {
+      {0x00, "0x00 (2D)"},  {0x10, "0x10 (2DD)"}, {0x20, "0x20 (2HD)"},
+      {0x30, "0x30 (1D)"},  {0x40, "0x40 (1DD)"}, {0x99, "0x99 (unknown)"}};
+  for (const auto& [type, shown] : types) {
+    SCOPED_TRACE(shown);
+    Bytes bytes = smallImage().bytes();
+    bytes[26] = 0x10;
+    bytes[27] = type;
+    const RunResult result = probe(bytes);
+    EXPECT_EQ(result.status, 0);
+    expectLine(result, "  media type: " + shown);
+  }
+}
+
 TEST_F(D88ProbeTest, TellsForEachImageWhetherItIsRecognised) {
   Image noTrack = d88Build::setDisk(0);
   noTrack.tracks.erase(79);
