@@ -17,6 +17,10 @@
 #include "test_support.h"
 
 #ifndef _WIN32
+#include "fault_fs_mount.h"
+#endif
+
+#ifndef _WIN32
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -732,6 +736,30 @@ TEST_F(CutTest, FaultsLeaveEachFileWholeAndNewOrAsItWas) {
     }
     EXPECT_EQ(testSupport::entriesIn(temp.work()), names);
   }
+}
+
+// A file whose close fails (as on a share that reports its write errors only then) is not
+// written: what stood under its name stays, and nothing is left beside it.
+TEST_F(CutTest, AFileThatCannotBeClosedIsNotWritten) {
+  const std::filesystem::path backing = temp.root() / "backing";
+  std::filesystem::create_directories(backing);
+  const Image earlier = withEverySectorChanged(d88Build::setDisk(0)), a = d88Build::setDisk(0);
+  testSupport::writeFile(backing / "MA100", filesOfDisk(earlier, 0).at("MA100"));
+  testSupport::writeFile(temp.root() / "input.d88", a.bytes());
+  Files expected = filesOfDisk(a, 0);
+  expected["MA100"] = filesOfDisk(earlier, 0).at("MA100");
+  {
+    const FaultFsMount mount(backing, temp.work(), {"--close-error=.MA100."});
+    if (!mount.mounted()) {
+      GTEST_SKIP() << mount.why();
+    }
+    const RunResult result = run({"../input.d88"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, linesOf(linesOfDisk(0)));
+    EXPECT_EQ(result.err, linesOf({cannotWriteLine("MA100", std::strerror(EIO))}));
+  }
+  EXPECT_EQ(testSupport::filesIn(backing), expected);
+  EXPECT_EQ(testSupport::entriesIn(backing).size(), expected.size()) << "no file left beside";
 }
 
 TEST_F(CutTest, LinksAtOutputNames) {
