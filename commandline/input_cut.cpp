@@ -26,3 +26,25 @@ bool cutInputFile(const char* path, ByteSource& input, const platform::FileId& i
   summary.add(done);
   return allStored && done.filesNotWhole == 0 && !reader.readError();
 }
+
+bool cutInputs(const std::vector<const char*>& paths, platform::FileSource& source,
+               PieceBuffer& buffer, RunSummary& summary) {
+  bool allWell = true;
+  for (const char* path : paths) {
+    const std::error_code error = source.open(path);
+    if (error) {
+      if (error == std::errc::file_too_large) {
+        console::errUtf8f(messages::streamTooLong, path);
+      } else if (error == std::errc::not_enough_memory) {
+        console::errUtf8f(messages::streamWithoutMemory, path);
+      } else {
+        console::err(messages::cannotOpen);
+      }
+      summary.inputsNotOpened.push_back(path);
+      allWell = false;
+      continue;
+    }
+    allWell = cutInputFile(path, source, source.id(), buffer, summary) && allWell;
+  }
+  return allWell;
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "byte_source.h"
 #include "cut.h"
 #include "platform/files.h"
@@ -12,3 +14,9 @@
 // addresses. Adds what it did to `summary`. True when all went well.
 bool cutInputFile(const char* path, ByteSource& input, const platform::FileId& inputId,
                   PieceBuffer& buffer, RunSummary& summary);
+
+// Cuts every input in turn into the current directory, each opened through `source`, exactly as
+// runs of the program one after another on each of them would. Says on standard error which
+// could not be opened or held. False when anything went wrong.
+bool cutInputs(const std::vector<const char*>& paths, platform::FileSource& source,
+               PieceBuffer& buffer, RunSummary& summary);

@@ -4,8 +4,8 @@
 #include <system_error>
 #include <vector>
 
-#include "input_cut.h"
 #include "console.h"
+#include "input_cut.h"
 #include "messages.h"
 #include "platform/files.h"
 #include "platform/interruption.h"
@@ -34,30 +34,6 @@ std::vector<const char*> inputsOf(int argc, char* argv[], bool ownWindow) {
 platform::FileSource& inputSource() {
   static platform::FileSource* const source = new platform::FileSource;
   return *source;
-}
-
-// Cuts every input in turn into the current directory, exactly as runs of the program one
-// after another on each of them would. False when anything went wrong.
-bool cutEveryInput(const std::vector<const char*>& inputs, RunSummary& summary) {
-  bool allWell = true;
-  for (const char* path : inputs) {
-    platform::FileSource& input = inputSource();
-    const std::error_code error = input.open(path);
-    if (error == std::errc::file_too_large) {
-      console::errUtf8f(messages::streamTooLong, path);
-      summary.inputsNotOpened.push_back(path);
-      allWell = false;
-      continue;
-    }
-    if (error) {
-      console::err(messages::cannotOpen);
-      summary.inputsNotOpened.push_back(path);
-      allWell = false;
-      continue;
-    }
-    allWell = cutInputFile(path, input, input.id(), pieceBuffer, summary) && allWell;
-  }
-  return allWell;
 }
 
 // The whole run, with the arguments as UTF-8. Started from Explorer, the files go beside the
@@ -94,7 +70,7 @@ int run(int argc, char* argv[]) {
   // A file that could not be written or is not whole, an input that could not be opened or
   // read in places, or lines that could not be shown make the run fail, so that a script
   // notices; every file is cut all the same.
-  const bool allWell = cutEveryInput(inputs, summary);
+  const bool allWell = cutInputs(inputs, inputSource(), pieceBuffer, summary);
   const bool allShown = console::finish("marlsplit");
   if (ownWindow) {
     launch::sayInWindow(closingLines(summary, launch::workingFolder()));

@@ -46,6 +46,11 @@ inline constexpr char cannotRead[] = "marlsplit: cannot read %s: %s\n";
 inline constexpr char streamTooLong[] =
     "marlsplit: %s: the stream goes on past 2 GiB; nothing of it is cut\n";
 
+// An input that can only be read as a stream could not be held for want of memory, with its
+// name.
+inline constexpr char streamWithoutMemory[] =
+    "marlsplit: %s: not enough memory to hold the stream\n";
+
 // The input goes on past the 2 GiB the reader addresses, with its name; said once.
 inline constexpr char pastReach[] =
     "marlsplit: %s: the file goes on past 2 GiB; images there are not read\n";

@@ -1,6 +1,7 @@
 #include "platform/files.h"
 
 #include <cerrno>
+#include <cstdlib>
 
 namespace platform {
 
@@ -12,16 +13,26 @@ FileSource::~FileSource() {
   close();
 }
 
-// Reads a stream that cannot be read by position to its end, into memory.
+// Reads a stream that cannot be read by position to its end, into memory. The block doubles as
+// it fills, which a large block does without copying (it is remapped); the system gives it
+// pages only as they are written, so a stream holds about its size and one read.
 std::error_code FileSource::readWhole() {
   constexpr std::int32_t chunk = 1 << 20;
+  const std::size_t largest = static_cast<std::size_t>(holding_.limit) + chunk;
   std::size_t filled = 0;
   for (;;) {
-    if (whole_.size() - filled < chunk) {
-      whole_.resize(filled + chunk);
+    if (wholeCapacity_ - filled < chunk) {
+      const std::size_t doubled = wholeCapacity_ == 0 ? 4 * std::size_t{chunk} : 2 * wholeCapacity_;
+      const std::size_t wanted = doubled < largest ? doubled : largest;
+      void* grown = holding_.reallocate(whole_, wanted);
+      if (grown == nullptr) {
+        return std::make_error_code(std::errc::not_enough_memory);
+      }
+      whole_ = static_cast<unsigned char*>(grown);
+      wholeCapacity_ = wanted;
     }
     std::error_code error;
-    const std::int32_t got = readNext(whole_.data() + filled, chunk, error);
+    const std::int32_t got = readNext(whole_ + filled, chunk, error);
     if (got < 0) {
       return error;
     }
@@ -29,21 +40,27 @@ std::error_code FileSource::readWhole() {
       break;
     }
     filled += static_cast<std::size_t>(got);
-    if (static_cast<std::int64_t>(filled) > addressableBytes) {
+    if (static_cast<std::int64_t>(filled) > holding_.limit) {
       return std::make_error_code(std::errc::file_too_large);
     }
   }
-  whole_.resize(filled);
   inMemory_ = true;
   length_ = static_cast<std::int64_t>(filled);
   return {};
+}
+
+void FileSource::forgetWhole() {
+  std::free(whole_);
+  whole_ = nullptr;
+  wholeCapacity_ = 0;
+  inMemory_ = false;
 }
 
 // Reads what is held in memory from there; the rest from the file, call after call until the
 // bytes asked are read or the file ends.
 std::int32_t FileSource::readAt(std::int64_t position, unsigned char* out, std::int32_t count) {
   if (inMemory_) {
-    return MemorySource(whole_.data(), length_).readAt(position, out, count);
+    return MemorySource(whole_, length_).readAt(position, out, count);
   }
   // A read of what is mapped copies it; a read past it goes to the file.
   if (mapped_ != nullptr && position >= 0 && count >= 0 &&

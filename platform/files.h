@@ -2,7 +2,7 @@
 
 #include <cstdint>
 #include <system_error>
-#include <vector>
+#include <cstdlib>
 
 #include "byte_source.h"
 
@@ -26,6 +26,13 @@ struct FileId {
   }
 };
 
+// How a stream is held in memory: at most `limit` bytes, in one block grown by `reallocate`
+// (std::realloc, or a test's that fails).
+struct StreamHolding {
+  std::int64_t limit = addressableBytes;
+  void* (*reallocate)(void* block, std::size_t size) = std::realloc;
+};
+
 // The input file, read by position. An input that cannot be read that way (a pipe, a FIFO, a
 // terminal) is read whole into memory when it is opened, up to the 2 GiB the reader addresses.
 // A regular file is mapped into memory where the system allows it, so that the reader reads it
@@ -35,12 +42,14 @@ struct FileId {
 class FileSource : public ByteSource {
  public:
   FileSource() = default;
+  explicit FileSource(const StreamHolding& holding) : holding_(holding) {}
   ~FileSource() override;
   FileSource(const FileSource&) = delete;
   FileSource& operator=(const FileSource&) = delete;
 
   // Opens `path` for reading. Fails on a file that cannot be opened or read, such as a
-  // directory, and on a stream that goes on past 2 GiB (EFBIG).
+  // directory, on a stream that goes on past the limit of its holding, 2 GiB (EFBIG), and on one
+  // there is not enough memory to hold (ENOMEM).
   std::error_code open(const char* path);
   void close();
 
@@ -51,11 +60,12 @@ class FileSource : public ByteSource {
   std::int32_t readAt(std::int64_t position, unsigned char* out, std::int32_t count) override;
   std::error_code lastReadError() const override { return lastError_; }
   const unsigned char* bytesInMemory() const override {
-    return inMemory_ ? whole_.data() : mapped_;
+    return inMemory_ ? whole_ : mapped_;
   }
 
  private:
   std::error_code readWhole();
+  void forgetWhole();
   // Reads the next bytes of a stream into `out`: how many, 0 at its end, or -1 with `error` set.
   std::int32_t readNext(unsigned char* out, std::int32_t count, std::error_code& error);
   // Reads bytes from `position` on, as many as one call of the system gives: how many, 0 at the
@@ -69,7 +79,9 @@ class FileSource : public ByteSource {
   std::int64_t length_ = -1;
   std::error_code lastError_;
   bool inMemory_ = false;
-  std::vector<unsigned char> whole_;
+  StreamHolding holding_;
+  unsigned char* whole_ = nullptr;  // a stream's bytes, in a block of wholeCapacity_
+  std::size_t wholeCapacity_ = 0;
   const unsigned char* mapped_ = nullptr;  // the mapped file, or null
   std::size_t mappedLength_ = 0;
   int mappingSlot_ = -1;  // where the guard against a shrinking file keeps it

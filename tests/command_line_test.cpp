@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <limits>
@@ -17,6 +18,10 @@
 #include "d88_builder.h"
 #include "output_directory.h"
 #include "test_support.h"
+
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -163,6 +168,112 @@ TEST_F(CommandLineTest, AFileWrittenAgainKeepsTheEarlierOneOnlyWhenItHoldsTheSam
     EXPECT_EQ(testSupport::entriesIn("."), std::set<std::string>{"ADPCM"});
   }
 }
+
+// An earlier file cut short where a piece ends, under bytes that repeat from piece to piece:
+// what it lacks is not taken from what the compare read before.
+TEST_F(CommandLineTest, AnEarlierFileCutShortIsNotKept) {
+  const Bytes adpcm(235 * 1024, 0x5A);
+  OutputDirectory output(platform::FileId{});
+  ASSERT_TRUE(storeWhole(output, "ADPCM", adpcm));
+  fs::resize_file("ADPCM", sizeof(PieceBuffer) * 2);
+  EXPECT_TRUE(storeWhole(output, "ADPCM", adpcm));
+  EXPECT_EQ(testSupport::readFile("ADPCM"), adpcm);
+}
+
+// Only a file this run wrote is compared and kept: one that stood there before is replaced as
+// any file is, and one its owner may not write is refused, though it holds the same bytes.
+TEST_F(CommandLineTest, AFileThatStoodThereBeforeTheRunIsNeverKept) {
+  const Bytes ma100(5120, 0x33);
+  testSupport::writeFile("MA100", ma100);
+  fs::permissions("MA100", fs::perms{0444});
+  OutputDirectory output(platform::FileId{});
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(storeWhole(output, "MA100", ma100));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "marlsplit: cannot write MA100: " +
+                std::make_error_code(std::errc::permission_denied).message() + "\n");
+  EXPECT_EQ(output.summary().filesNotWritten, 1);
+  fs::permissions("MA100", fs::perms{0644});
+}
+
+#ifndef _WIN32
+// A realloc that never gives memory.
+void* noMemory(void*, std::size_t) {
+  return nullptr;
+}
+
+// Inputs that cannot be opened or held are each said once, in their own words, and the inputs
+// after them are cut all the same.
+TEST_F(CommandLineTest, InputsThatCannotBeOpenedOrHeldStopNothingElse) {
+  const d88Build::Image a = d88Build::setDisk(0);
+  testSupport::writeFile("input.d88", a.bytes());
+  const std::string cannotOpen =
+      "\x83\x74\x83\x40\x83\x43\x83\x8B\x82\xF0\x83\x49\x81\x5B\x83\x76\x83\x93\x82\xC5\x82"
+      "\xAB\x82\xDC\x82\xB9\x82\xF1.\n";
+  struct Case {
+    const char* what;
+    platform::StreamHolding holding;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"a stream past the limit", {1000, std::realloc},
+       "marlsplit: STREAM: the stream goes on past 2 GiB; nothing of it is cut\n"},
+      {"no memory for the stream", {platform::addressableBytes, noMemory},
+       "marlsplit: STREAM: not enough memory to hold the stream\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // A pipe that holds 2,000 bytes and is closed behind them.
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    const Bytes zeros(2000, 0);
+    ASSERT_EQ(write(ends[1], zeros.data(), zeros.size()), 2000);
+    close(ends[1]);
+    const std::string stream = "/dev/fd/" + std::to_string(ends[0]);
+    platform::FileSource source(c.holding);
+    RunSummary summary;
+    PieceBuffer buffer;
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    const bool allWell =
+        cutInputs({stream.c_str(), "missing.d88", "input.d88"}, source, buffer, summary);
+    std::string err = testing::internal::GetCapturedStderr();
+    testing::internal::GetCapturedStdout();
+    close(ends[0]);
+    EXPECT_FALSE(allWell);
+    std::string expected = c.err;
+    expected.replace(expected.find("STREAM"), 6, stream);
+    EXPECT_EQ(err, expected + cannotOpen);
+    EXPECT_EQ(summary.inputsNotOpened, (std::vector<std::string>{stream, "missing.d88"}));
+    EXPECT_EQ(summary.filesWritten, 10);
+  }
+}
+
+// An input read in place that another program cuts short while a file is written from it has
+// given zeros for what it lost: that file is not written, and says why.
+TEST_F(CommandLineTest, AFileWrittenFromAnInputThatShrankIsNotWritten) {
+  Bytes bytes(300 * 1024);
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    bytes[i] = static_cast<unsigned char>(i % 251 + 1);
+  }
+  testSupport::writeFile(temp.root() / "input.d88", bytes);
+  platform::FileSource input;
+  ASSERT_FALSE(input.open((temp.root() / "input.d88").string().c_str()));
+  ASSERT_NE(input.bytesInMemory(), nullptr);
+  OutputDirectory output(input.id());
+  ASSERT_TRUE(output.beginFile("ADPCM", 235 * 1024));
+  fs::resize_file(temp.root() / "input.d88", 4096);
+  const ByteSpan span{input.bytesInMemory() + 65536, 235 * 1024};
+  SectorState states[pieceSectors] = {};
+  output.storePiece({&span, 1, states, pieceSectors});
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(output.finishFile(CutDamage{}));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "marlsplit: cannot write ADPCM: " +
+                std::make_error_code(std::errc::io_error).message() + "\n");
+  EXPECT_EQ(testSupport::entriesIn("."), std::set<std::string>{});
+}
+#endif
 
 TEST(ClosingLinesTest, SayWhatWasCutAndWhatWasNot) {
   RunSummary all;

@@ -189,9 +189,7 @@ void FileSource::close() {
   handle_ = -1;
   id_ = {};
   length_ = -1;
-  inMemory_ = false;
-  whole_.clear();
-  whole_.shrink_to_fit();
+  forgetWhole();
 }
 
 std::int32_t FileSource::readOnceAt(std::int64_t position, unsigned char* out, std::int32_t count,
