@@ -63,7 +63,7 @@ std::int64_t positionOf(const Bytes& file, const Bytes& data) {
   return std::search(file.begin(), file.end(), data.begin(), data.end()) - file.begin();
 }
 
-class CutTest : public ::testing::Test {
+class CutFileTest : public ::testing::Test {
  protected:
   // Cuts every image of `bytes`, read in place or, through `source`, by copies.
   bool cutAll(const Bytes& bytes, ByteSource* source = nullptr) {
@@ -80,7 +80,7 @@ class CutTest : public ::testing::Test {
   GatheringOutput output;
 };
 
-TEST_F(CutTest, RunsStepAcrossTrackSidesInBothWaysIntoTheReader) {
+TEST_F(CutFileTest, RunsStepAcrossTrackSidesInBothWaysIntoTheReader) {
   const Image disk = d88Build::setDisk(0);
   const Bytes bytes = disk.bytes();
   struct RunCase {
@@ -114,7 +114,7 @@ TEST_F(CutTest, RunsStepAcrossTrackSidesInBothWaysIntoTheReader) {
   }
 }
 
-TEST_F(CutTest, WhatTheImageLacksIsZerosNamedWithItsState) {
+TEST_F(CutFileTest, WhatTheImageLacksIsZerosNamedWithItsState) {
   Image disk = d88Build::setDisk(0);
   // MB101: track 9 sectors 4 and 5, track 10 sectors 1 to 4. Sector 5 of track 9 short,
   // sector 2 of track 10 gone, sector 3 of track 10 unreadable.
@@ -140,7 +140,7 @@ TEST_F(CutTest, WhatTheImageLacksIsZerosNamedWithItsState) {
   EXPECT_TRUE(reader.readError());
 }
 
-TEST_F(CutTest, ASectorNumberAboveTheRangeKeepsCountingOnItsTrack) {
+TEST_F(CutFileTest, ASectorNumberAboveTheRangeKeepsCountingOnItsTrack) {
   Image disk = d88Build::setDisk(0);
   for (const std::uint8_t r : {std::uint8_t{6}, std::uint8_t{7}}) {
     d88Build::SectorRecord extra;
@@ -160,7 +160,7 @@ TEST_F(CutTest, ASectorNumberAboveTheRangeKeepsCountingOnItsTrack) {
 
 // A file the output cannot begin is still read, so that a read error in it is noticed, and the
 // files after it, of that image and of every later one, are cut all the same.
-TEST_F(CutTest, AFileThatCannotBeStoredStopsNothingElse) {
+TEST_F(CutFileTest, AFileThatCannotBeStoredStopsNothingElse) {
   const Image diskA = d88Build::setDisk(0);
   const Bytes bytes = d88Build::concatenate({diskA.bytes(), d88Build::setDisk(1).bytes()});
   const std::int64_t at = positionOf(bytes, *diskA.sectorData(71, 3));  // inside MA100

@@ -293,6 +293,59 @@ TEST_F(D88FileTest, LongTracksReadTheSameInAnyOrder) {
   EXPECT_TRUE(readSectorBytes(0, 0, 0, records, 3, 64).empty());
 }
 
+// A track entry lies inside its image up to the image's last byte: an entry equal to the image
+// size points at the first byte after it, where a record may still stand, and one byte further
+// lies outside.
+TEST_F(D88FileTest, ATrackEntryReachesExactlyToTheImageSize) {
+  Image image;
+  image.tracks[0] = {record(0, 0, 1, 3, filled(64, 1))};
+  const std::int32_t size = static_cast<std::int32_t>(image.bytes().size());
+  // The same record laid right after the image, and one byte further on.
+  Image beyond;
+  beyond.tracks[0] = {record(5, 0, 1, 3, filled(64, 2))};
+  const Bytes beyondBytes = beyond.bytes();
+  const Bytes trailing(beyondBytes.begin() + d88::headerSize, beyondBytes.end());
+  struct BoundaryCase {
+    std::int32_t entry;
+    std::size_t gap;  // bytes between the image and the trailing record
+    bool found;
+  };
+  const BoundaryCase cases[] = {
+      {size, 0, true}, {size + 1, 1, false}, {0, 0, false}, {-1, 0, false}};
+  for (const BoundaryCase& c : cases) {
+    SCOPED_TRACE(c.entry);
+    image.trackOffsetOverrides[5] = c.entry;
+    image.imageSizeField = size;
+    Bytes bytes = image.bytes();
+    bytes.insert(bytes.end(), c.gap, 0);
+    bytes.insert(bytes.end(), trailing.begin(), trailing.end());
+    open(bytes);
+    ASSERT_TRUE(reader.selectImage(0));
+    EXPECT_EQ(d88::isTrackInsideImage(c.entry, size), c.found);
+    EXPECT_EQ(readSectorBytes(5, 5, 0, 1, 3, 64), c.found ? filled(64, 2) : Bytes{});
+  }
+}
+
+// Where the window cannot be read and the bytes asked are read alone, they go where they
+// belong: a sector across the window's edge reads whole, in order.
+TEST_F(D88FileTest, BytesReadAloneAfterAWindowThatFailedLandInPlace) {
+  Image image;
+  for (int r = 1; r <= 70; ++r) {
+    image.tracks[0].push_back(record(0, 0, r, 3, filled(1024, std::uint8_t(r))));
+  }
+  const Bytes bytes = image.bytes();
+  // Sector 63 of track 0 spans file position 65,536, the edge of the first window.
+  const std::int64_t start = d88::headerSize + 62 * (16 + 1024) + 16;
+  ASSERT_LT(start, 65536);
+  ASSERT_GT(start + 1024, 65536);
+  testSupport::FailingSource source(bytes, -1, -1, false, 65536);
+  ASSERT_TRUE(reader.open(source));
+  ASSERT_TRUE(reader.selectImage(0));
+  EXPECT_EQ(readSectorBytes(0, 0, 0, 63, 3, 1024), filled(1024, 63));
+  EXPECT_EQ(readSectorBytes(0, 0, 0, 70, 3, 1024), filled(1024, 70));
+  EXPECT_FALSE(reader.lastReadFailed()) << "every byte asked was read in the end";
+}
+
 TEST_F(D88FileTest, FileCutShortInsideATrack) {
   Image image;
   const Bytes first = filled(1024, 9), second = filled(1024, 10);

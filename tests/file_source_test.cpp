@@ -71,6 +71,21 @@ TEST(FileSourceTest, SpansOfAMappedFileThatShrankAreWrittenWithZerosAndSaySo) {
   EXPECT_EQ(testSupport::readFile(temp.work() / "MA100"), expected);
 }
 
+// Two entries are the same file only on the same device: an inode number is reused across
+// file systems.
+TEST(FileSourceTest, AnOpenInputKnowsItsIdentityByDeviceAndFile) {
+  testSupport::TempDir temp;
+  testSupport::writeFile(temp.work() / "SET.d88", Bytes(100, 1));
+  testSupport::writeFile(temp.work() / "other", Bytes(100, 2));
+  platform::FileSource input;
+  ASSERT_FALSE(input.open((temp.work() / "SET.d88").string().c_str()));
+  const platform::FileId id = input.id();
+  EXPECT_TRUE(id.sameAs(platform::idOfEntry((temp.work() / "SET.d88").string().c_str())));
+  EXPECT_FALSE(id.sameAs(platform::idOfEntry((temp.work() / "other").string().c_str())));
+  EXPECT_FALSE(id.sameAs({true, id.device + 1, id.file}));
+  EXPECT_FALSE(id.sameAs(platform::FileId{}));
+}
+
 TEST(FileSourceTest, AnInputThatCannotSeekIsHeldWhole) {
   testSupport::TempDir temp;
   const Bytes set = d88Build::sampleSet();
