@@ -48,8 +48,6 @@ bool isSingleByteCharacter(unsigned char byte) {
   return (byte >= 0x20 && byte <= 0x7E) || isHalfWidthKatakana(byte);
 }
 
-namespace {}  // namespace
-
 std::u32string decode(const std::string& text) {
   std::u32string decoded;
   for (std::size_t i = 0; i < text.size(); ++i) {

@@ -1,5 +1,5 @@
-// Replays through every fuzz target the inputs the fuzzer starts from and every input it has
-// found a fault with (fuzz/regressions). Under the sanitizer build, any fault shows here.
+// Replays through every fuzz target the inputs the fuzzer starts from and the inputs that show
+// a fault (fuzz/regressions). Under the sanitizer build, any fault shows here.
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -25,13 +25,16 @@ TEST(FuzzRegressionTest, SeedInputs) {
   }
 }
 
-TEST(FuzzRegressionTest, InputsThatOnceFoundAFault) {
+TEST(FuzzRegressionTest, InputsThatShowAFault) {
+  int replayed = 0;
   for (const auto& entry : std::filesystem::directory_iterator(REGRESSIONS_DIR)) {
     if (entry.is_regular_file() && entry.path().filename() != "README") {
       SCOPED_TRACE(entry.path().string());
       replay(testSupport::readFile(entry.path()));
+      ++replayed;
     }
   }
+  EXPECT_GT(replayed, 0) << "nothing to replay in " << REGRESSIONS_DIR;
 }
 
 }  // namespace
