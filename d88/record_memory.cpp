@@ -257,7 +257,8 @@ std::uint32_t RecordMemory::remember(std::int64_t position, const unsigned char*
   kept.sectorCount = static_cast<std::uint16_t>(d88::readLe16(record + d88::recordSectorCount));
   kept.dataSize = static_cast<std::uint16_t>(d88::readLe16(record + d88::recordDataSize));
 
-  const std::uint32_t reach = kept.sectorCount == 0 ? 0xFFFFFFFFu : slot + 65537u - kept.sectorCount;
+  const std::uint32_t reach =
+      kept.sectorCount == 0 ? 0xFFFFFFFFu : slot + 65537u - kept.sectorCount;
   for (std::int32_t level = 0; level < levelCount; ++level) {
     Table::Unit& unit = table_->unitsOf(level)[slot >> unitBits[level]];
     if (reach > unit.reach) {

@@ -1,8 +1,8 @@
 #pragma once
 
 #include <cstdint>
-#include <system_error>
 #include <cstdlib>
+#include <system_error>
 
 #include "byte_source.h"
 
@@ -59,9 +59,7 @@ class FileSource : public ByteSource {
   std::int64_t length() const override { return length_; }
   std::int32_t readAt(std::int64_t position, unsigned char* out, std::int32_t count) override;
   std::error_code lastReadError() const override { return lastError_; }
-  const unsigned char* bytesInMemory() const override {
-    return inMemory_ ? whole_ : mapped_;
-  }
+  const unsigned char* bytesInMemory() const override { return inMemory_ ? whole_ : mapped_; }
 
  private:
   std::error_code readWhole();

@@ -28,8 +28,8 @@ class DamageListing : public CutOutput {
   void storePiece(const CutPiece&) override {}
   bool finishFile(const CutDamage& damage) override {
     if (!damage.whole()) {
-      notWhole += std::string(notWhole.empty() ? "" : ", ") + name_ + " (" +
-                  describeDamage(damage) + ")";
+      notWhole +=
+          std::string(notWhole.empty() ? "" : ", ") + name_ + " (" + describeDamage(damage) + ")";
       ++notWholeCount;
     }
     return true;

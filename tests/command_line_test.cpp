@@ -40,7 +40,8 @@ bool storeWhole(CutOutput& output, const char* name, const Bytes& bytes) {
     const ByteSpan span{bytes.data() + done,
                         static_cast<std::int32_t>(std::min(pieceBytes, bytes.size() - done))};
     SectorState states[pieceSectors] = {};
-    output.storePiece({&span, 1, states, (span.length + diskSet::sectorSize - 1) / diskSet::sectorSize});
+    output.storePiece(
+        {&span, 1, states, (span.length + diskSet::sectorSize - 1) / diskSet::sectorSize});
   }
   return output.finishFile(CutDamage{});
 }
@@ -216,9 +217,11 @@ TEST_F(CommandLineTest, InputsThatCannotBeOpenedOrHeldStopNothingElse) {
     std::string err;
   };
   const Case cases[] = {
-      {"a stream past the limit", {1000, std::realloc},
+      {"a stream past the limit",
+       {1000, std::realloc},
        "marlsplit: STREAM: the stream goes on past 2 GiB; nothing of it is cut\n"},
-      {"no memory for the stream", {platform::addressableBytes, noMemory},
+      {"no memory for the stream",
+       {platform::addressableBytes, noMemory},
        "marlsplit: STREAM: not enough memory to hold the stream\n"},
   };
   for (const Case& c : cases) {

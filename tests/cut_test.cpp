@@ -126,14 +126,12 @@ TEST_F(CutFileTest, WhatTheImageLacksIsZerosNamedWithItsState) {
   testSupport::FailingSource source(bytes, at + 100, at + 101, true);
   cutAll(bytes, &source);
   const GatheringOutput::File& file = output.files["MB101"];
-  EXPECT_EQ(file.states,
-            (std::vector<SectorState>{SectorState::whole, SectorState::shortData,
-                                      SectorState::whole, SectorState::missing,
-                                      SectorState::unreadable, SectorState::whole}));
-  EXPECT_EQ(file.bytes,
-            d88Build::concatenate({sectorsOf(disk, {{9, 4}, {9, 5}}), Bytes(724, 0),
-                                   sectorsOf(disk, {{10, 1}}), Bytes(2048, 0),
-                                   sectorsOf(disk, {{10, 4}})}));
+  EXPECT_EQ(file.states, (std::vector<SectorState>{SectorState::whole, SectorState::shortData,
+                                                   SectorState::whole, SectorState::missing,
+                                                   SectorState::unreadable, SectorState::whole}));
+  EXPECT_EQ(file.bytes, d88Build::concatenate({sectorsOf(disk, {{9, 4}, {9, 5}}), Bytes(724, 0),
+                                               sectorsOf(disk, {{10, 1}}), Bytes(2048, 0),
+                                               sectorsOf(disk, {{10, 4}})}));
   EXPECT_EQ(file.damage,
             "track 9 sector 5 short (300 of 1024 bytes), track 10 sector 2 to track 10 sector 3 "
             "missing");

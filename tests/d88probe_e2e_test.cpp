@@ -72,8 +72,8 @@ TEST_F(D88ProbeTest, ListsAnImageWithItsTracks) {
 // the write-protect flag. Both are written here by hand, not through the image builder.
 TEST_F(D88ProbeTest, NamesTheMediaTypeOfByte27) {
   const std::vector<std::pair<unsigned char, std::string>> types = {
-      {0x00, "0x00 (2D)"},  {0x10, "0x10 (2DD)"}, {0x20, "0x20 (2HD)"},
-      {0x30, "0x30 (1D)"},  {0x40, "0x40 (1DD)"}, {0x99, "0x99 (unknown)"}};
+      {0x00, "0x00 (2D)"}, {0x10, "0x10 (2DD)"}, {0x20, "0x20 (2HD)"},
+      {0x30, "0x30 (1D)"}, {0x40, "0x40 (1DD)"}, {0x99, "0x99 (unknown)"}};
   for (const auto& [type, shown] : types) {
     SCOPED_TRACE(shown);
     Bytes bytes = smallImage().bytes();

@@ -90,10 +90,10 @@ TEST(RecordMemoryTest, FindsWhatAPlainWalkFindsFromAnyRecordInAnyOrder) {
     state = state * 1664525u + 1013904223u;
     const std::int64_t start = run.starts[(state >> 8) % run.starts.size()];
     // Common IDs, one no record holds, and one with a wrong N.
-    const std::uint32_t id = i % 9 == 0   ? d88::idOf(9, 9, 9, 3)
-                             : i % 9 == 1 ? d88::idOf(0, 0, 1, 2)
-                                          : d88::idOf(int(state % 3), int(state >> 3 & 1),
-                                                      1 + int(state >> 5) % 5, 3);
+    const std::uint32_t id =
+        i % 9 == 0   ? d88::idOf(9, 9, 9, 3)
+        : i % 9 == 1 ? d88::idOf(0, 0, 1, 2)
+                     : d88::idOf(int(state % 3), int(state >> 3 & 1), 1 + int(state >> 5) % 5, 3);
     RecordMemory::Found found{};
     ASSERT_TRUE(memory.find(start, id, run, found));
     ASSERT_TRUE(found == run.plainWalk(start, id)) << "walk " << i << " from " << start;

@@ -203,8 +203,9 @@ bool parseFault(const char* argument) {
 
 int main(int argc, char* argv[]) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: faultfs FOLDER MOUNTPOINT [--read-error=NAME:FROM:TO] "
-                         "[--close-error=PREFIX]\n");
+    std::fprintf(stderr,
+                 "usage: faultfs FOLDER MOUNTPOINT [--read-error=NAME:FROM:TO] "
+                 "[--close-error=PREFIX]\n");
     return 2;
   }
   folder = argv[1];

@@ -67,7 +67,8 @@ FaultFsMount::FaultFsMount(const std::filesystem::path& folder,
   close(ready[1]);
   pollfd readable{ready[0], POLLIN, 0};
   char byte = 0;
-  mounted_ = server_ > 0 && poll(&readable, 1, mountTimeoutMs) == 1 && read(ready[0], &byte, 1) == 1;
+  mounted_ =
+      server_ > 0 && poll(&readable, 1, mountTimeoutMs) == 1 && read(ready[0], &byte, 1) == 1;
   close(ready[0]);
   if (!mounted_) {
     why_ = "FUSE cannot mount here: faultfs did not start";
