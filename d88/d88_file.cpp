@@ -2,7 +2,6 @@
 
 #include <cstring>
 #include <limits>
-#include <new>
 
 namespace {
 
@@ -40,23 +39,7 @@ D88File::~D88File() = default;
 
 bool D88File::open(ByteSource& source) {
   close();
-  source_ = &source;
-  fileLength_ = source.length();
-  if (const unsigned char* bytes = source.bytesInMemory()) {
-    // The source's memory is the window, whole and for good.
-    const std::int64_t size = fileLength_ > 0 ? fileLength_ : 0;
-    windowBytes_ = bytes;
-    windowLoaded_ = true;
-    windowReachesEnd_ = true;
-    windowStart_ = 0;
-    windowLength_ = static_cast<std::int32_t>(size < highestPosition ? size : highestPosition);
-  } else {
-    if (!windowStorage_) {
-      // Without it, every read goes straight to the source.
-      windowStorage_.reset(new (std::nothrow) unsigned char[windowSize]);
-    }
-    windowBytes_ = windowStorage_.get();
-  }
+  input_.open(source);
   scanImages();
   return true;
 }
@@ -71,7 +54,7 @@ void D88File::scanImages() {
   while (imageCount_ < d88::maxImages) {
     imageOffsets_[imageCount_] = static_cast<std::int32_t>(offset);
     unsigned char header[d88::headerSize];
-    if (readAt(offset, header, d88::headerSize) < d88::headerSize) {
+    if (input_.readAt(offset, header, d88::headerSize) < d88::headerSize) {
       break;
     }
     offset += d88::readLe32(header + d88::imageSizeOffset);
@@ -85,24 +68,19 @@ void D88File::scanImages() {
 
 bool D88File::imagesPastReach() const {
   return imageCount_ < d88::maxImages && scanEnd_ + d88::headerSize > highestPosition + 1 &&
-         fileLength_ >= scanEnd_ + d88::headerSize;
+         input_.length() >= scanEnd_ + d88::headerSize;
 }
 
 void D88File::close() {
-  source_ = nullptr;
-  readError_.clear();
-  lastReadFailed_ = false;
-  fileLength_ = -1;
+  input_.close();
   imageCount_ = 0;
   scanEnd_ = 0;
   mediaType_ = -1;
-  windowLoaded_ = false;
-  windowBytes_ = nullptr;
   records_.forget();
 }
 
 bool D88File::selectImage(std::int32_t index) {
-  if (source_ == nullptr) {
+  if (!input_.isOpen()) {
     return false;
   }
   imageBase_ = -1;
@@ -116,7 +94,7 @@ bool D88File::selectImage(std::int32_t index) {
   imageBase_ = imageOffsets_[index];
   // The scan has read this header whole; the zero fill only matters for a file that shrank.
   unsigned char header[d88::headerSize] = {};
-  readAt(imageBase_, header, d88::headerSize);
+  input_.readAt(imageBase_, header, d88::headerSize);
   std::memcpy(trackTable_, header + d88::trackTableOffset, sizeof trackTable_);
   mediaType_ = header[d88::mediaTypeOffset];
   imageSize_ = d88::readLe32(header + d88::imageSizeOffset);
@@ -143,7 +121,7 @@ std::int32_t D88File::trackTableEntry(std::int32_t track) const {
 // File position of the first record of a track of the selected image, or -1 when the image
 // holds no such track.
 std::int64_t D88File::trackStart(std::int32_t track) const {
-  if (source_ == nullptr || track < 0 || track >= d88::trackCount) {
+  if (!input_.isOpen() || track < 0 || track >= d88::trackCount) {
     return -1;
   }
   const std::int32_t offset = trackTableEntry(track);
@@ -167,7 +145,7 @@ D88File::FoundRecord D88File::findSector(std::int32_t track, std::int32_t c, std
     return plain;
   }
   RecordMemory::Found remembered{};
-  if (!records_.find(start, id, *this, remembered)) {
+  if (!records_.find(start, id, input_, remembered)) {
     return findByReading(start, id, std::numeric_limits<std::int32_t>::max());
   }
   return {remembered.found, remembered.dataPosition, remembered.dataSize, false};
@@ -175,30 +153,23 @@ D88File::FoundRecord D88File::findSector(std::int32_t track, std::int32_t c, std
 
 std::int32_t D88File::readSector(std::int32_t track, std::int32_t c, std::int32_t h, std::int32_t r,
                                  std::int32_t n, unsigned char* buffer, std::int32_t maxLength) {
-  lastReadFailed_ = false;
+  input_.forgetFailure();
   const FoundRecord found = findSector(track, c, h, r, n);
   const std::int32_t length = found.dataSize < maxLength ? found.dataSize : maxLength;
-  return found.found && length > 0 ? readAt(found.dataPosition, buffer, length) : 0;
+  return found.found && length > 0 ? input_.readAt(found.dataPosition, buffer, length) : 0;
 }
 
-// The bytes readSector would copy: those of the record's data that the window, the whole
-// input here, holds.
+// The bytes readSector would copy, where the input holds them.
 std::int32_t D88File::sectorInPlace(std::int32_t track, std::int32_t c, std::int32_t h,
                                     std::int32_t r, std::int32_t n, std::int32_t maxLength,
                                     const unsigned char*& data) {
-  lastReadFailed_ = false;
-  if (source_ == nullptr || !readsInPlace()) {
+  input_.forgetFailure();
+  if (!input_.readsInPlace()) {
     return 0;
   }
   const FoundRecord found = findSector(track, c, h, r, n);
-  const std::int64_t held = windowStart_ + std::int64_t{windowLength_} - found.dataPosition;
-  if (!found.found || held <= 0) {
-    return 0;
-  }
-  std::int64_t length = found.dataSize < maxLength ? found.dataSize : maxLength;
-  length = length < held ? length : held;
-  data = windowBytes_ + (found.dataPosition - windowStart_);
-  return static_cast<std::int32_t>(length > 0 ? length : 0);
+  const std::int32_t length = found.dataSize < maxLength ? found.dataSize : maxLength;
+  return found.found ? input_.inPlace(found.dataPosition, length, data) : 0;
 }
 
 // The walk, record by record from the source, for at most `mostRecords` records: for a short
@@ -209,7 +180,7 @@ D88File::FoundRecord D88File::findByReading(std::int64_t start, std::uint32_t id
   std::int64_t previous = -1;
   for (std::int32_t i = 0; i < mostRecords; ++i) {
     unsigned char record[d88::recordSize];
-    if (!readRecord(position, previous, record) || !countsInWalk(record)) {
+    if (!input_.readRecord(position, previous, record) || !countsInWalk(record)) {
       return {false, 0, 0, false};
     }
     const std::int32_t dataSize = d88::readLe16(record + d88::recordDataSize);
@@ -223,22 +194,6 @@ D88File::FoundRecord D88File::findByReading(std::int64_t start, std::uint32_t id
     position += d88::recordSize + dataSize;
   }
   return {false, 0, 0, true};
-}
-
-// Reads the 16 bytes of the record at `position`, which follows the record of the same walk at
-// `previous` (-1: it starts the walk). A record more than a window past the one before it is
-// read alone, so that records far apart cost their own bytes rather than a window each; the
-// others come through the window, as the data and the records that follow them will.
-bool D88File::readRecord(std::int64_t position, std::int64_t previous, unsigned char* record) {
-  if (source_ == nullptr || !isAddressable(position)) {
-    return false;
-  }
-  const bool covered = windowCovers(position) && windowCovers(position + d88::recordSize - 1);
-  const bool far = previous >= 0 && position - previous >= windowSize;
-  if (covered || !far || windowBytes_ != windowStorage_.get()) {
-    return readAt(position, record, d88::recordSize) == d88::recordSize;
-  }
-  return readFromSource(position, record, d88::recordSize) == d88::recordSize;
 }
 
 std::int32_t D88File::readSectorIds(std::int32_t track, unsigned char* buffer,
@@ -268,7 +223,7 @@ std::int32_t D88File::listWalk(std::int32_t track, unsigned char* buffer, std::i
   std::int32_t written = 0;
   for (std::int32_t i = 0; written < maxLength; ++i) {
     unsigned char record[d88::recordSize];
-    if (!readRecord(position, previous, record)) {
+    if (!input_.readRecord(position, previous, record)) {
       end = WalkEnd::inputEnds;
       break;
     }
@@ -288,78 +243,4 @@ std::int32_t D88File::listWalk(std::int32_t track, unsigned char* buffer, std::i
     }
   }
   return buffer != nullptr ? written : 0;
-}
-
-// Copies up to `count` bytes from file position `position` on; returns the bytes delivered,
-// fewer at the end of the input or of the addressable range, or where the source cannot read.
-std::int32_t D88File::readAt(std::int64_t position, unsigned char* out, std::int32_t count) {
-  if (source_ == nullptr) {
-    return 0;
-  }
-  std::int32_t delivered = 0;
-  while (delivered < count) {
-    const std::int64_t at = position + delivered;
-    if (!isAddressable(at)) {
-      break;
-    }
-    if (!windowCovers(at) && !loadWindow(static_cast<std::int32_t>(at))) {
-      // The window could not be read whole: exactly the bytes asked, read on their own, may
-      // still be readable.
-      return delivered + readFromSource(at, out + delivered, count - delivered);
-    }
-    const std::int64_t available = windowStart_ + std::int64_t{windowLength_} - at;
-    if (available <= 0) {
-      break;
-    }
-    const std::int32_t take =
-        static_cast<std::int32_t>(available < count - delivered ? available : count - delivered);
-    std::memcpy(out + delivered, windowBytes_ + (at - windowStart_),
-                static_cast<std::size_t>(take));
-    delivered += take;
-  }
-  return delivered;
-}
-
-// Reads straight from the source, below the 2 GiB limit; 0 and the error noted when it fails.
-std::int32_t D88File::readFromSource(std::int64_t position, unsigned char* out,
-                                     std::int32_t count) {
-  const std::int64_t room = highestPosition + 1 - position;
-  const std::int32_t asked = static_cast<std::int32_t>(count < room ? count : room);
-  const std::int32_t got = source_->readAt(position, out, asked);
-  if (got < 0) {
-    if (!readError_) {
-      readError_ = source_->lastReadError();
-    }
-    lastReadFailed_ = true;
-    return 0;
-  }
-  return got;
-}
-
-bool D88File::windowCovers(std::int64_t position) const {
-  if (!windowLoaded_ || position < windowStart_) {
-    return false;
-  }
-  // A window that reaches the end of the input answers for every later position too.
-  return position < windowStart_ + std::int64_t{windowLength_} || windowReachesEnd_;
-}
-
-// Fills the window from `position` on. False, with no window kept, when the source cannot
-// read it: nothing is known then of the bytes it would have held.
-bool D88File::loadWindow(std::int32_t position) {
-  if (windowBytes_ == nullptr || windowBytes_ != windowStorage_.get()) {
-    return false;  // the source's memory is the window, or there is no window to fill
-  }
-  // Nothing past the first 2 GiB is loaded: the window ends there at the latest.
-  const std::int64_t room = highestPosition + 1 - position;
-  const std::int32_t asked = static_cast<std::int32_t>(room < windowSize ? room : windowSize);
-  const std::int32_t length = source_->readAt(position, windowStorage_.get(), asked);
-  windowLoaded_ = length >= 0;
-  if (length < 0) {
-    return false;
-  }
-  windowStart_ = position;
-  windowLength_ = length;
-  windowReachesEnd_ = length < asked;
-  return true;
 }

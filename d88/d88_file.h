@@ -1,11 +1,11 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <system_error>
 
 #include "byte_source.h"
 #include "d88_format.h"
+#include "input_window.h"
 #include "record_memory.h"
 
 // Read access to a file of D88 images laid end to end: finds where each image begins, makes one
@@ -16,9 +16,9 @@
 // printed or thrown. A read error of the source is never taken for the end of the input: the
 // bytes around it stay readable, what stays unreadable reads as absent, and readError() says
 // it happened. Only the first 2 GiB of an input are addressed. The reader allocates a 64 KiB
-// window for a source read by copies and its record memory when a walk first runs long; both
-// are kept for its life.
-class D88File : private RecordMemory::RecordReader {
+// window for a source read by copies (input_window.h) and its record memory when a walk first
+// runs long (record_memory.h); both are kept for its life.
+class D88File {
  public:
   D88File();
   ~D88File();
@@ -37,11 +37,11 @@ class D88File : private RecordMemory::RecordReader {
   void close();
 
   // Whether a read of the source has failed since the last open, and why the first one did.
-  bool readError() const { return static_cast<bool>(readError_); }
-  std::error_code readErrorReason() const { return readError_; }
+  bool readError() const { return input_.readError(); }
+  std::error_code readErrorReason() const { return input_.readErrorReason(); }
 
   // Whether a read of the source failed during the last readSector or sectorInPlace.
-  bool lastReadFailed() const { return lastReadFailed_; }
+  bool lastReadFailed() const { return input_.failedSinceForgotten(); }
 
   // Number of complete image headers found by the scan, 0 to 64.
   std::int32_t imageCount() const { return imageCount_; }
@@ -66,7 +66,7 @@ class D88File : private RecordMemory::RecordReader {
   std::int32_t imageOffset(std::int32_t index) const;
   std::int32_t imageSize() const { return imageSize_; }
   std::int32_t trackOffset(std::int32_t track) const;
-  std::int64_t fileLength() const { return fileLength_; }
+  std::int64_t fileLength() const { return input_.length(); }
 
   // Copies the data of sector (c, h, r, n) of track index `track`, at most `maxLength` bytes,
   // into `buffer`. Returns the bytes placed; 0 when the sector is not found.
@@ -74,9 +74,7 @@ class D88File : private RecordMemory::RecordReader {
                           std::int32_t n, unsigned char* buffer, std::int32_t maxLength);
 
   // Whether the input lies in memory, so that sectorInPlace gives sectors where they lie.
-  bool readsInPlace() const {
-    return windowBytes_ != nullptr && windowBytes_ != windowStorage_.get();
-  }
+  bool readsInPlace() const { return input_.readsInPlace(); }
 
   // readSector without the copy, for an input read in place: points `data` at the sector's
   // bytes in the input's memory, valid while the input is open, and returns their count; 0 when
@@ -96,8 +94,6 @@ class D88File : private RecordMemory::RecordReader {
   std::int32_t readSectorIds(std::int32_t track, unsigned char* buffer, std::int32_t maxLength);
 
  private:
-  static constexpr std::int32_t windowSize = 64 * 1024;
-
   // A record found by a walk. walkGoesOn: the walk went past the records it was allowed to
   // read, undecided.
   struct FoundRecord {
@@ -113,19 +109,11 @@ class D88File : private RecordMemory::RecordReader {
   FoundRecord findSector(std::int32_t track, std::int32_t c, std::int32_t h, std::int32_t r,
                          std::int32_t n);
   FoundRecord findByReading(std::int64_t start, std::uint32_t id, std::int32_t mostRecords);
-  bool readRecord(std::int64_t position, std::int64_t previous, unsigned char* record) override;
   std::int32_t listWalk(std::int32_t track, unsigned char* buffer, std::int32_t maxLength,
                         WalkEnd& end);
-  std::int32_t readAt(std::int64_t position, unsigned char* out, std::int32_t count);
-  std::int32_t readFromSource(std::int64_t position, unsigned char* out, std::int32_t count);
-  bool windowCovers(std::int64_t position) const;
-  bool loadWindow(std::int32_t position);
 
-  ByteSource* source_ = nullptr;
+  InputWindow input_;
   MemorySource bytes_;  // the source of openBytes
-  std::error_code readError_;
-  bool lastReadFailed_ = false;
-  std::int64_t fileLength_ = -1;
   std::int32_t imageCount_ = 0;
   std::int64_t scanEnd_ = 0;
   std::int32_t imageOffsets_[d88::maxImages] = {};
@@ -136,16 +124,6 @@ class D88File : private RecordMemory::RecordReader {
   unsigned char trackTable_[d88::trackCount * d88::trackEntrySize] = {};
   std::int32_t mediaType_ = -1;
   char imageName_[d88::nameLength + 1] = {};
-
-  // The window: bytes [windowStart_, windowStart_ + windowLength_) of the input, at
-  // windowBytes_ (windowStorage_ for a source read by copies, the source's own memory
-  // otherwise). When windowReachesEnd_ is set, nothing follows the window.
-  bool windowLoaded_ = false;
-  bool windowReachesEnd_ = false;
-  std::int32_t windowStart_ = 0;
-  std::int32_t windowLength_ = 0;
-  const unsigned char* windowBytes_ = nullptr;
-  std::unique_ptr<unsigned char[]> windowStorage_;
 
   RecordMemory records_;
 };

@@ -91,12 +91,12 @@ bool RecordMemory::make() {
 }
 
 void RecordMemory::forget() {
-  clear(false);
+  emptySlots(false);
 }
 
 // Forgets every record. The indexes go back to their smallest size unless `keepIndexSize`:
 // when the slots were all taken, the next records will take them again.
-void RecordMemory::clear(bool keepIndexSize) {
+void RecordMemory::emptySlots(bool keepIndexSize) {
   if (!table_ || count_ == 0) {
     return;
   }
@@ -112,13 +112,13 @@ void RecordMemory::clear(bool keepIndexSize) {
 }
 
 // Remembered records are not read again: the walk goes along their slots, crossing whole units
-// of them where it can, and reads through `reader` only what it meets for the first time.
-bool RecordMemory::find(std::int64_t start, std::uint32_t id, RecordReader& reader, Found& found) {
+// of them where it can, and reads from the input only what it meets for the first time.
+bool RecordMemory::find(std::int64_t start, std::uint32_t id, InputWindow& input, Found& found) {
   found = {false, 0, 0};
   if (!table_ && !make()) {
     return false;
   }
-  std::uint32_t slot = slotAfter(noSlot, start, reader);
+  std::uint32_t slot = slotAfter(noSlot, start, input);
   std::int64_t counted = 0;  // records the walk has counted before the one at `slot`
   while (slot != noSlot) {
     // Whole units from here on, the largest that starts here first: all linked, so the walk
@@ -157,7 +157,7 @@ bool RecordMemory::find(std::int64_t start, std::uint32_t id, RecordReader& read
     slot = record.next != noSlot
                ? record.next
                : slotAfter(slot, std::int64_t{record.position} + d88::recordSize + record.dataSize,
-                           reader);
+                           input);
   }
   return true;
 }
@@ -221,18 +221,18 @@ std::uint32_t RecordMemory::slotAt(std::int64_t position) const {
 // (noSlot: it starts the walk): remembered, or read now and remembered. noSlot when it cannot
 // be read whole.
 std::uint32_t RecordMemory::slotAfter(std::uint32_t previous, std::int64_t position,
-                                      RecordReader& reader) {
+                                      InputWindow& input) {
   std::uint32_t slot = slotAt(position);
   if (slot == noSlot) {
     unsigned char record[d88::recordSize];
     const std::int64_t previousPosition =
         previous != noSlot ? std::int64_t{table_->records[previous].position} : -1;
     if (position < 0 || position > highestPosition ||
-        !reader.readRecord(position, previousPosition, record)) {
+        !input.readRecord(position, previousPosition, record)) {
       return noSlot;
     }
     if (count_ == capacity) {
-      clear(true);
+      emptySlots(true);
     }
     // After the slots were cleared, `previous` is no longer a slot of this record's walk.
     const bool previousKept = count_ != 0;

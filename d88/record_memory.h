@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "input_window.h"
+
 // The sector records that long walks over a track have met, remembered by their file position
 // for every image of a file alike: ID, sector count, data size and the record that follows. A
 // walk that reaches a remembered record goes on along remembered records without reading them
@@ -15,17 +17,6 @@
 // go on remembering from there.
 class RecordMemory {
  public:
-  // Reads the 16 bytes of the record at `position`, which follows the record of the same walk
-  // at `previous` (-1: it starts the walk). False when they cannot be read whole.
-  class RecordReader {
-   public:
-    virtual bool readRecord(std::int64_t position, std::int64_t previous,
-                            unsigned char* record) = 0;
-
-   protected:
-    ~RecordReader() = default;
-  };
-
   // A record found by a walk: where its data lies and how many bytes its record declares.
   struct Found {
     bool found;
@@ -41,10 +32,10 @@ class RecordMemory {
   // Finds the first record with ID `id` (C, H, R, N, one byte each from the lowest) in the walk
   // from the record at `start`, by the rule of every walk over a track: a record with a sector
   // count of 0 ends it before it counts, and the walk ends after the record whose own sector
-  // count its position reaches. Records met for the first time are read through `reader`, and
-  // the walk ends where one cannot be. False when the memory cannot be had: nothing was found
-  // then, and the caller walks by reading.
-  bool find(std::int64_t start, std::uint32_t id, RecordReader& reader, Found& found);
+  // count its position reaches. Records met for the first time are read from `input`, and the
+  // walk ends where one cannot be. False when the memory cannot be had: nothing was found then,
+  // and the caller walks by reading.
+  bool find(std::int64_t start, std::uint32_t id, InputWindow& input, Found& found);
 
   // Forgets every record, as when the input changes.
   void forget();
@@ -56,9 +47,9 @@ class RecordMemory {
   };
 
   bool make();
-  void clear(bool keepIndexSize);
+  void emptySlots(bool keepIndexSize);
   std::uint32_t slotAt(std::int64_t position) const;
-  std::uint32_t slotAfter(std::uint32_t previous, std::int64_t position, RecordReader& reader);
+  std::uint32_t slotAfter(std::uint32_t previous, std::int64_t position, InputWindow& input);
   std::uint32_t remember(std::int64_t position, const unsigned char* record);
   void clearIndexes();
   void indexSlot(std::uint32_t slot);

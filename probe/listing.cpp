@@ -7,6 +7,7 @@
 #include "catalogue.h"
 #include "console.h"
 #include "cut.h"
+#include "damage_report.h"
 #include "disk_set.h"
 #include "recognition.h"
 #include "shift_jis.h"
@@ -15,33 +16,6 @@ namespace {
 
 // The runs of the files a disk's catalogue reads, each read as marlsplit reads it.
 PieceBuffer pieceBuffer;
-
-// Keeps nothing of a cut but which files it would not cut whole, and why.
-class DamageListing : public CutOutput {
- public:
-  void printLine(const char*) override {}
-  bool beginFile(const char* name, std::int32_t) override {
-    name_ = name;
-    ++files;
-    return true;
-  }
-  void storePiece(const CutPiece&) override {}
-  bool finishFile(const CutDamage& damage) override {
-    if (!damage.whole()) {
-      notWhole +=
-          std::string(notWhole.empty() ? "" : ", ") + name_ + " (" + describeDamage(damage) + ")";
-      ++notWholeCount;
-    }
-    return true;
-  }
-
-  std::int32_t files = 0;
-  std::int32_t notWholeCount = 0;
-  std::string notWhole;
-
- private:
-  const char* name_ = nullptr;
-};
 
 const char* mediaTypeName(std::int32_t type) {
   switch (type) {
@@ -159,13 +133,13 @@ void printFiles(D88File& reader) {
   if (diskNumber < 0 || diskNumber > diskSet::highestCutDisk) {
     return;
   }
-  DamageListing listing;
-  cutDisk(reader, diskNumber, pieceBuffer, listing);
-  if (listing.notWholeCount == 0) {
-    console::outf("  files: %d, all whole\n", listing.files);
+  DamageReport report;
+  cutDisk(reader, diskNumber, pieceBuffer, report);
+  if (report.notWholeCount() == 0) {
+    console::outf("  files: %d, all whole\n", report.files());
   } else {
-    console::outf("  files: %d, %d not whole: %s\n", listing.files, listing.notWholeCount,
-                  listing.notWhole.c_str());
+    console::outf("  files: %d, %d not whole: %s\n", report.files(), report.notWholeCount(),
+                  report.notWhole().c_str());
   }
 }
 

@@ -12,9 +12,10 @@
 
 namespace {
 
-// Records laid end to end, each with a few bytes of data, read through the memory's reader
-// interface, counting the records it reads.
-class RecordRun : public RecordMemory::RecordReader {
+// Records laid end to end, each with a few bytes of data, as a source that counts the records
+// read from it. It refuses every read of more than a record, so that no window of it is ever
+// loaded and each record the memory reads is one read here.
+class RecordRun : public ByteSource {
  public:
   RecordRun(int records, std::uint32_t seed) {
     std::uint32_t state = seed;
@@ -41,13 +42,13 @@ class RecordRun : public RecordMemory::RecordReader {
     }
   }
 
-  bool readRecord(std::int64_t position, std::int64_t, unsigned char* record) override {
-    if (position < 0 || position + d88::recordSize > static_cast<std::int64_t>(bytes.size())) {
-      return false;
+  std::int64_t length() const override { return static_cast<std::int64_t>(bytes.size()); }
+  std::int32_t readAt(std::int64_t position, unsigned char* out, std::int32_t count) override {
+    if (count > d88::recordSize) {
+      return -1;
     }
     ++reads;
-    std::memcpy(record, bytes.data() + position, d88::recordSize);
-    return true;
+    return MemorySource(bytes.data(), length()).readAt(position, out, count);
   }
 
   // The walk from `start` read record by record.
@@ -84,6 +85,8 @@ bool operator==(const RecordMemory::Found& a, const RecordMemory::Found& b) {
 
 TEST(RecordMemoryTest, FindsWhatAPlainWalkFindsFromAnyRecordInAnyOrder) {
   RecordRun run(20000, 7);
+  InputWindow input;
+  input.open(run);
   RecordMemory memory;
   std::uint32_t state = 99;
   for (int i = 0; i < 3000; ++i) {
@@ -95,23 +98,25 @@ TEST(RecordMemoryTest, FindsWhatAPlainWalkFindsFromAnyRecordInAnyOrder) {
         : i % 9 == 1 ? d88::idOf(0, 0, 1, 2)
                      : d88::idOf(int(state % 3), int(state >> 3 & 1), 1 + int(state >> 5) % 5, 3);
     RecordMemory::Found found{};
-    ASSERT_TRUE(memory.find(start, id, run, found));
+    ASSERT_TRUE(memory.find(start, id, input, found));
     ASSERT_TRUE(found == run.plainWalk(start, id)) << "walk " << i << " from " << start;
   }
 }
 
 TEST(RecordMemoryTest, ARememberedWalkIsNotReadAgainUntilItIsForgotten) {
   RecordRun run(5000, 3);
+  InputWindow input;
+  input.open(run);
   RecordMemory memory;
   RecordMemory::Found found{};
   const std::uint32_t absent = d88::idOf(9, 9, 9, 3);
-  ASSERT_TRUE(memory.find(0, absent, run, found));
+  ASSERT_TRUE(memory.find(0, absent, input, found));
   const long firstReads = run.reads;
   EXPECT_GT(firstReads, 32);
-  ASSERT_TRUE(memory.find(0, absent, run, found));
+  ASSERT_TRUE(memory.find(0, absent, input, found));
   EXPECT_EQ(run.reads, firstReads) << "the same walk again reads nothing";
   memory.forget();
-  ASSERT_TRUE(memory.find(0, absent, run, found));
+  ASSERT_TRUE(memory.find(0, absent, input, found));
   EXPECT_EQ(run.reads, 2 * firstReads) << "after forget() it is read again";
   EXPECT_TRUE(found == run.plainWalk(0, absent));
 }

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "cut_output.h"
+
+// An output that stores nothing and keeps what a cut would leave not whole: for d88probe, which
+// reads each file as marlsplit reads it and writes none.
+class DamageReport : public CutOutput {
+ public:
+  void printLine(const char* line) override;
+  bool beginFile(const char* name, std::int32_t length) override;
+  void storePiece(const CutPiece& piece) override;
+  bool finishFile(const CutDamage& damage) override;
+
+  std::int32_t files() const { return files_; }
+  std::int32_t notWholeCount() const { return notWholeCount_; }
+  // "MA100 (track 71 sector 1 missing), MB101 (...)", in the order cut; empty when all whole.
+  const std::string& notWhole() const { return notWhole_; }
+
+ private:
+  const char* name_ = nullptr;
+  std::int32_t files_ = 0;
+  std::int32_t notWholeCount_ = 0;
+  std::string notWhole_;
+};

@@ -1,0 +1,140 @@
+#include "input_window.h"
+
+#include <cstring>
+#include <limits>
+#include <new>
+
+#include "d88_format.h"
+
+namespace {
+
+constexpr std::int64_t highestPosition = std::numeric_limits<std::int32_t>::max();
+
+bool isAddressable(std::int64_t position) {
+  return position >= 0 && position <= highestPosition;
+}
+
+}  // namespace
+
+void InputWindow::open(ByteSource& source) {
+  close();
+  source_ = &source;
+  length_ = source.length();
+  if (const unsigned char* bytes = source.bytesInMemory()) {
+    // The source's memory is the window, whole and for good.
+    const std::int64_t size = length_ > 0 ? length_ : 0;
+    bytes_ = bytes;
+    loaded_ = true;
+    reachesEnd_ = true;
+    start_ = 0;
+    windowLength_ = static_cast<std::int32_t>(size < highestPosition ? size : highestPosition);
+    return;
+  }
+  if (!storage_) {
+    // Without it, every read goes straight to the source.
+    storage_.reset(new (std::nothrow) unsigned char[windowSize]);
+  }
+  bytes_ = storage_.get();
+}
+
+void InputWindow::close() {
+  source_ = nullptr;
+  length_ = -1;
+  readError_.clear();
+  failed_ = false;
+  loaded_ = false;
+  bytes_ = nullptr;
+}
+
+std::int32_t InputWindow::readAt(std::int64_t position, unsigned char* out, std::int32_t count) {
+  if (source_ == nullptr) {
+    return 0;
+  }
+  std::int32_t delivered = 0;
+  while (delivered < count) {
+    const std::int64_t at = position + delivered;
+    if (!isAddressable(at)) {
+      break;
+    }
+    if (!covers(at) && !load(static_cast<std::int32_t>(at))) {
+      // The window could not be read whole: exactly the bytes asked, read on their own, may
+      // still be readable.
+      return delivered + readFromSource(at, out + delivered, count - delivered);
+    }
+    const std::int64_t available = start_ + std::int64_t{windowLength_} - at;
+    if (available <= 0) {
+      break;
+    }
+    const std::int32_t take =
+        static_cast<std::int32_t>(available < count - delivered ? available : count - delivered);
+    std::memcpy(out + delivered, bytes_ + (at - start_), static_cast<std::size_t>(take));
+    delivered += take;
+  }
+  return delivered;
+}
+
+bool InputWindow::readRecord(std::int64_t position, std::int64_t previous, unsigned char* record) {
+  if (source_ == nullptr || !isAddressable(position)) {
+    return false;
+  }
+  const bool covered = covers(position) && covers(position + d88::recordSize - 1);
+  const bool far = previous >= 0 && position - previous >= windowSize;
+  if (covered || !far || readsInPlace()) {
+    return readAt(position, record, d88::recordSize) == d88::recordSize;
+  }
+  return readFromSource(position, record, d88::recordSize) == d88::recordSize;
+}
+
+std::int32_t InputWindow::inPlace(std::int64_t position, std::int32_t count,
+                                  const unsigned char*& data) const {
+  const std::int64_t held = start_ + std::int64_t{windowLength_} - position;
+  if (!readsInPlace() || position < 0 || held <= 0 || count <= 0) {
+    return 0;
+  }
+  data = bytes_ + (position - start_);
+  return static_cast<std::int32_t>(count < held ? count : held);
+}
+
+// Reads straight from the source, below the 2 GiB limit; 0 and the failure noted when it fails.
+std::int32_t InputWindow::readFromSource(std::int64_t position, unsigned char* out,
+                                         std::int32_t count) {
+  const std::int64_t room = highestPosition + 1 - position;
+  const std::int32_t asked = static_cast<std::int32_t>(count < room ? count : room);
+  const std::int32_t got = source_->readAt(position, out, asked);
+  if (got < 0) {
+    if (!readError_) {
+      readError_ = source_->lastReadError();
+    }
+    failed_ = true;
+    return 0;
+  }
+  return got;
+}
+
+bool InputWindow::covers(std::int64_t position) const {
+  if (!loaded_ || position < start_) {
+    return false;
+  }
+  // A window that reaches the end of the input answers for every later position too.
+  return position < start_ + std::int64_t{windowLength_} || reachesEnd_;
+}
+
+// Fills the window from `position` on. False, with no window kept, when the source cannot
+// read it: nothing is known then of the bytes it would have held.
+bool InputWindow::load(std::int32_t position) {
+  if (bytes_ == nullptr || readsInPlace()) {
+    return false;  // the source's memory is the window, or there is no window to fill
+  }
+  // Nothing past the first 2 GiB is loaded: the window ends there at the latest.
+  const std::int64_t room = highestPosition + 1 - position;
+  const std::int32_t asked = static_cast<std::int32_t>(room < windowSize ? room : windowSize);
+  const std::int32_t length = source_->readAt(position, storage_.get(), asked);
+  loaded_ = length >= 0;
+  if (length < 0) {
+    return false;
+  }
+  start_ = position;
+  windowLength_ = length;
+  reachesEnd_ = length < asked;
+  return true;
+}
