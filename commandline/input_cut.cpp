@@ -5,11 +5,12 @@
 #include "messages.h"
 #include "output_directory.h"
 
-bool cutInputFile(const char* path, ByteSource& input, const platform::FileId& inputId,
-                  PieceBuffer& buffer, RunSummary& summary) {
+bool cutInputFile(const char* path, ByteSource& input,
+                  const std::vector<platform::FileId>& inputIds, PieceBuffer& buffer,
+                  RunSummary& summary) {
   D88File reader;
   reader.open(input);
-  OutputDirectory output(inputId);
+  OutputDirectory output(inputIds);
   const bool allStored = cutEveryImage(reader, buffer, output);
   // These lines name the input as it was given, in UTF-8.
   if (reader.readError()) {
@@ -29,6 +30,11 @@ bool cutInputFile(const char* path, ByteSource& input, const platform::FileId& i
 
 bool cutInputs(const std::vector<const char*>& paths, platform::FileSource& source,
                PieceBuffer& buffer, RunSummary& summary) {
+  // Taken before any is cut, so that none is written over before its turn.
+  std::vector<platform::FileId> inputIds;
+  for (const char* path : paths) {
+    inputIds.push_back(platform::idOfFile(path));
+  }
   bool allWell = true;
   for (const char* path : paths) {
     const std::error_code error = source.open(path);
@@ -44,7 +50,10 @@ bool cutInputs(const std::vector<const char*>& paths, platform::FileSource& sour
       allWell = false;
       continue;
     }
-    allWell = cutInputFile(path, source, source.id(), buffer, summary) && allWell;
+    // The file opened, whatever its path named before.
+    inputIds.push_back(source.id());
+    allWell = cutInputFile(path, source, inputIds, buffer, summary) && allWell;
+    inputIds.pop_back();
   }
   return allWell;
 }

@@ -73,11 +73,11 @@ bool OutputDirectory::finishFile(const CutDamage& damage) {
   if (!error && platform::inputShrankWhileRead()) {
     error = std::make_error_code(std::errc::io_error);
   }
-  // The entry at `name` itself is the input when it is a hard link of it or the very name it
+  // The entry at `name` itself is an input when it is a hard link of one or the very name it
   // was given by. A symbolic link at `name` is an entry of its own, which the rename replaces.
   bool isTheInput = false;
   if (!error && !keptEarlier) {
-    error = file_.commitUnlessItIs(input_, isTheInput);
+    error = file_.commitUnlessItIs(inputs_, isTheInput);
   }
   if (isTheInput) {
     return reportUnwritable(name, messages::isTheInput);

@@ -4,6 +4,7 @@
 #include <iterator>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "catalogue.h"
 #include "cut_output.h"
@@ -18,8 +19,9 @@
 // written all the same.
 class OutputDirectory : public CutOutput {
  public:
-  // The cuts never write over the file whose identity is `input`, whatever names it.
-  explicit OutputDirectory(const platform::FileId& input) : input_(input) {}
+  // The cuts never write over the files whose identities are `inputs`, whatever names them: the
+  // inputs of the run.
+  explicit OutputDirectory(const std::vector<platform::FileId>& inputs) : inputs_(inputs) {}
 
   void printLine(const char* line) override;
   void diskRecognised(std::int32_t diskNumber) override;
@@ -34,7 +36,7 @@ class OutputDirectory : public CutOutput {
   bool reportUnwritable(const char* name, const std::string& reason);
   void writeAnewFromHere();
 
-  platform::FileId input_;
+  std::vector<platform::FileId> inputs_;
   RunSummary summary_;
   // The catalogue's files written so far in this run: one written again is first compared with
   // the file the run left under its name, and written anew only where the bytes differ. Files

@@ -86,7 +86,8 @@ std::error_code ReplacedFile::closeForRename() {
   return error;
 }
 
-std::error_code ReplacedFile::commitUnlessItIs(const platform::FileId& kept, bool& refused) {
+std::error_code ReplacedFile::commitUnlessItIs(const std::vector<platform::FileId>& kept,
+                                               bool& refused) {
   refused = false;
   if (const std::error_code closed = closeForRename()) {
     return closed;
@@ -99,7 +100,7 @@ std::error_code ReplacedFile::commitUnlessItIs(const platform::FileId& kept, boo
   }
   // Something stands there, or the system could not tell in one step: it is looked at now.
   const platform::EntryStatus replaced = platform::statusOfEntry(name_);
-  if (replaced.id.sameAs(kept)) {
+  if (replaced.id.isAnyOf(kept)) {
     refused = true;
     abandon();
     return {};

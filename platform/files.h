@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <system_error>
+#include <vector>
 
 #include "byte_source.h"
 
@@ -23,6 +24,14 @@ struct FileId {
 
   bool sameAs(const FileId& other) const {
     return known && other.known && device == other.device && file == other.file;
+  }
+  bool isAnyOf(const std::vector<FileId>& others) const {
+    for (const FileId& other : others) {
+      if (sameAs(other)) {
+        return true;
+      }
+    }
+    return false;
   }
 };
 
@@ -89,8 +98,10 @@ class FileSource : public ByteSource {
 // read from it since may be zeros that stood for bytes it no longer holds.
 bool inputShrankWhileRead();
 
-// The identity of the entry `path` itself, a link not followed (as a rename over it replaces
-// it). Unknown when there is no such entry.
+// The identity of the file that `path` names, following links (as the file is opened), or of
+// the entry `path` itself, a link not followed (as a rename over it replaces it). Unknown when
+// there is no such entry.
+FileId idOfFile(const char* path);
 FileId idOfEntry(const char* path);
 
 // What replacing the entry at `path` needs to know of it, from one look at it: its identity, as

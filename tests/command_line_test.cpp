@@ -53,7 +53,7 @@ class CommandLineTest : public testSupport::InTempDir {
   bool cut(ByteSource& source, std::string& err) {
     RunSummary summary;
     testing::internal::CaptureStderr();
-    const bool allWell = cutInputFile("input.d88", source, platform::FileId{}, buffer, summary);
+    const bool allWell = cutInputFile("input.d88", source, {}, buffer, summary);
     err = testing::internal::GetCapturedStderr();
     return allWell;
   }
@@ -159,7 +159,7 @@ TEST_F(CommandLineTest, AFileWrittenAgainKeepsTheEarlierOneOnlyWhenItHoldsTheSam
   for (const Case& test : cases) {
     SCOPED_TRACE(test.what);
     fs::remove("ADPCM");
-    OutputDirectory output(platform::FileId{});
+    OutputDirectory output({});
     ASSERT_TRUE(storeWhole(output, "ADPCM", adpcm));
     test.change("ADPCM");
     const platform::FileId before = platform::idOfEntry("ADPCM");
@@ -174,7 +174,7 @@ TEST_F(CommandLineTest, AFileWrittenAgainKeepsTheEarlierOneOnlyWhenItHoldsTheSam
 // what it lacks is not taken from what the compare read before.
 TEST_F(CommandLineTest, AnEarlierFileCutShortIsNotKept) {
   const Bytes adpcm(235 * 1024, 0x5A);
-  OutputDirectory output(platform::FileId{});
+  OutputDirectory output({});
   ASSERT_TRUE(storeWhole(output, "ADPCM", adpcm));
   fs::resize_file("ADPCM", sizeof(PieceBuffer) * 2);
   EXPECT_TRUE(storeWhole(output, "ADPCM", adpcm));
@@ -187,7 +187,7 @@ TEST_F(CommandLineTest, AFileThatStoodThereBeforeTheRunIsNeverKept) {
   const Bytes ma100(5120, 0x33);
   testSupport::writeFile("MA100", ma100);
   fs::permissions("MA100", fs::perms{0444});
-  OutputDirectory output(platform::FileId{});
+  OutputDirectory output({});
   testing::internal::CaptureStderr();
   EXPECT_FALSE(storeWhole(output, "MA100", ma100));
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
@@ -263,7 +263,7 @@ TEST_F(CommandLineTest, AFileWrittenFromAnInputThatShrankIsNotWritten) {
   platform::FileSource input;
   ASSERT_FALSE(input.open((temp.root() / "input.d88").string().c_str()));
   ASSERT_NE(input.bytesInMemory(), nullptr);
-  OutputDirectory output(input.id());
+  OutputDirectory output({input.id()});
   ASSERT_TRUE(output.beginFile("ADPCM", 235 * 1024));
   fs::resize_file(temp.root() / "input.d88", 4096);
   const ByteSpan span{input.bytesInMemory() + 65536, 235 * 1024};

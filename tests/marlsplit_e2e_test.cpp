@@ -630,6 +630,29 @@ TEST_F(CutTest, TheInputFileIsNeverWrittenOver) {
   expectAllButMa100(files, a);
 }
 
+// Every input of the run is the user's data, a later one too: an output name that is one of
+// them is refused, and that input is cut in its turn, intact.
+TEST_F(CutTest, NoInputOfTheRunIsWrittenOver) {
+  const Image a = d88Build::setDisk(0), b = d88Build::setDisk(1);
+  testSupport::writeFile(temp.work() / "set.d88", d88Build::concatenate({a.bytes(), b.bytes()}));
+  testSupport::writeFile(temp.work() / "MA100", a.bytes());
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"set.d88", "MA100"}, {"MA100", "set.d88"}}) {
+    SCOPED_TRACE(args[0]);
+    const RunResult result = run(args);
+    EXPECT_EQ(result.status, 1);
+    const std::vector<std::string> ofA = linesOfDisk(0), ofB = linesOfDisk(1);
+    EXPECT_EQ(result.out, linesOf(args[0] == "set.d88" ? joined({ofA, ofB, ofA})
+                                                       : joined({ofA, ofA, ofB})));
+    const std::string refused = cannotWriteLine("MA100", "it is the input file");
+    EXPECT_EQ(result.err, linesOf({refused, refused}));
+    Files files = outputs();
+    EXPECT_EQ(files["MA100"], a.bytes());
+    EXPECT_EQ(files["MB100"], filesOfDisk(a, 0).at("MB100"));
+    EXPECT_EQ(files["MA200"], filesOfDisk(b, 1).at("MA200"));
+  }
+}
+
 TEST_F(CutTest, SeveralFilesAreCutInTurnAsSeparateRunsWould) {
   std::vector<Bytes> disks;
   for (int number = 0; number <= diskSet::highestCutDisk; ++number) {

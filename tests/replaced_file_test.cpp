@@ -33,7 +33,7 @@ std::error_code replace(const char* name, const unsigned char* bytes, std::int32
     error = file.write(bytes, length);
   }
   bool refused = false;
-  return error ? error : file.commitUnlessItIs(platform::FileId{}, refused);
+  return error ? error : file.commitUnlessItIs({}, refused);
 }
 
 class ReplacedFileTest : public testSupport::InTempDir {
@@ -74,7 +74,7 @@ TEST_F(ReplacedFileTest, AFileWrittenAsSpansHoldsThemInOrder) {
   ASSERT_FALSE(file.begin("ADPCM"));
   ASSERT_FALSE(file.write(spans.data(), static_cast<std::int32_t>(spans.size())));
   bool refused = false;
-  ASSERT_FALSE(file.commitUnlessItIs(platform::FileId{}, refused));
+  ASSERT_FALSE(file.commitUnlessItIs({}, refused));
   EXPECT_EQ(testSupport::readFile("ADPCM"), expected);
 }
 

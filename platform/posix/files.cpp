@@ -207,6 +207,11 @@ std::int32_t FileSource::readOnceAt(std::int64_t position, unsigned char* out, s
   }
 }
 
+FileId idOfFile(const char* path) {
+  struct stat status {};
+  return stat(path, &status) == 0 ? idOf(status) : FileId{};
+}
+
 FileId idOfEntry(const char* path) {
   struct stat status {};
   return lstat(path, &status) == 0 ? idOf(status) : FileId{};

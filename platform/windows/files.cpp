@@ -126,6 +126,10 @@ std::int32_t FileSource::readOnceAt(std::int64_t position, unsigned char* out, s
   return static_cast<std::int32_t>(got);
 }
 
+FileId idOfFile(const char* path) {
+  return idOf(path, 0);
+}
+
 FileId idOfEntry(const char* path) {
   return idOf(path, FILE_FLAG_OPEN_REPARSE_POINT);
 }
