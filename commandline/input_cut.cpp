@@ -1,9 +1,39 @@
 #include "input_cut.h"
 
+#include <string>
+
 #include "console.h"
 #include "d88_file.h"
 #include "messages.h"
 #include "output_directory.h"
+
+namespace {
+
+// "316,688": digits grouped by thousands, as the lines for people show counts of bytes.
+std::string grouped(std::int64_t number) {
+  std::string digits = std::to_string(number);
+  for (std::int64_t at = static_cast<std::int64_t>(digits.size()) - 3; at > 0; at -= 3) {
+    digits.insert(static_cast<std::size_t>(at), ",");
+  }
+  return digits;
+}
+
+// Says which images of the input run past its end; true when none does.
+bool reportCutOffImages(const char* path, const D88File& reader) {
+  bool none = true;
+  for (std::int32_t index = 0; index < reader.imageCount(); ++index) {
+    const std::int64_t missing = reader.imageBytesMissing(index);
+    if (missing > 0) {
+      const std::int64_t size = missing + reader.fileLength() - reader.imageOffset(index);
+      console::errUtf8f(messages::cutOff, path, index, grouped(missing).c_str(),
+                        grouped(size).c_str());
+      none = false;
+    }
+  }
+  return none;
+}
+
+}  // namespace
 
 bool cutInputFile(const char* path, ByteSource& input,
                   const std::vector<platform::FileId>& inputIds, PieceBuffer& buffer,
@@ -13,6 +43,10 @@ bool cutInputFile(const char* path, ByteSource& input,
   OutputDirectory output(inputIds);
   const bool allStored = cutEveryImage(reader, buffer, output);
   // These lines name the input as it was given, in UTF-8.
+  const bool noneCutOff = reportCutOffImages(path, reader);
+  if (!noneCutOff) {
+    summary.inputsCutOff.push_back(path);
+  }
   if (reader.readError()) {
     console::errUtf8f(messages::cannotRead, path,
                       reader.readErrorReason().default_error_condition().message().c_str());
@@ -25,7 +59,7 @@ bool cutInputFile(const char* path, ByteSource& input,
     summary.inputsWithoutDisk.push_back(path);
   }
   summary.add(done);
-  return allStored && done.filesNotWhole == 0 && !reader.readError();
+  return allStored && done.filesNotWhole == 0 && !reader.readError() && noneCutOff;
 }
 
 bool cutInputs(const std::vector<const char*>& paths, platform::FileSource& source,

@@ -25,6 +25,7 @@ void RunSummary::add(const RunSummary& other) {
                            other.inputsWithoutDisk.end());
   inputsNotOpened.insert(inputsNotOpened.end(), other.inputsNotOpened.begin(),
                          other.inputsNotOpened.end());
+  inputsCutOff.insert(inputsCutOff.end(), other.inputsCutOff.begin(), other.inputsCutOff.end());
 }
 
 // The lines are UTF-8, Japanese first, then English.
@@ -60,6 +61,10 @@ std::string closingLines(const RunSummary& summary, const std::string& folder) {
     text += files + " 個のファイルを書き出せませんでした (" + summary.firstFailure + ")。\n";
     text += files + (summary.filesNotWritten == 1 ? " file" : " files") +
             " could not be written: " + summary.firstFailure + ".\n";
+  }
+  for (const std::string& input : summary.inputsCutOff) {
+    text += input + " は途中で切れています。もう一度ダウンロードするかコピーしてください。\n";
+    text += input + " is cut off: download or copy it again.\n";
   }
   for (const std::string& input : summary.inputsNotOpened) {
     text += input + " を開けませんでした。\n" + input + " could not be opened.\n";

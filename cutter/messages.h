@@ -55,6 +55,12 @@ inline constexpr char streamWithoutMemory[] =
 inline constexpr char pastReach[] =
     "marlsplit: %s: the file goes on past 2 GiB; images there are not read\n";
 
+// An image of the input declares more bytes than the input holds past its start, as a download
+// that stopped leaves it: the input's name, the image's index, the bytes missing and the image's
+// size, the numbers grouped by thousands.
+inline constexpr char cutOff[] =
+    "marlsplit: %s: image %d is cut off; %s of its %s bytes are missing\n";
+
 // An output file that could not be written, with its name and the reason.
 inline constexpr char cannotWrite[] = "marlsplit: cannot write %s: %s\n";
 inline constexpr char isTheInput[] = "it is the input file";

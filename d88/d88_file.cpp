@@ -57,7 +57,8 @@ void D88File::scanImages() {
     if (input_.readAt(offset, header, d88::headerSize) < d88::headerSize) {
       break;
     }
-    offset += d88::readLe32(header + d88::imageSizeOffset);
+    imageSizes_[imageCount_] = d88::readLe32(header + d88::imageSizeOffset);
+    offset += imageSizes_[imageCount_];
     ++imageCount_;
     if (!isAddressable(offset)) {
       break;
@@ -106,6 +107,14 @@ bool D88File::selectImage(std::int32_t index) {
 
 std::int32_t D88File::imageOffset(std::int32_t index) const {
   return index >= 0 && index < imageCount_ ? imageOffsets_[index] : -1;
+}
+
+std::int64_t D88File::imageBytesMissing(std::int32_t index) const {
+  if (index < 0 || index >= imageCount_ || input_.length() < 0) {
+    return 0;
+  }
+  const std::int64_t end = std::int64_t{imageOffsets_[index]} + imageSizes_[index];
+  return end > input_.length() ? end - input_.length() : 0;
 }
 
 std::int32_t D88File::trackOffset(std::int32_t track) const {

@@ -64,6 +64,9 @@ class D88File {
   // image-size field and a track table entry of the selected image (0 when none), and the
   // length of the input (-1 when none is open or it cannot be told).
   std::int32_t imageOffset(std::int32_t index) const;
+  // The bytes image `index` declares that the input does not hold past its end: 0 for an image
+  // the input holds whole, or when its length cannot be told.
+  std::int64_t imageBytesMissing(std::int32_t index) const;
   std::int32_t imageSize() const { return imageSize_; }
   std::int32_t trackOffset(std::int32_t track) const;
   std::int64_t fileLength() const { return input_.length(); }
@@ -117,6 +120,7 @@ class D88File {
   std::int32_t imageCount_ = 0;
   std::int64_t scanEnd_ = 0;
   std::int32_t imageOffsets_[d88::maxImages] = {};
+  std::int32_t imageSizes_[d88::maxImages] = {};  // the image-size fields the scan read
   std::int32_t imageSize_ = 0;
   std::int32_t imageBase_ = 0;
   // The selected image's track table as its header holds it; an entry is decoded when asked

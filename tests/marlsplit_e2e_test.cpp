@@ -256,6 +256,15 @@ std::vector<std::string> linesOfDisk(int diskNumber) {
   return lines;
 }
 
+// "416,688": a count of bytes as the lines for people show it.
+std::string grouped(std::size_t number) {
+  std::string digits = std::to_string(number);
+  for (std::size_t at = digits.size(); at > 3; at -= 3) {
+    digits.insert(at - 3, ",");
+  }
+  return digits;
+}
+
 std::vector<std::string> joined(const std::vector<std::vector<std::string>>& parts) {
   std::vector<std::string> all;
   for (const auto& part : parts) {
@@ -523,8 +532,11 @@ TEST_F(CutTest, DamagedDumpsGiveEveryByteThatIsThereAndSayWhatIsNot) {
   cases.back().keepBytes = trackStartIn(cases.back().disk.bytes(), 74) + 16 + 1024 + 16 + 100;
   cases.back().changed["V0006"] =
       d88Build::concatenate({prefix(*g.sectorData(74, 2), 100), zeros(412)});
+  const std::size_t gSize = cases.back().disk.bytes().size();
   cases.back().err = {
-      notWholeLine("V0006", "track 74 sector 2 short (100 of 512 bytes)", 412, 512)};
+      notWholeLine("V0006", "track 74 sector 2 short (100 of 512 bytes)", 412, 512),
+      "marlsplit: input.d88: image 0 is cut off; " + grouped(gSize - cases.back().keepBytes) +
+          " of its " + grouped(gSize) + " bytes are missing"};
 
   for (const DamageCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -651,6 +663,21 @@ TEST_F(CutTest, NoInputOfTheRunIsWrittenOver) {
     EXPECT_EQ(files["MB100"], filesOfDisk(a, 0).at("MB100"));
     EXPECT_EQ(files["MA200"], filesOfDisk(b, 1).at("MA200"));
   }
+}
+
+// A set whose download stopped inside disk C: A and B are cut as ever, and the image that runs
+// past the end is said, with how much of it is missing.
+TEST_F(CutTest, AnImageCutOffIsSaid) {
+  const Bytes set = d88Build::sampleSet();
+  const RunResult result = runOn(prefix(set, 1100000));
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, linesOf(joined({linesOfDisk(0), linesOfDisk(1)})));
+  EXPECT_EQ(result.err, linesOf({"marlsplit: input.d88: image 2 is cut off; 150,064 of its "
+                                 "416,688 bytes are missing"}));
+  Files expected = filesOfDisk(d88Build::setDisk(0), 0);
+  const Files ofB = filesOfDisk(d88Build::setDisk(1), 1);
+  expected.insert(ofB.begin(), ofB.end());
+  EXPECT_EQ(outputs(), expected);
 }
 
 TEST_F(CutTest, SeveralFilesAreCutInTurnAsSeparateRunsWould) {
