@@ -18,13 +18,13 @@ FileSource::~FileSource() {
 // pages only as they are written, so a stream holds about its size and one read.
 std::error_code FileSource::readWhole() {
   constexpr std::int32_t chunk = 1 << 20;
-  const std::size_t largest = static_cast<std::size_t>(holding_.limit) + chunk;
+  const std::size_t largest = static_cast<std::size_t>(options_.streamLimit) + chunk;
   std::size_t filled = 0;
   for (;;) {
     if (wholeCapacity_ - filled < chunk) {
       const std::size_t doubled = wholeCapacity_ == 0 ? 4 * std::size_t{chunk} : 2 * wholeCapacity_;
       const std::size_t wanted = doubled < largest ? doubled : largest;
-      void* grown = holding_.reallocate(whole_, wanted);
+      void* grown = options_.reallocate(whole_, wanted);
       if (grown == nullptr) {
         return std::make_error_code(std::errc::not_enough_memory);
       }
@@ -40,7 +40,7 @@ std::error_code FileSource::readWhole() {
       break;
     }
     filled += static_cast<std::size_t>(got);
-    if (static_cast<std::int64_t>(filled) > holding_.limit) {
+    if (static_cast<std::int64_t>(filled) > options_.streamLimit) {
       return std::make_error_code(std::errc::file_too_large);
     }
   }

@@ -35,11 +35,13 @@ struct FileId {
   }
 };
 
-// How a stream is held in memory: at most `limit` bytes, in one block grown by `reallocate`
-// (std::realloc, or a test's that fails).
-struct StreamHolding {
-  std::int64_t limit = addressableBytes;
+// How a FileSource reads: a stream is held in memory up to `streamLimit` bytes, in one block
+// grown by `reallocate` (std::realloc, or a test's that fails); a regular file is mapped unless
+// `mapFiles` is false, and read by position then.
+struct SourceOptions {
+  std::int64_t streamLimit = addressableBytes;
   void* (*reallocate)(void* block, std::size_t size) = std::realloc;
+  bool mapFiles = true;
 };
 
 // The input file, read by position. An input that cannot be read that way (a pipe, a FIFO, a
@@ -51,14 +53,14 @@ struct StreamHolding {
 class FileSource : public ByteSource {
  public:
   FileSource() = default;
-  explicit FileSource(const StreamHolding& holding) : holding_(holding) {}
+  explicit FileSource(const SourceOptions& options) : options_(options) {}
   ~FileSource() override;
   FileSource(const FileSource&) = delete;
   FileSource& operator=(const FileSource&) = delete;
 
   // Opens `path` for reading. Fails on a file that cannot be opened or read, such as a
-  // directory, on a stream that goes on past the limit of its holding, 2 GiB (EFBIG), and on one
-  // there is not enough memory to hold (ENOMEM).
+  // directory, on a stream that goes on past its limit, 2 GiB (EFBIG), and on one there is not
+  // enough memory to hold (ENOMEM).
   std::error_code open(const char* path);
   void close();
 
@@ -86,7 +88,7 @@ class FileSource : public ByteSource {
   std::int64_t length_ = -1;
   std::error_code lastError_;
   bool inMemory_ = false;
-  StreamHolding holding_;
+  SourceOptions options_;
   unsigned char* whole_ = nullptr;  // a stream's bytes, in a block of wholeCapacity_
   std::size_t wholeCapacity_ = 0;
   const unsigned char* mapped_ = nullptr;  // the mapped file, or null

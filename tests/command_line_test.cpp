@@ -213,15 +213,15 @@ TEST_F(CommandLineTest, InputsThatCannotBeOpenedOrHeldStopNothingElse) {
       "\xAB\x82\xDC\x82\xB9\x82\xF1.\n";
   struct Case {
     const char* what;
-    platform::StreamHolding holding;
+    platform::SourceOptions options;
     std::string err;
   };
   const Case cases[] = {
       {"a stream past the limit",
-       {1000, std::realloc},
+       {1000, std::realloc, true},
        "marlsplit: STREAM: the stream goes on past 2 GiB; nothing of it is cut\n"},
       {"no memory for the stream",
-       {platform::addressableBytes, noMemory},
+       {platform::addressableBytes, noMemory, true},
        "marlsplit: STREAM: not enough memory to hold the stream\n"},
   };
   for (const Case& c : cases) {
@@ -233,7 +233,7 @@ TEST_F(CommandLineTest, InputsThatCannotBeOpenedOrHeldStopNothingElse) {
     ASSERT_EQ(write(ends[1], zeros.data(), zeros.size()), 2000);
     close(ends[1]);
     const std::string stream = "/dev/fd/" + std::to_string(ends[0]);
-    platform::FileSource source(c.holding);
+    platform::FileSource source(c.options);
     RunSummary summary;
     PieceBuffer buffer;
     testing::internal::CaptureStdout();

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "d88_builder.h"
+#include "fault_fs_mount.h"
 #include "platform/files.h"
 #include "test_support.h"
 
@@ -84,6 +85,27 @@ TEST(FileSourceTest, AnOpenInputKnowsItsIdentityByDeviceAndFile) {
   EXPECT_FALSE(id.sameAs(platform::idOfEntry((temp.work() / "other").string().c_str())));
   EXPECT_FALSE(id.sameAs({true, id.device + 1, id.file}));
   EXPECT_FALSE(id.sameAs(platform::FileId{}));
+}
+
+// A file read by position from a share whose reads come short is read on from where each read
+// stopped, so every byte lands in its place.
+TEST(FileSourceTest, ReadsThatComeShortGoOnWhereTheyStopped) {
+  testSupport::TempDir temp;
+  const Bytes set = d88Build::sampleSet();
+  testSupport::writeFile(temp.root() / "SET.d88", set);
+  const FaultFsMount mount(temp.root(), temp.work(), {"--short-reads=1000"});
+  if (!mount.mounted()) {
+    GTEST_SKIP() << mount.why();
+  }
+  platform::SourceOptions byPosition;
+  byPosition.mapFiles = false;
+  platform::FileSource input(byPosition);
+  ASSERT_FALSE(input.open((temp.work() / "SET.d88").string().c_str()));
+  ASSERT_EQ(input.bytesInMemory(), nullptr);
+  Bytes read(set.size());
+  ASSERT_EQ(input.readAt(0, read.data(), static_cast<std::int32_t>(read.size())),
+            static_cast<std::int32_t>(set.size()));
+  EXPECT_EQ(read, set);
 }
 
 TEST(FileSourceTest, AnInputThatCannotSeekIsHeldWhole) {

@@ -131,7 +131,7 @@ std::error_code FileSource::open(const char* path) {
   }
   const off_t end = lseek(descriptor, 0, SEEK_END);
   length_ = end >= 0 ? static_cast<std::int64_t>(end) : -1;
-  if (S_ISREG(status.st_mode) && length_ > 0) {
+  if (S_ISREG(status.st_mode) && length_ > 0 && options_.mapFiles) {
     map();
   }
   return {};

@@ -1,7 +1,8 @@
 // faultfs: a FUSE file system that serves a folder as it is, but for the faults it is told to
 // make, as a damaged medium or a failing share makes them:
 //   --read-error=NAME:FROM:TO  reads of file NAME that touch bytes [FROM, TO) fail with EIO;
-//   --close-error=PREFIX       closing a file whose name starts with PREFIX fails with EIO.
+//   --close-error=PREFIX       closing a file whose name starts with PREFIX fails with EIO;
+//   --short-reads=N            a read gives at most N bytes, as a network share may.
 // Usage: faultfs FOLDER MOUNTPOINT [FAULT...] [--ready-fd=N]; it stays in the foreground until
 // unmounted, and writes a byte to descriptor N once the file system is mounted.
 #define FUSE_USE_VERSION 31
@@ -31,6 +32,7 @@ std::string folder;
 std::vector<ReadError> readErrors;
 std::vector<std::string> closeErrors;
 int readyDescriptor = -1;
+long shortReads = 0;
 
 std::string backing(const char* path) {
   return folder + path;
@@ -85,6 +87,8 @@ int open(const char* path, fuse_file_info* info) {
     return -errno;
   }
   info->fh = static_cast<std::uint64_t>(descriptor);
+  // Past the page cache, so that a read comes up to the reader as short as it is served.
+  info->direct_io = shortReads > 0 ? 1 : 0;
   return 0;
 }
 
@@ -105,7 +109,10 @@ int read(const char* path, char* out, size_t size, off_t offset, fuse_file_info*
       return -EIO;
     }
   }
-  return result(static_cast<long>(pread(static_cast<int>(info->fh), out, size, offset)));
+  const size_t served = shortReads > 0 && size > static_cast<size_t>(shortReads)
+                            ? static_cast<size_t>(shortReads)
+                            : size;
+  return result(static_cast<long>(pread(static_cast<int>(info->fh), out, served, offset)));
 }
 
 int write(const char*, const char* bytes, size_t size, off_t offset, fuse_file_info* info) {
@@ -177,6 +184,11 @@ bool parseFault(const char* argument) {
   const std::string readFlag = "--read-error=";
   const std::string closeFlag = "--close-error=";
   const std::string readyFlag = "--ready-fd=";
+  const std::string shortFlag = "--short-reads=";
+  if (text.compare(0, shortFlag.size(), shortFlag) == 0) {
+    shortReads = std::stol(text.substr(shortFlag.size()));
+    return true;
+  }
   if (text.compare(0, readyFlag.size(), readyFlag) == 0) {
     readyDescriptor = std::stoi(text.substr(readyFlag.size()));
     return true;
