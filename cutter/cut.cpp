@@ -40,20 +40,32 @@ SectorState stateOf(std::int32_t got, std::int32_t asked, bool readFailed) {
   return got == 0 ? SectorState::missing : SectorState::shortData;
 }
 
-// Reads `length` bytes of the run from sector `at` on, where the input holds them when the
-// reader reads it in place and into `buffer` otherwise; notes what the image lacks in `damage`
+// Reads one sector of the run: where the input holds it while the reader reads in place, into
+// `into` otherwise, and so also when the input can no longer be read in place. Returns the
+// bytes it gives, with `data` pointed at them.
+std::int32_t readRunSector(D88File& reader, const diskSet::SectorAddress& at, std::int32_t asked,
+                           unsigned char* into, const unsigned char*& data) {
+  data = into;
+  if (reader.readsInPlace()) {
+    const std::int32_t got =
+        reader.sectorInPlace(at.track, at.c, at.h, at.r, diskSet::sizeCode, asked, data);
+    if (reader.readsInPlace()) {
+      return got;
+    }
+    data = into;
+  }
+  return reader.readSector(at.track, at.c, at.h, at.r, diskSet::sizeCode, into, asked);
+}
+
+// Reads `length` bytes of the run from sector `at` on; notes what the image lacks in `damage`
 // and moves `at` past the sectors read.
 void readPiece(D88File& reader, diskSet::SectorAddress& at, std::int32_t length,
                PieceBuffer& buffer, PieceReading& piece, CutDamage& damage) {
-  const bool inPlace = reader.readsInPlace();
   for (std::int32_t done = 0; done < length; done += diskSet::sectorSize) {
     const std::int32_t asked =
         length - done < diskSet::sectorSize ? length - done : diskSet::sectorSize;
-    const unsigned char* data = buffer + done;
-    const std::int32_t got =
-        inPlace ? reader.sectorInPlace(at.track, at.c, at.h, at.r, diskSet::sizeCode, asked, data)
-                : reader.readSector(at.track, at.c, at.h, at.r, diskSet::sizeCode, buffer + done,
-                                    asked);
+    const unsigned char* data = nullptr;
+    const std::int32_t got = readRunSector(reader, at, asked, buffer + done, data);
     const SectorState state = stateOf(got, asked, reader.lastReadFailed());
     piece.states[piece.sectorCount++] = state;
     if (got > 0) {

@@ -30,6 +30,11 @@ class ByteSource {
   // The whole input, when it lies in memory and stays unchanged while it is read, so that the
   // reader can use it in place; null otherwise.
   virtual const unsigned char* bytesInMemory() const { return nullptr; }
+
+  // Whether a read of that memory has failed, as a mapped file's does where the medium cannot
+  // be read: its bytes read since may be zeros that stand for bytes unread. From then on the
+  // input is to be read by readAt, which reads by position and says where it fails.
+  virtual bool inMemoryFaulted() const { return false; }
 };
 
 // The caller's bytes as a source; they must stay unchanged while they are read.

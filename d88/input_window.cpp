@@ -10,6 +10,9 @@ namespace {
 
 constexpr std::int64_t highestPosition = std::numeric_limits<std::int32_t>::max();
 
+// No system pages memory in smaller units.
+constexpr std::int32_t smallestPage = 4096;
+
 bool isAddressable(std::int64_t position) {
   return position >= 0 && position <= highestPosition;
 }
@@ -68,6 +71,9 @@ std::int32_t InputWindow::readAt(std::int64_t position, unsigned char* out, std:
     const std::int32_t take =
         static_cast<std::int32_t>(available < count - delivered ? available : count - delivered);
     std::memcpy(out + delivered, bytes_ + (at - start_), static_cast<std::size_t>(take));
+    if (leftFaultedMemory()) {
+      continue;  // the copy may hold zeros for bytes unread: made again by copies
+    }
     delivered += take;
   }
   return delivered;
@@ -86,13 +92,39 @@ bool InputWindow::readRecord(std::int64_t position, std::int64_t previous, unsig
 }
 
 std::int32_t InputWindow::inPlace(std::int64_t position, std::int32_t count,
-                                  const unsigned char*& data) const {
+                                  const unsigned char*& data) {
   const std::int64_t held = start_ + std::int64_t{windowLength_} - position;
   if (!readsInPlace() || position < 0 || held <= 0 || count <= 0) {
     return 0;
   }
+  const std::int32_t length = static_cast<std::int32_t>(count < held ? count : held);
+  // Every page read once here, so that a page the medium cannot give fails now, before the
+  // bytes are handed on, rather than in whatever reads them later.
+  const volatile unsigned char* bytes = bytes_ + (position - start_);
+  for (std::int32_t at = 0; at < length; at += smallestPage) {
+    static_cast<void>(bytes[at]);
+  }
+  static_cast<void>(bytes[length - 1]);
+  if (leftFaultedMemory()) {
+    return 0;
+  }
   data = bytes_ + (position - start_);
-  return static_cast<std::int32_t>(count < held ? count : held);
+  return length;
+}
+
+// Leaves the source's memory for reads by copies once a read of it has failed; true when it
+// did so now.
+bool InputWindow::leftFaultedMemory() {
+  if (!readsInPlace() || !source_->inMemoryFaulted()) {
+    return false;
+  }
+  if (!storage_) {
+    storage_.reset(new (std::nothrow) unsigned char[windowSize]);
+  }
+  bytes_ = storage_.get();
+  loaded_ = false;
+  reachesEnd_ = false;
+  return true;
 }
 
 // Reads straight from the source, below the 2 GiB limit; 0 and the failure noted when it fails.

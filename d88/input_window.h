@@ -10,7 +10,9 @@
 // read by copies (made when first needed and kept), or in place when the source's bytes lie in
 // memory. A read that fails is never taken for the end of the input: the bytes asked are read
 // again on their own, so an error in one place leaves every other place readable; what stays
-// unreadable is not delivered, and the failure is noted.
+// unreadable is not delivered, and the failure is noted. Memory that fails to read (a mapped
+// file on a bad medium) is left for good at the first failure: from then on the input is read
+// by copies, and the read that met the failure is made again that way.
 class InputWindow {
  public:
   // Reads `source` from now on; it must outlive its use, until the next open or close.
@@ -30,10 +32,12 @@ class InputWindow {
   // it is read alone, so that records far apart cost their own bytes rather than a window each.
   bool readRecord(std::int64_t position, std::int64_t previous, unsigned char* record);
 
-  // Whether the input lies in memory, and then the bytes from `position` on, at most `count`:
-  // points `data` at them and returns how many; 0 when not read in place or past the end.
+  // Whether the input is read in place, and then the bytes from `position` on, at most `count`:
+  // points `data` at them and returns how many, once every page of them has been read; 0 when
+  // not read in place, past the end, or when they cannot be read there (readsInPlace() is false
+  // from then on).
   bool readsInPlace() const { return bytes_ != nullptr && bytes_ != storage_.get(); }
-  std::int32_t inPlace(std::int64_t position, std::int32_t count, const unsigned char*& data) const;
+  std::int32_t inPlace(std::int64_t position, std::int32_t count, const unsigned char*& data);
 
   // Whether a read of the source has failed since the open, and why the first one did; and
   // whether one has failed since forgetFailure().
@@ -48,6 +52,7 @@ class InputWindow {
   std::int32_t readFromSource(std::int64_t position, unsigned char* out, std::int32_t count);
   bool covers(std::int64_t position) const;
   bool load(std::int32_t position);
+  bool leftFaultedMemory();
 
   ByteSource* source_ = nullptr;
   std::int64_t length_ = -1;

@@ -62,11 +62,15 @@ std::int32_t FileSource::readAt(std::int64_t position, unsigned char* out, std::
   if (inMemory_) {
     return MemorySource(whole_, length_).readAt(position, out, count);
   }
-  // A read of what is mapped copies it; a read past it goes to the file.
-  if (mapped_ != nullptr && position >= 0 && count >= 0 &&
+  // A read of what is mapped copies it, unless the medium has failed to read a page of it; a
+  // read past it, or after that, goes to the file.
+  if (mapped_ != nullptr && !inMemoryFaulted() && position >= 0 && count >= 0 &&
       static_cast<std::uint64_t>(position) + static_cast<std::uint64_t>(count) <= mappedLength_) {
-    return MemorySource(mapped_, static_cast<std::int64_t>(mappedLength_))
-        .readAt(position, out, count);
+    const std::int32_t got = MemorySource(mapped_, static_cast<std::int64_t>(mappedLength_))
+                                 .readAt(position, out, count);
+    if (!inMemoryFaulted()) {
+      return got;
+    }
   }
   std::int32_t done = 0;
   while (done < count) {

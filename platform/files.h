@@ -71,6 +71,7 @@ class FileSource : public ByteSource {
   std::int32_t readAt(std::int64_t position, unsigned char* out, std::int32_t count) override;
   std::error_code lastReadError() const override { return lastError_; }
   const unsigned char* bytesInMemory() const override { return inMemory_ ? whole_ : mapped_; }
+  bool inMemoryFaulted() const override;
 
  private:
   std::error_code readWhole();

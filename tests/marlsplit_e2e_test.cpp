@@ -533,10 +533,10 @@ TEST_F(CutTest, DamagedDumpsGiveEveryByteThatIsThereAndSayWhatIsNot) {
   cases.back().changed["V0006"] =
       d88Build::concatenate({prefix(*g.sectorData(74, 2), 100), zeros(412)});
   const std::size_t gSize = cases.back().disk.bytes().size();
-  cases.back().err = {
-      notWholeLine("V0006", "track 74 sector 2 short (100 of 512 bytes)", 412, 512),
-      "marlsplit: input.d88: image 0 is cut off; " + grouped(gSize - cases.back().keepBytes) +
-          " of its " + grouped(gSize) + " bytes are missing"};
+  cases.back().err = {notWholeLine("V0006", "track 74 sector 2 short (100 of 512 bytes)", 412, 512),
+                      "marlsplit: input.d88: image 0 is cut off; " +
+                          grouped(gSize - cases.back().keepBytes) + " of its " + grouped(gSize) +
+                          " bytes are missing"};
 
   for (const DamageCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -654,8 +654,8 @@ TEST_F(CutTest, NoInputOfTheRunIsWrittenOver) {
     const RunResult result = run(args);
     EXPECT_EQ(result.status, 1);
     const std::vector<std::string> ofA = linesOfDisk(0), ofB = linesOfDisk(1);
-    EXPECT_EQ(result.out, linesOf(args[0] == "set.d88" ? joined({ofA, ofB, ofA})
-                                                       : joined({ofA, ofA, ofB})));
+    EXPECT_EQ(result.out,
+              linesOf(args[0] == "set.d88" ? joined({ofA, ofB, ofA}) : joined({ofA, ofA, ofB})));
     const std::string refused = cannotWriteLine("MA100", "it is the input file");
     EXPECT_EQ(result.err, linesOf({refused, refused}));
     Files files = outputs();
@@ -810,6 +810,85 @@ TEST_F(CutTest, AFileThatCannotBeClosedIsNotWritten) {
   }
   EXPECT_EQ(testSupport::filesIn(backing), expected);
   EXPECT_EQ(testSupport::entriesIn(backing).size(), expected.size()) << "no file left beside";
+}
+
+// A medium that fails to read where the set lies (served through faultfs, whose reads of the
+// given bytes fail with EIO, as a bad spot on a card or a share does): every byte that can be
+// read is cut, the rest is named as missing, the input is said once to be unreadable, no file
+// is taken for one that cannot be written, and both programs end with status 1.
+TEST_F(CutTest, AMediumThatFailsToReadLosesOnlyWhatItCannotRead) {
+  const Bytes set = d88Build::sampleSet();
+  const std::int64_t disk = 416688;
+  // Where the sample set holds the data of sector R of track T of image I.
+  const auto sectorData = [disk](int image, int track, int r) {
+    return image * disk + 688 + (track * 5 + r - 1) * (16 + 1024) + 16;
+  };
+  struct MediumCase {
+    const char* what;
+    std::int64_t from, to;
+    int disksWhole;       // the disks before the fault, every file of them exact
+    int leastFilesExact;  // of all 82
+    const char* named;    // a file named as not whole, or null
+  };
+  const MediumCase cases[] = {
+      {"a KiB inside MA100", sectorData(0, 71, 1), sectorData(0, 71, 1) + 1024, 0, 78, "MA100"},
+      {"the image-size field of disk D", 3 * disk + 28, 3 * disk + 32, 3, 39, nullptr},
+      {"the disk-number sector of disk G", sectorData(6, 79, 5), sectorData(6, 79, 5) + 1, 6, 63,
+       nullptr},
+  };
+  std::map<std::string, Bytes> exact;
+  for (int number = 0; number <= diskSet::highestCutDisk; ++number) {
+    const Files files = filesOfDisk(d88Build::setDisk(number), number);
+    exact.insert(files.begin(), files.end());
+  }
+  const std::filesystem::path media = temp.root() / "media", mounted = temp.root() / "mnt";
+  std::filesystem::create_directories(media);
+  testSupport::writeFile(media / "SET.d88", set);
+  for (const MediumCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& name : testSupport::entriesIn(temp.work())) {
+      std::filesystem::remove(temp.work() / name);
+    }
+    const FaultFsMount mount(
+        media, mounted,
+        {"--read-error=SET.d88:" + std::to_string(c.from) + ":" + std::to_string(c.to)});
+    if (!mount.mounted()) {
+      GTEST_SKIP() << mount.why();
+    }
+    const RunResult result = run({"../mnt/SET.d88"});
+    EXPECT_EQ(result.status, 1);
+    const std::string cannotRead =
+        linesOf({"marlsplit: cannot read ../mnt/SET.d88: " + std::string(std::strerror(EIO))});
+    ASSERT_GE(result.err.size(), cannotRead.size()) << result.err;
+    EXPECT_EQ(result.err.substr(result.err.size() - cannotRead.size()), cannotRead);
+    EXPECT_EQ(result.err.find("cannot read"), result.err.rfind("cannot read")) << result.err;
+    EXPECT_EQ(result.err.find("cannot write"), std::string::npos) << result.err;
+    if (c.named != nullptr) {
+      EXPECT_NE(result.err.find(std::string("marlsplit: ") + c.named + ": "), std::string::npos)
+          << result.err;
+    }
+    const Files files = outputs();
+    int filesExact = 0;
+    for (const CutEntry& entry : cutCatalogue) {
+      const auto found = files.find(entry.name);
+      const bool isExact = found != files.end() && found->second == exact.at(entry.name);
+      filesExact += isExact ? 1 : 0;
+      if (entry.disk < c.disksWhole) {
+        EXPECT_TRUE(isExact) << entry.name;
+      }
+      if (found != files.end() && !isExact) {
+        EXPECT_EQ(found->second.size(), exact.at(entry.name).size()) << entry.name;
+        EXPECT_NE(result.err.find(std::string("marlsplit: ") + entry.name + ": "),
+                  std::string::npos)
+            << entry.name << " is not whole and not named";
+      }
+    }
+    EXPECT_GE(filesExact, c.leastFilesExact);
+    const RunResult probe = testSupport::runProgram(D88PROBE_EXE, temp, {"../mnt/SET.d88"});
+    EXPECT_EQ(probe.status, 1);
+    EXPECT_EQ(probe.err, linesOf({"d88probe: cannot read ../mnt/SET.d88: " +
+                                  std::string(std::strerror(EIO))}));
+  }
 }
 
 TEST_F(CutTest, LinksAtOutputNames) {

@@ -26,15 +26,18 @@ FileId idOf(const struct stat& status) {
           static_cast<unsigned long long>(status.st_ino)};
 }
 
-// The guard of mapped inputs. A page of a mapped file that lies past the file's end, because the
-// file was truncated after it was mapped, raises SIGBUS when it is read. The handler puts a page
-// of zeros in its place, notes that the input shrank, and lets the read go on. The mappings are
+// The guard of mapped inputs. A page of a mapped file raises SIGBUS when it is read and cannot
+// be had: it lies past the file's end, because the file was truncated after it was mapped, or
+// the medium fails to read it. The handler tells the two apart by the file's size now, notes
+// which it was, puts a page of zeros in its place and lets the read go on. The mappings are
 // kept in slots the handler can read: lock-free atomics, set before a mapping is used and
 // cleared before it is unmapped.
 struct MappingSlot {
   std::atomic<std::uintptr_t> start{0};
   std::atomic<std::size_t> length{0};
+  std::atomic<int> descriptor{-1};
   std::atomic<bool> shrank{false};
+  std::atomic<bool> faulted{false};  // a page within the file's size could not be read
 };
 static_assert(std::atomic<std::uintptr_t>::is_always_lock_free);
 static_assert(std::atomic<std::size_t>::is_always_lock_free);
@@ -49,10 +52,13 @@ void onBusError(int signalNumber, siginfo_t* info, void* context) {
     const std::uintptr_t start = slot.start;
     if (start != 0 && address >= start && address - start < slot.length) {
       const std::uintptr_t page = address & ~(pageSize - 1);
+      struct stat status {};
+      const bool withinFile = fstat(slot.descriptor, &status) == 0 && status.st_size >= 0 &&
+                              address - start < static_cast<std::uintptr_t>(status.st_size);
       void* zeros = mmap(reinterpret_cast<void*>(page), pageSize, PROT_READ,
                          MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
       if (zeros != MAP_FAILED) {
-        slot.shrank = true;
+        (withinFile ? slot.faulted : slot.shrank) = true;
         return;  // the read is made again, and finds the zeros
       }
     }
@@ -156,11 +162,17 @@ void FileSource::map() {
     return;
   }
   mappingSlots[slot].shrank = false;
+  mappingSlots[slot].faulted = false;
+  mappingSlots[slot].descriptor = static_cast<int>(handle_);
   mappingSlots[slot].length = length;
   mappingSlots[slot].start = reinterpret_cast<std::uintptr_t>(mapping);
   mapped_ = static_cast<const unsigned char*>(mapping);
   mappedLength_ = length;
   mappingSlot_ = slot;
+}
+
+bool FileSource::inMemoryFaulted() const {
+  return mapped_ != nullptr && mappingSlots[mappingSlot_].faulted;
 }
 
 std::int32_t FileSource::readNext(unsigned char* out, std::int32_t count, std::error_code& error) {
@@ -178,6 +190,8 @@ void FileSource::close() {
     mappingSlots[mappingSlot_].start = 1;
     munmap(const_cast<unsigned char*>(mapped_), mappedLength_);
     mappingSlots[mappingSlot_].shrank = false;
+    mappingSlots[mappingSlot_].faulted = false;
+    mappingSlots[mappingSlot_].descriptor = -1;
     mappingSlots[mappingSlot_].start = 0;
     mapped_ = nullptr;
     mappedLength_ = 0;

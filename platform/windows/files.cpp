@@ -87,6 +87,11 @@ std::error_code FileSource::open(const char* path) {
   return {};
 }
 
+// Windows reads its input by position: nothing is mapped that could fail.
+bool FileSource::inMemoryFaulted() const {
+  return false;
+}
+
 std::int32_t FileSource::readNext(unsigned char* out, std::int32_t count, std::error_code& error) {
   DWORD got = 0;
   if (!ReadFile(handleOf(handle_), out, static_cast<DWORD>(count), &got, nullptr)) {
