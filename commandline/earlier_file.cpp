@@ -28,11 +28,19 @@ std::int32_t readUpTo(int descriptor, unsigned char* out, std::int32_t count) {
 
 }  // namespace
 
-bool EarlierFile::open(const char* name) {
+bool EarlierFile::open(const char* name, const platform::FileId& written) {
   close();
   descriptor_ = platform::openToRead(name);
-  matched_ = 0;
-  return descriptor_ >= 0;
+  if (descriptor_ < 0) {
+    return false;
+  }
+  const platform::EntryStatus opened = platform::statusOfDescriptor(descriptor_);
+  if (!opened.regularFile || !opened.id.sameAs(written)) {
+    close();
+    return false;
+  }
+  id_ = written;
+  return true;
 }
 
 void EarlierFile::close() {
@@ -72,28 +80,10 @@ bool EarlierFile::matches(const ByteSpan* spans, std::int32_t count) {
     }
     done += asked;
   }
-  matched_ += total;
   return true;
 }
 
-bool EarlierFile::endsHere() {
+bool EarlierFile::endsHere(const char* name) {
   unsigned char beyond = 0;
-  return readUpTo(descriptor_, &beyond, 1) == 0;
-}
-
-std::error_code EarlierFile::copyMatchedInto(ReplacedFile& file) {
-  std::error_code error;
-  if (!platform::rewindFile(descriptor_)) {
-    error = platform::lastError();
-  }
-  for (std::int64_t done = 0; !error && done < matched_;) {
-    const std::int64_t left = matched_ - done;
-    const std::int32_t asked = static_cast<std::int32_t>(left < earlierPiece ? left : earlierPiece);
-    error = readUpTo(descriptor_, earlierBytes, asked) == asked
-                ? file.write(earlierBytes, asked)
-                : std::make_error_code(std::errc::io_error);
-    done += asked;
-  }
-  close();
-  return error;
+  return readUpTo(descriptor_, &beyond, 1) == 0 && platform::idOfEntry(name).sameAs(id_);
 }

@@ -1,15 +1,15 @@
 #pragma once
 
 #include <cstdint>
-#include <system_error>
 
 #include "byte_source.h"
-#include "replaced_file.h"
+#include "platform/files.h"
 
 // The file this run left under a name, compared with the bytes of that file cut again, as from
 // an input holding the same disk twice: while they match nothing needs writing, and when they
 // match to its end it holds them already. So every copy of a disk costs a read of its files,
-// not a replacement of each.
+// not a replacement of each. Only the very file the run wrote is compared: whatever else has
+// taken its name since is not.
 class EarlierFile {
  public:
   EarlierFile() = default;
@@ -17,25 +17,20 @@ class EarlierFile {
   EarlierFile(const EarlierFile&) = delete;
   EarlierFile& operator=(const EarlierFile&) = delete;
 
-  // Opens the file at `name` to compare with, a symbolic link there not followed; false when it
-  // cannot be opened.
-  bool open(const char* name);
+  // Opens the entry at `name` to compare with, when it is still the regular file `written`
+  // (checked on the open file, a symbolic link there not followed); false otherwise.
+  bool open(const char* name, const platform::FileId& written);
   bool isOpen() const { return descriptor_ >= 0; }
 
-  // Whether its next bytes are those of the `count` spans. They are read past either way, and
-  // counted as matched only when all of them match.
+  // Whether its next bytes are those of the `count` spans. They are read past either way.
   bool matches(const ByteSpan* spans, std::int32_t count);
 
-  // Whether it holds no byte past those matched.
-  bool endsHere();
-
-  // Writes the bytes matched so far into `file`, read again from the start of this same file
-  // whatever stands under its name now, and closes it.
-  std::error_code copyMatchedInto(ReplacedFile& file);
+  // Whether it holds no byte past those matched, and its name still holds it.
+  bool endsHere(const char* name);
 
   void close();
 
  private:
   int descriptor_ = -1;
-  std::int64_t matched_ = 0;
+  platform::FileId id_;
 };

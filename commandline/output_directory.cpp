@@ -24,7 +24,8 @@ bool OutputDirectory::beginFile(const char* name, std::int32_t length) {
   length_ = length;
   row_ = catalogueRowOf(name);
   writeError_.clear();
-  if (row_ >= 0 && written_[row_] && earlier_.open(name)) {
+  compared_ = 0;
+  if (row_ >= 0 && written_[row_].known && earlier_.open(name, written_[row_])) {
     return true;
   }
   // What stands under `name` is looked at when the file is finished, and only when something
@@ -38,31 +39,33 @@ bool OutputDirectory::beginFile(const char* name, std::int32_t length) {
   return true;
 }
 
-void OutputDirectory::storePiece(const CutPiece& piece) {
-  if (earlier_.isOpen() && !earlier_.matches(piece.spans, piece.spanCount)) {
-    writeAnewFromHere();
+NextPiece OutputDirectory::storePiece(const CutPiece& piece) {
+  if (earlier_.isOpen()) {
+    if (stillTheEarlierFile(piece)) {
+      return NextPiece::following;
+    }
+    // The file differs from the earlier one: written anew, as any file is, from its first piece.
+    earlier_.close();
+    writeError_ = file_.begin(name_);
+    return NextPiece::fromTheStart;
   }
-  if (!earlier_.isOpen() && !writeError_) {
+  if (!writeError_) {
     writeError_ = file_.write(piece.spans, piece.spanCount);
   }
+  return NextPiece::following;
 }
 
-// The new bytes differ from the earlier file's from here on: the file is written anew, in a
-// temporary file as any file is, starting with the bytes that matched.
-void OutputDirectory::writeAnewFromHere() {
-  writeError_ = file_.begin(name_);
-  if (writeError_) {
-    earlier_.close();
-    return;
+// Whether the earlier file holds the piece's bytes next, and, after the last piece, no more
+// bytes and still its name.
+bool OutputDirectory::stillTheEarlierFile(const CutPiece& piece) {
+  for (std::int32_t i = 0; i < piece.spanCount; ++i) {
+    compared_ += piece.spans[i].length;
   }
-  writeError_ = earlier_.copyMatchedInto(file_);
+  return earlier_.matches(piece.spans, piece.spanCount) &&
+         (compared_ < length_ || earlier_.endsHere(name_));
 }
 
 bool OutputDirectory::finishFile(const CutDamage& damage) {
-  // Every byte matched the earlier file's: it holds the new file whole when it holds no more.
-  if (earlier_.isOpen() && !earlier_.endsHere()) {
-    writeAnewFromHere();
-  }
   const char* name = name_;
   name_ = nullptr;
   const bool keptEarlier = earlier_.isOpen();
@@ -88,8 +91,8 @@ bool OutputDirectory::finishFile(const CutDamage& damage) {
     return reportUnwritable(name, error.default_error_condition().message());
   }
   ++summary_.filesWritten;
-  if (row_ >= 0) {
-    written_[row_] = true;
+  if (row_ >= 0 && !keptEarlier) {
+    written_[row_] = file_.committedFile();
   }
   if (!damage.whole()) {
     ++summary_.filesNotWhole;

@@ -26,7 +26,7 @@ class OutputDirectory : public CutOutput {
   void printLine(const char* line) override;
   void diskRecognised(std::int32_t diskNumber) override;
   bool beginFile(const char* name, std::int32_t length) override;
-  void storePiece(const CutPiece& piece) override;
+  NextPiece storePiece(const CutPiece& piece) override;
   bool finishFile(const CutDamage& damage) override;
 
   // What was done so far; inputsWithoutDisk and inputsNotOpened stay empty.
@@ -34,19 +34,21 @@ class OutputDirectory : public CutOutput {
 
  private:
   bool reportUnwritable(const char* name, const std::string& reason);
-  void writeAnewFromHere();
+  bool stillTheEarlierFile(const CutPiece& piece);
 
   std::vector<platform::FileId> inputs_;
   RunSummary summary_;
-  // The catalogue's files written so far in this run: one written again is first compared with
-  // the file the run left under its name, and written anew only where the bytes differ. Files
-  // that stood there before the run are replaced as any file is.
-  bool written_[std::size(cutCatalogue)] = {};
+  // The catalogue's files written so far in this run, by identity: one written again is first
+  // compared with the very file the run left under its name, and written anew, all from the
+  // input, where the bytes differ. Files that stood there before the run, or that took the name
+  // since, are replaced as any file is.
+  platform::FileId written_[std::size(cutCatalogue)] = {};
   EarlierFile earlier_;
-  // The file being written: its name, length and catalogue row, its temporary file and the
-  // first error writing it.
+  // The file being written: its name, length, the bytes compared so far and catalogue row, its
+  // temporary file and the first error writing it.
   const char* name_ = nullptr;
   std::int32_t length_ = 0;
+  std::int64_t compared_ = 0;
   std::int32_t row_ = -1;
   ReplacedFile file_;
   std::error_code writeError_;

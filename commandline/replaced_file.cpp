@@ -75,6 +75,7 @@ std::error_code ReplacedFile::write(const ByteSpan* spans, std::int32_t count) {
 // Closes the temporary file before it takes its name; on an error, or when an interruption
 // waits, the file is removed and the error returned.
 std::error_code ReplacedFile::closeForRename() {
+  written_ = platform::statusOfDescriptor(descriptor_).id;
   std::error_code error = platform::closeFile(descriptor_);
   descriptor_ = -1;
   if (!error && interruption::interrupted()) {

@@ -38,10 +38,14 @@ class ReplacedFile {
   // Closes and removes the temporary file, if one is open.
   void abandon();
 
+  // The identity of the file the last commit gave its name.
+  const platform::FileId& committedFile() const { return written_; }
+
  private:
   std::error_code closeForRename();
   void finish();
 
   const char* name_ = nullptr;
   int descriptor_ = -1;
+  platform::FileId written_;
 };

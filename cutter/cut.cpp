@@ -79,24 +79,36 @@ void readPiece(D88File& reader, diskSet::SectorAddress& at, std::int32_t length,
   }
 }
 
-}  // namespace
-
-bool cutFile(D88File& reader, const CutEntry& entry, PieceBuffer& buffer, CutOutput& output) {
-  char line[64];
-  std::snprintf(line, sizeof line, messages::cutting, entry.name);
-  output.printLine(line);
+// Reads the run of `entry` a piece at a time and, when the file was begun, hands each piece
+// over, until the output asks for the file again from its start.
+NextPiece handPieces(D88File& reader, const CutEntry& entry, PieceBuffer& buffer, bool begun,
+                     CutOutput& output, CutDamage& damage) {
   const std::int32_t length = cutLength(entry);
-  const bool begun = output.beginFile(entry.name, length);
-  CutDamage damage;
   diskSet::SectorAddress at = diskSet::sectorAt(entry.track, entry.startSector);
   constexpr std::int32_t pieceBytes = sizeof(PieceBuffer);
   for (std::int32_t done = 0; done < length; done += pieceBytes) {
     PieceReading piece;
     readPiece(reader, at, length - done < pieceBytes ? length - done : pieceBytes, buffer, piece,
               damage);
-    if (begun) {
-      output.storePiece(piece.piece());
+    if (begun && output.storePiece(piece.piece()) == NextPiece::fromTheStart) {
+      return NextPiece::fromTheStart;
     }
+  }
+  return NextPiece::following;
+}
+
+}  // namespace
+
+bool cutFile(D88File& reader, const CutEntry& entry, PieceBuffer& buffer, CutOutput& output) {
+  char line[64];
+  std::snprintf(line, sizeof line, messages::cutting, entry.name);
+  output.printLine(line);
+  const bool begun = output.beginFile(entry.name, cutLength(entry));
+  CutDamage damage;
+  if (handPieces(reader, entry, buffer, begun, output, damage) == NextPiece::fromTheStart) {
+    // Once: the output stores the file anew from the pieces that come now.
+    damage = CutDamage{};
+    handPieces(reader, entry, buffer, begun, output, damage);
   }
   return begun && output.finishFile(damage);
 }

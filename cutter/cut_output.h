@@ -15,6 +15,11 @@ struct CutPiece {
   std::int32_t sectorCount;
 };
 
+// What the cut hands an output after a piece: the next one, or the file again from its first
+// piece. An output that compares a file with one it holds asks for it again, once, where they
+// differ, and stores it anew from the pieces that come then.
+enum class NextPiece { following, fromTheStart };
+
 // Where the cut's results go: the lines it prints on standard output and the files it cuts.
 // The command line writes the files into a folder; the page and the fuzz targets keep them.
 // For each file the cut calls beginFile, then storePiece for its bytes in order, then, when
@@ -31,6 +36,6 @@ class CutOutput {
   virtual void diskRecognised(std::int32_t /*diskNumber*/) {}
 
   virtual bool beginFile(const char* name, std::int32_t length) = 0;
-  virtual void storePiece(const CutPiece& piece) = 0;
+  virtual NextPiece storePiece(const CutPiece& piece) = 0;
   virtual bool finishFile(const CutDamage& damage) = 0;
 };

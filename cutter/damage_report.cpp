@@ -8,7 +8,9 @@ bool DamageReport::beginFile(const char* name, std::int32_t) {
   return true;
 }
 
-void DamageReport::storePiece(const CutPiece&) {}
+NextPiece DamageReport::storePiece(const CutPiece&) {
+  return NextPiece::following;
+}
 
 bool DamageReport::finishFile(const CutDamage& damage) {
   if (!damage.whole()) {

@@ -11,7 +11,7 @@ class DamageReport : public CutOutput {
  public:
   void printLine(const char* line) override;
   bool beginFile(const char* name, std::int32_t length) override;
-  void storePiece(const CutPiece& piece) override;
+  NextPiece storePiece(const CutPiece& piece) override;
   bool finishFile(const CutDamage& damage) override;
 
   std::int32_t files() const { return files_; }

@@ -63,7 +63,7 @@ class CheckingOutput : public CutOutput {
     return true;
   }
 
-  void storePiece(const CutPiece& piece) override {
+  NextPiece storePiece(const CutPiece& piece) override {
     check(piece.sectorCount > 0 && piece.sectorCount <= pieceSectors);
     check(piece.spanCount > 0 && piece.spanCount <= 2 * pieceSectors);
     std::int32_t bytes = 0;
@@ -79,6 +79,7 @@ class CheckingOutput : public CutOutput {
       states_[sectors_++] = piece.states[i];
     }
     filled_ += bytes;
+    return NextPiece::following;
   }
 
   bool finishFile(const CutDamage& damage) override {

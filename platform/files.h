@@ -116,6 +116,8 @@ struct EntryStatus {
   unsigned permissions = 0;  // the mode bits of a file (POSIX)
 };
 EntryStatus statusOfEntry(const char* path);
+// The same of the file open as `descriptor`.
+EntryStatus statusOfDescriptor(int descriptor);
 
 // Writing one file: a new file created exclusively (the descriptor, or -1 and errno set),
 // written whole, closed, and renamed over its final name, or removed.

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <map>
 #include <set>
@@ -20,6 +21,7 @@
 #include "test_support.h"
 
 #ifndef _WIN32
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -30,18 +32,28 @@ using d88Build::Bytes;
 
 using testSupport::FailingSource;
 
-// Hands `bytes` to `output` as the cut hands over a whole file: begun, in pieces, finished.
-bool storeWhole(CutOutput& output, const char* name, const Bytes& bytes) {
+// Hands `bytes` to `output` as the cut hands over a whole file: begun, in pieces (from the
+// start again, once, when the output asks), finished; calls `afterPiece` after each piece.
+bool storeWhole(
+    CutOutput& output, const char* name, const Bytes& bytes,
+    const std::function<void()>& afterPiece = [] {}) {
   if (!output.beginFile(name, static_cast<std::int32_t>(bytes.size()))) {
     return false;
   }
   constexpr std::size_t pieceBytes = sizeof(PieceBuffer);
-  for (std::size_t done = 0; done < bytes.size(); done += pieceBytes) {
+  bool again = false;
+  for (std::size_t done = 0; done < bytes.size();) {
     const ByteSpan span{bytes.data() + done,
                         static_cast<std::int32_t>(std::min(pieceBytes, bytes.size() - done))};
     SectorState states[pieceSectors] = {};
-    output.storePiece(
+    const NextPiece next = output.storePiece(
         {&span, 1, states, (span.length + diskSet::sectorSize - 1) / diskSet::sectorSize});
+    afterPiece();
+    if (next == NextPiece::fromTheStart) {
+      EXPECT_FALSE(again) << "asked for the file again twice";
+      again = true;
+    }
+    done = next == NextPiece::fromTheStart ? 0 : done + pieceBytes;
   }
   return output.finishFile(CutDamage{});
 }
@@ -155,6 +167,20 @@ TEST_F(CommandLineTest, AFileWrittenAgainKeepsTheEarlierOneOnlyWhenItHoldsTheSam
        },
        &adpcm, false},
       {"cut short", [](const fs::path& file) { fs::resize_file(file, 50000); }, &adpcm, false},
+      {"another file of the same bytes renamed over it",
+       [](const fs::path& file) {
+         testSupport::writeFile("other", testSupport::readFile(file));
+         fs::rename("other", file);
+       },
+       &adpcm, false},
+#ifndef _WIN32
+      {"a FIFO put in its place",
+       [](const fs::path& file) {
+         fs::remove(file);
+         ASSERT_EQ(mkfifo(file.string().c_str(), 0644), 0);
+       },
+       &adpcm, false},
+#endif
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.what);
@@ -168,6 +194,26 @@ TEST_F(CommandLineTest, AFileWrittenAgainKeepsTheEarlierOneOnlyWhenItHoldsTheSam
     EXPECT_EQ(platform::idOfEntry("ADPCM").sameAs(before), test.keepsTheFile);
     EXPECT_EQ(testSupport::entriesIn("."), std::set<std::string>{"ADPCM"});
   }
+}
+
+// A file that differs part-way from the one the run left is written anew all from the input,
+// whatever a program writing that earlier file in place does to it meanwhile.
+TEST_F(CommandLineTest, AFileWrittenAnewTakesNoByteOfTheEarlierOne) {
+  Bytes adpcm(235 * 1024, 0x11), later = adpcm;
+  later[200000] = 0x22;
+  OutputDirectory output({});
+  ASSERT_TRUE(storeWhole(output, "ADPCM", adpcm));
+  bool written = false;
+  EXPECT_TRUE(storeWhole(output, "ADPCM", later, [&written] {
+    if (!written) {
+      // After the first piece matched: another program writes the start of the earlier file.
+      Bytes bytes = testSupport::readFile("ADPCM");
+      std::fill(bytes.begin(), bytes.begin() + 100, 0x33);
+      testSupport::writeFile("ADPCM", bytes);
+      written = true;
+    }
+  }));
+  EXPECT_EQ(testSupport::readFile("ADPCM"), later);
 }
 
 // An earlier file cut short where a piece ends, under bytes that repeat from piece to piece:

@@ -37,13 +37,14 @@ class GatheringOutput : public CutOutput {
     files[name_] = File{};
     return true;
   }
-  void storePiece(const CutPiece& piece) override {
+  NextPiece storePiece(const CutPiece& piece) override {
     File& file = files[name_];
     for (std::int32_t i = 0; i < piece.spanCount; ++i) {
       file.bytes.insert(file.bytes.end(), piece.spans[i].bytes,
                         piece.spans[i].bytes + piece.spans[i].length);
     }
     file.states.insert(file.states.end(), piece.states, piece.states + piece.sectorCount);
+    return NextPiece::following;
   }
   bool finishFile(const CutDamage& damage) override {
     files[name_].damage = describeDamage(damage);

@@ -119,11 +119,12 @@ class PageOutput : public CutOutput {
     return true;
   }
 
-  void storePiece(const CutPiece& piece) override {
+  NextPiece storePiece(const CutPiece& piece) override {
     for (std::int32_t i = 0; i < piece.spanCount; ++i) {
       bytes_.insert(bytes_.end(), piece.spans[i].bytes,
                     piece.spans[i].bytes + piece.spans[i].length);
     }
+    return NextPiece::following;
   }
 
   bool finishFile(const CutDamage& damage) override {

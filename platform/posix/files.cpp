@@ -239,6 +239,14 @@ EntryStatus statusOfEntry(const char* path) {
   return {idOf(status), S_ISREG(status.st_mode), static_cast<unsigned>(status.st_mode & 07777)};
 }
 
+EntryStatus statusOfDescriptor(int descriptor) {
+  struct stat status {};
+  if (fstat(descriptor, &status) != 0) {
+    return {};
+  }
+  return {idOf(status), S_ISREG(status.st_mode), static_cast<unsigned>(status.st_mode & 07777)};
+}
+
 int createExclusive(const char* path) {
   return ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
 }

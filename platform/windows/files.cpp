@@ -145,6 +145,14 @@ EntryStatus statusOfEntry(const char* path) {
   return {idOfEntry(path), false, 0};
 }
 
+EntryStatus statusOfDescriptor(int descriptor) {
+  const HANDLE file = reinterpret_cast<HANDLE>(_get_osfhandle(descriptor));
+  if (file == INVALID_HANDLE_VALUE) {
+    return {};
+  }
+  return {idOfHandle(file), GetFileType(file) == FILE_TYPE_DISK, 0};
+}
+
 int createExclusive(const char* path) {
   return _wopen(wide(path).c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
                 _S_IREAD | _S_IWRITE);
