@@ -1,6 +1,5 @@
 #include "replaced_file.h"
 
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
 
@@ -46,15 +45,20 @@ std::error_code ReplacedFile::begin(const char* name) {
       interruption::endFileWork();
       return std::make_error_code(std::errc::filename_too_long);
     }
-    descriptor_ = platform::createExclusive(pendingPath);
+    // Only once created is the name this run's to remove: another run may have taken it
+    // before. No interruption comes between the two.
+    interruption::hold();
+    descriptor_ = create_(pendingPath);
+    const std::error_code error = descriptor_ < 0 ? platform::lastError() : std::error_code{};
     if (descriptor_ >= 0) {
-      // Only now is the name this run's to remove: another run may have taken it before.
       interruption::markPending(pendingPath);
+    }
+    interruption::release();
+    if (descriptor_ >= 0) {
       name_ = name;
       return {};
     }
-    if (errno != EEXIST) {
-      const std::error_code error = platform::lastError();
+    if (error != std::errc::file_exists) {
       interruption::endFileWork();
       return error;
     }

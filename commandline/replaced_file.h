@@ -19,7 +19,10 @@
 // called.
 class ReplacedFile {
  public:
-  ReplacedFile() = default;
+  // Temporary files are made by `create`, which creates a new file exclusively and returns its
+  // descriptor, or -1 with errno set: platform::createExclusive, or a test's.
+  explicit ReplacedFile(int (*create)(const char* path) = platform::createExclusive)
+      : create_(create) {}
   ~ReplacedFile() { abandon(); }
   ReplacedFile(const ReplacedFile&) = delete;
   ReplacedFile& operator=(const ReplacedFile&) = delete;
@@ -45,6 +48,7 @@ class ReplacedFile {
   std::error_code closeForRename();
   void finish();
 
+  int (*create_)(const char* path);
   const char* name_ = nullptr;
   int descriptor_ = -1;
   platform::FileId written_;

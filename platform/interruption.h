@@ -14,6 +14,11 @@ void install();
 void beginFileWork();
 void endFileWork();
 
+// Holds back interruptions from the creation of a temporary file until it is marked pending,
+// so that no interruption finds a file of the run's that it does not know to remove.
+void hold();
+void release();
+
 // The temporary file at `path` now exists and is this run's to remove; it no longer is.
 // `path` must stay valid until cleared.
 void markPending(const char* path);

@@ -147,6 +147,29 @@ TEST_F(ReplacedFileTest, ALinkAtTheNameGivesWayToAFileOfTheUsualPermissions) {
   EXPECT_EQ(testSupport::readFile("target"), Bytes(10, 'X'));
 }
 
+// Creates the file, then is interrupted at once: before the file is marked as the run's own.
+int createThenInterrupt(const char* path) {
+  const int descriptor = platform::createExclusive(path);
+  std::raise(SIGTERM);
+  return descriptor;
+}
+
+TEST_F(ReplacedFileTest, NoInterruptionFindsATemporaryFileItDoesNotKnow) {
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  if (child == 0) {
+    platform::interruption::install();
+    ReplacedFile file(createThenInterrupt);
+    file.begin("MA100");
+    _exit(3);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
+  EXPECT_EQ(WTERMSIG(status), SIGTERM);
+  EXPECT_EQ(testSupport::entriesIn("."), std::set<std::string>{});
+}
+
 TEST_F(ReplacedFileTest, AnInterruptionRemovesTheFileBeingWritten) {
   testSupport::writeFile("MA100", Bytes(10, 'X'));
   for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {

@@ -42,7 +42,10 @@ void endFileWork() {
   LeaveCriticalSection(&fileLock());
 }
 
-// The handler waits for the file work to end instead of removing the file itself.
+// The handler waits for the file work to end instead of removing the file itself: the file
+// work holds interruptions back from beginning to end.
+void hold() {}
+void release() {}
 void markPending(const char*) {}
 void clearPending() {}
 
