@@ -40,7 +40,7 @@ bool cutInputFile(const char* path, ByteSource& input,
                   RunSummary& summary) {
   D88File reader;
   reader.open(input);
-  OutputDirectory output(inputIds);
+  OutputDirectory output(path, inputIds);
   const bool allStored = cutEveryImage(reader, buffer, output);
   // These lines name the input as it was given, in UTF-8.
   const bool noneCutOff = reportCutOffImages(path, reader);

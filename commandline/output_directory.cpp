@@ -11,6 +11,13 @@ void OutputDirectory::diskRecognised(std::int32_t diskNumber) {
   summary_.noteDisk(diskNumber);
 }
 
+void OutputDirectory::diskNumberMarkedBad(std::int32_t index, std::int32_t diskNumber,
+                                          std::int32_t status) {
+  // The input's name as it was given, in UTF-8.
+  console::errUtf8f(messages::diskNumberMarked, inputPath_, index, markName(status).c_str(),
+                    diskNumber);
+}
+
 bool OutputDirectory::reportUnwritable(const char* name, const std::string& reason) {
   console::errf(messages::cannotWrite, name, reason.c_str());
   if (summary_.filesNotWritten++ == 0) {
@@ -96,8 +103,14 @@ bool OutputDirectory::finishFile(const CutDamage& damage) {
   }
   if (!damage.whole()) {
     ++summary_.filesNotWhole;
-    console::errf(messages::notWhole, name, describeDamage(damage).c_str(), damage.zeroBytes,
-                  length_);
+    if (damage.zeroBytes > 0) {
+      console::errf(messages::notWhole, name, describeZeros(damage).c_str(), damage.zeroBytes,
+                    length_);
+    }
+    const std::string marks = describeMarks(damage);
+    if (!marks.empty()) {
+      console::errf(messages::markedBad, name, marks.c_str());
+    }
   }
   return true;
 }

@@ -19,12 +19,15 @@
 // written all the same.
 class OutputDirectory : public CutOutput {
  public:
-  // The cuts never write over the files whose identities are `inputs`, whatever names them: the
-  // inputs of the run.
-  explicit OutputDirectory(const std::vector<platform::FileId>& inputs) : inputs_(inputs) {}
+  // The cuts of the input named `inputPath` never write over the files whose identities are
+  // `inputs`, whatever names them: the inputs of the run.
+  OutputDirectory(const char* inputPath, const std::vector<platform::FileId>& inputs)
+      : inputPath_(inputPath), inputs_(inputs) {}
 
   void printLine(const char* line) override;
   void diskRecognised(std::int32_t diskNumber) override;
+  void diskNumberMarkedBad(std::int32_t index, std::int32_t diskNumber,
+                           std::int32_t status) override;
   bool beginFile(const char* name, std::int32_t length) override;
   NextPiece storePiece(const CutPiece& piece) override;
   bool finishFile(const CutDamage& damage) override;
@@ -36,6 +39,7 @@ class OutputDirectory : public CutOutput {
   bool reportUnwritable(const char* name, const std::string& reason);
   bool stillTheEarlierFile(const CutPiece& piece);
 
+  const char* inputPath_;
   std::vector<platform::FileId> inputs_;
   RunSummary summary_;
   // The catalogue's files written so far in this run, by identity: one written again is first

@@ -30,9 +30,12 @@ struct PieceReading {
   CutPiece piece() const { return {spans, spanCount, states, sectorCount}; }
 };
 
-SectorState stateOf(std::int32_t got, std::int32_t asked, bool readFailed) {
+SectorState stateOf(std::int32_t got, std::int32_t asked, bool readFailed, std::int32_t status) {
+  if (d88::isMarkedBad(status)) {
+    return SectorState::markedBad;
+  }
   if (got == asked) {
-    return SectorState::whole;
+    return status == d88::statusDeletedData ? SectorState::deletedData : SectorState::whole;
   }
   if (readFailed) {
     return SectorState::unreadable;
@@ -66,14 +69,17 @@ void readPiece(D88File& reader, diskSet::SectorAddress& at, std::int32_t length,
         length - done < diskSet::sectorSize ? length - done : diskSet::sectorSize;
     const unsigned char* data = nullptr;
     const std::int32_t got = readRunSector(reader, at, asked, buffer + done, data);
-    const SectorState state = stateOf(got, asked, reader.lastReadFailed());
+    const SectorState state =
+        stateOf(got, asked, reader.lastReadFailed(), reader.lastSectorStatus());
     piece.states[piece.sectorCount++] = state;
     if (got > 0) {
       piece.add(data, got);
     }
-    if (state != SectorState::whole) {
+    if (got < asked) {
       piece.add(zeroSector, asked - got);
-      damage.note({at.track, at.r, got, asked, state});
+    }
+    if (state != SectorState::whole && state != SectorState::deletedData) {
+      damage.note({at.track, at.r, got, asked, state, reader.lastSectorStatus()});
     }
     at = diskSet::nextSector(at);
   }
@@ -127,6 +133,12 @@ bool cutImage(D88File& reader, std::int32_t index, PieceBuffer& buffer, CutOutpu
   // A failed selection leaves no image selected, so the read below finds nothing.
   reader.selectImage(index);
   const std::int32_t diskNumber = diskSet::readDiskNumber(reader);
+  // A number the drive could not read right may name any disk, and its files would replace
+  // those of that disk: the image is not cut.
+  if (diskNumber >= 0 && d88::isMarkedBad(reader.lastSectorStatus())) {
+    output.diskNumberMarkedBad(index, diskNumber, reader.lastSectorStatus());
+    return false;
+  }
   if (!diskSet::isDiskOfSet(diskNumber)) {
     return true;
   }

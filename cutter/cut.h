@@ -27,9 +27,10 @@ bool cutFile(D88File& reader, const CutEntry& entry, PieceBuffer& buffer, CutOut
 bool cutDisk(D88File& reader, std::int32_t diskNumber, PieceBuffer& buffer, CutOutput& output);
 
 // Selects image `index` and, when it is a disk of the set, announces it and cuts its files.
-// False when any file could not be stored.
+// An image whose disk-number sector the dump marks bad is not cut, and told to the output.
+// False when any file could not be stored, or the image was not cut for its mark.
 bool cutImage(D88File& reader, std::int32_t index, PieceBuffer& buffer, CutOutput& output);
 
 // Every image of the open file in file order, each disk of the set announced and cut. False
-// when any file could not be stored.
+// when any file could not be stored, or an image was not cut for the mark on its number.
 bool cutEveryImage(D88File& reader, PieceBuffer& buffer, CutOutput& output);

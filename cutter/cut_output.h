@@ -35,6 +35,11 @@ class CutOutput {
   // An image was recognised as disk `diskNumber` (0 to 7); its line and its files follow.
   virtual void diskRecognised(std::int32_t /*diskNumber*/) {}
 
+  // Image `index` is not cut: its disk-number sector reads `diskNumber`, but the dump marks it
+  // bad with status byte `status`.
+  virtual void diskNumberMarkedBad(std::int32_t /*index*/, std::int32_t /*diskNumber*/,
+                                   std::int32_t /*status*/) {}
+
   virtual bool beginFile(const char* name, std::int32_t length) = 0;
   virtual NextPiece storePiece(const CutPiece& piece) = 0;
   virtual bool finishFile(const CutDamage& damage) = 0;

@@ -1,5 +1,7 @@
 #include "damage.h"
 
+#include <cstdio>
+
 namespace {
 
 // Whether gap `next` is the sector right after gap `gap` in a run of the set's numbering.
@@ -23,10 +25,31 @@ void CutDamage::note(const SectorGap& gap) {
   }
 }
 
-std::string describeDamage(const CutDamage& damage) {
+std::string markName(std::int32_t status) {
+  switch (status) {
+    case 0xA0:
+      return "an ID CRC error";
+    case 0xB0:
+      return "a data CRC error";
+    case 0xE0:
+      return "no address mark";
+    case 0xF0:
+      return "no data mark";
+    default: {
+      char text[24];
+      std::snprintf(text, sizeof text, "error mark 0x%02X", static_cast<unsigned>(status & 0xFF));
+      return text;
+    }
+  }
+}
+
+std::string describeZeros(const CutDamage& damage) {
   std::string text;
   for (std::int32_t i = 0; i < damage.gapCount; ++i) {
     const SectorGap& gap = damage.gaps[i];
+    if (gap.bytesRead == gap.bytesAsked) {
+      continue;
+    }
     text += text.empty() ? "" : ", ";
     if (gap.bytesRead > 0) {
       text += sectorName(gap) + " short (" + std::to_string(gap.bytesRead) + " of " +
@@ -47,4 +70,21 @@ std::string describeDamage(const CutDamage& damage) {
     text += " missing";
   }
   return text;
+}
+
+std::string describeMarks(const CutDamage& damage) {
+  std::string text;
+  for (std::int32_t i = 0; i < damage.gapCount; ++i) {
+    const SectorGap& gap = damage.gaps[i];
+    if (gap.state == SectorState::markedBad) {
+      text += (text.empty() ? "" : ", ") + sectorName(gap) + " has " + markName(gap.status) +
+              " in the dump";
+    }
+  }
+  return text;
+}
+
+std::string describeDamage(const CutDamage& damage) {
+  const std::string zeros = describeZeros(damage), marks = describeMarks(damage);
+  return zeros + (zeros.empty() || marks.empty() ? "" : ", ") + marks;
 }

@@ -5,10 +5,19 @@
 
 #include "catalogue.h"
 
-// How a sector of a file's run came from the image: whole, or missing (no record with its ID),
-// short (its record holds fewer bytes than the file takes of it) or unreadable (the input
-// failed to read it). What a sector lacks is zeros in the file.
-enum class SectorState : std::uint8_t { whole, missing, shortData, unreadable };
+// How a sector of a file's run came from the image: whole (deletedData: whole, and marked by
+// the dump as deleted data, which is no damage), or missing (no record with its ID), short (its
+// record holds fewer bytes than the file takes of it), unreadable (the input failed to read
+// it), or markedBad (the dump marks the read that made it bad, d88::isMarkedBad: its bytes are
+// what the drive gave). What a sector lacks is zeros in the file.
+enum class SectorState : std::uint8_t {
+  whole,
+  deletedData,
+  missing,
+  shortData,
+  unreadable,
+  markedBad
+};
 
 // A sector of a file's run that the image did not give in full.
 struct SectorGap {
@@ -17,9 +26,11 @@ struct SectorGap {
   std::int32_t bytesRead;   // what it gave: 0 for a missing sector
   std::int32_t bytesAsked;  // what the file takes of it
   SectorState state;
+  std::int32_t status;  // the status byte of its record, for one marked bad
 };
 
-// The sectors of one file's run that the image did not give in full, in run order.
+// The sectors of one file's run that the image did not give in full or that the dump marks bad,
+// in run order.
 struct CutDamage {
   static constexpr std::int32_t maxGaps = longestRunSectors();
 
@@ -32,6 +43,18 @@ struct CutDamage {
   void note(const SectorGap& gap);
 };
 
-// The gaps in words: "track 71 sector 1 missing", "track 7 sector 1 to track 8 sector 5
-// missing" for a stretch, "track 38 sector 5 short (300 of 1024 bytes)", joined by commas.
+// The sectors that left zeros in the file, in words: "track 71 sector 1 missing", "track 7
+// sector 1 to track 8 sector 5 missing" for a stretch, "track 38 sector 5 short (300 of 1024
+// bytes)", joined by commas; empty when none did.
+std::string describeZeros(const CutDamage& damage);
+
+// The sectors the dump marks bad, in words: "track 71 sector 1 has a data CRC error in the
+// dump", joined by commas; empty when it marks none.
+std::string describeMarks(const CutDamage& damage);
+
+// Both, joined by a comma.
 std::string describeDamage(const CutDamage& damage);
+
+// What a status byte that marks a read bad records, in words: "a data CRC error", "no address
+// mark", or "error mark 0x20" for a value without a name.
+std::string markName(std::int32_t status);

@@ -38,6 +38,15 @@ inline constexpr char cutting[] = "cutting ... %s\n";
 // length.
 inline constexpr char notWhole[] = "marlsplit: %s: %s; %d of %d bytes are zeros\n";
 
+// A file cut with sectors the dump marks bad: its name and those sectors, with their marks.
+inline constexpr char markedBad[] = "marlsplit: %s: %s\n";
+
+// An image whose disk-number sector the dump marks bad is not cut: the input's name, the
+// image's index, the mark and the number the sector reads.
+inline constexpr char diskNumberMarked[] =
+    "marlsplit: %s: image %d is not cut: its disk-number sector has %s in the dump (it reads "
+    "%d)\n";
+
 // The input could not be read in places, with its name and the reason; said once.
 inline constexpr char cannotRead[] = "marlsplit: cannot read %s: %s\n";
 

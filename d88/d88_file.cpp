@@ -146,7 +146,7 @@ D88File::FoundRecord D88File::findSector(std::int32_t track, std::int32_t c, std
                                          std::int32_t r, std::int32_t n) {
   const std::int64_t start = trackStart(track);
   if (start < 0 || !isIdByte(c) || !isIdByte(h) || !isIdByte(r) || !isIdByte(n)) {
-    return {false, 0, 0, false};
+    return {false, 0, 0, d88::statusNormal, false};
   }
   const std::uint32_t id = d88::idOf(c, h, r, n);
   const FoundRecord plain = findByReading(start, id, shortWalk);
@@ -157,13 +157,20 @@ D88File::FoundRecord D88File::findSector(std::int32_t track, std::int32_t c, std
   if (!records_.find(start, id, input_, remembered)) {
     return findByReading(start, id, std::numeric_limits<std::int32_t>::max());
   }
-  return {remembered.found, remembered.dataPosition, remembered.dataSize, false};
+  // The memory keeps whether a record is marked bad, not its status: that is read again.
+  unsigned char record[d88::recordSize] = {};
+  if (remembered.markedBad) {
+    input_.readRecord(remembered.dataPosition - d88::recordSize, -1, record);
+  }
+  return {remembered.found, remembered.dataPosition, remembered.dataSize,
+          record[d88::recordStatus], false};
 }
 
 std::int32_t D88File::readSector(std::int32_t track, std::int32_t c, std::int32_t h, std::int32_t r,
                                  std::int32_t n, unsigned char* buffer, std::int32_t maxLength) {
   input_.forgetFailure();
   const FoundRecord found = findSector(track, c, h, r, n);
+  lastStatus_ = found.status;
   const std::int32_t length = found.dataSize < maxLength ? found.dataSize : maxLength;
   return found.found && length > 0 ? input_.readAt(found.dataPosition, buffer, length) : 0;
 }
@@ -173,10 +180,12 @@ std::int32_t D88File::sectorInPlace(std::int32_t track, std::int32_t c, std::int
                                     std::int32_t r, std::int32_t n, std::int32_t maxLength,
                                     const unsigned char*& data) {
   input_.forgetFailure();
+  lastStatus_ = d88::statusNormal;
   if (!input_.readsInPlace()) {
     return 0;
   }
   const FoundRecord found = findSector(track, c, h, r, n);
+  lastStatus_ = found.status;
   const std::int32_t length = found.dataSize < maxLength ? found.dataSize : maxLength;
   return found.found ? input_.inPlace(found.dataPosition, length, data) : 0;
 }
@@ -185,24 +194,30 @@ std::int32_t D88File::sectorInPlace(std::int32_t track, std::int32_t c, std::int
 // walk, and for a reader without its record memory.
 D88File::FoundRecord D88File::findByReading(std::int64_t start, std::uint32_t id,
                                             std::int32_t mostRecords) {
+  FoundRecord firstMarked{false, 0, 0, d88::statusNormal, false};
   std::int64_t position = start;
   std::int64_t previous = -1;
   for (std::int32_t i = 0; i < mostRecords; ++i) {
     unsigned char record[d88::recordSize];
     if (!input_.readRecord(position, previous, record) || !countsInWalk(record)) {
-      return {false, 0, 0, false};
+      return firstMarked;
     }
     const std::int32_t dataSize = d88::readLe16(record + d88::recordDataSize);
     if (d88::recordIdOf(record) == id) {
-      return {true, position + d88::recordSize, dataSize, false};
+      const FoundRecord found{true, position + d88::recordSize, dataSize,
+                              record[d88::recordStatus], false};
+      if (!d88::isMarkedBad(found.status)) {
+        return found;
+      }
+      firstMarked = firstMarked.found ? firstMarked : found;
     }
     if (endsWalk(record, i)) {
-      return {false, 0, 0, false};
+      return firstMarked;
     }
     previous = position;
     position += d88::recordSize + dataSize;
   }
-  return {false, 0, 0, true};
+  return {false, 0, 0, d88::statusNormal, true};
 }
 
 std::int32_t D88File::readSectorIds(std::int32_t track, unsigned char* buffer,

@@ -10,7 +10,8 @@
 
 // Read access to a file of D88 images laid end to end: finds where each image begins, makes one
 // image at a time the selected one, and reads its sectors by track index and the four ID bytes
-// C, H, R, N, which must all match; the first matching record of the track's walk wins.
+// C, H, R, N, which must all match. Of the records of the track's walk that match, the first
+// the dump does not mark bad (d88::isMarkedBad) is read, or, when it marks every one, the first.
 //
 // Results report success: false from selectImage, a byte count of 0 from the reads. Nothing is
 // printed or thrown. A read error of the source is never taken for the end of the input: the
@@ -40,8 +41,10 @@ class D88File {
   bool readError() const { return input_.readError(); }
   std::error_code readErrorReason() const { return input_.readErrorReason(); }
 
-  // Whether a read of the source failed during the last readSector or sectorInPlace.
+  // Whether a read of the source failed during the last readSector or sectorInPlace, and the
+  // status byte of the record it read (d88::statusNormal when it found none).
   bool lastReadFailed() const { return input_.failedSinceForgotten(); }
+  std::int32_t lastSectorStatus() const { return lastStatus_; }
 
   // Number of complete image headers found by the scan, 0 to 64.
   std::int32_t imageCount() const { return imageCount_; }
@@ -103,6 +106,7 @@ class D88File {
     bool found;
     std::int64_t dataPosition;
     std::int32_t dataSize;
+    std::int32_t status;
     bool walkGoesOn;
   };
 
@@ -116,6 +120,7 @@ class D88File {
                         WalkEnd& end);
 
   InputWindow input_;
+  std::int32_t lastStatus_ = d88::statusNormal;
   MemorySource bytes_;  // the source of openBytes
   std::int32_t imageCount_ = 0;
   std::int64_t scanEnd_ = 0;

@@ -24,6 +24,7 @@ inline constexpr std::int32_t recordH = 1;
 inline constexpr std::int32_t recordR = 2;
 inline constexpr std::int32_t recordN = 3;
 inline constexpr std::int32_t recordSectorCount = 4;
+inline constexpr std::int32_t recordStatus = 8;  // what the drive said when the dump read it
 inline constexpr std::int32_t recordDataSize = 14;
 
 // A file holds at most this many images that the reader looks at.
@@ -50,6 +51,16 @@ constexpr std::uint32_t idOf(std::int32_t c, std::int32_t h, std::int32_t r, std
 // The ID of the sector record at `record`.
 constexpr std::uint32_t recordIdOf(const unsigned char* record) {
   return idOf(record[recordC], record[recordH], record[recordR], record[recordN]);
+}
+
+// Status bytes a dump writes for a sector read without error: normal data, and deleted data.
+inline constexpr std::int32_t statusNormal = 0x00;
+inline constexpr std::int32_t statusDeletedData = 0x10;
+
+// Whether a record's status byte records an error of the read that made the dump (a CRC error,
+// a missing address or data mark): its bytes are what the drive gave, not what the disk holds.
+constexpr bool isMarkedBad(std::int32_t status) {
+  return status != statusNormal && status != statusDeletedData;
 }
 
 // Whether a track table entry points inside its image of `imageSize` bytes: 0 marks no track,

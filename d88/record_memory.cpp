@@ -41,12 +41,18 @@ std::uint64_t idBit(std::uint32_t id) {
 }  // namespace
 
 struct RecordMemory::Table {
+  // A file position is below 2^31: its top bit tells a record marked bad.
+  static constexpr std::uint32_t markedBit = 0x80000000u;
+
   struct Record {
-    std::uint32_t position;  // file position of the record
-    std::uint32_t id;        // C, H, R, N, one byte each
-    std::uint32_t next;      // slot of the record that follows it, noSlot while not known
+    std::uint32_t place;  // file position of the record, with markedBit for one marked bad
+    std::uint32_t id;     // C, H, R, N, one byte each
+    std::uint32_t next;   // slot of the record that follows it, noSlot while not known
     std::uint16_t sectorCount;
     std::uint16_t dataSize;
+
+    std::uint32_t position() const { return place & ~markedBit; }
+    bool markedBad() const { return (place & markedBit) != 0; }
   };
 
   // What a unit of slots tells a walk. reach is the largest slot + 65,537 - sector count of its
@@ -54,18 +60,22 @@ struct RecordMemory::Table {
   // counted w records ends inside the unit only if reach >= 65,536 - w + k. linked counts the
   // records of the unit whose next record is the slot after them: a unit with all of them
   // linked is one stretch of a walk. ids has a bit set for each ID of its records (one of 64
-  // by a hash of the ID): a clear bit spares the look-up of that ID in byUnitId.
+  // by a hash of the ID), unmarkedIds for each ID of those not marked bad: a clear bit spares
+  // the look-up of that ID in byUnitId or byUnitUnmarked.
   struct Unit {
     std::uint32_t reach;
     std::uint32_t linked;
     std::uint64_t ids;
+    std::uint64_t unmarkedIds;
   };
 
   // The indexes hold slot + 1 (0 is free): byPosition one entry per slot, byUnitId one per ID
-  // and unit, for the first slot of that ID in the unit.
+  // and unit, for the first slot of that ID in the unit, byUnitUnmarked the same for the first
+  // slot of that ID not marked bad.
   Record records[capacity];
   std::uint32_t byPosition[largestIndexSize];
   std::uint32_t byUnitId[levelCount][largestIndexSize];
+  std::uint32_t byUnitUnmarked[levelCount][largestIndexSize];
   Unit blocks[capacity >> unitBits[0]];
   Unit groups[capacity >> unitBits[1]];
 
@@ -82,7 +92,7 @@ void RecordMemory::TableDeleter::operator()(Table* table) const {
 }
 
 bool RecordMemory::make() {
-  static_assert(sizeof(Table) == 5276160, "the size the header states");
+  static_assert(sizeof(Table) == 7389952, "the size the header states");
   // Zeroed by the allocator: the pages of a large block are only touched once used.
   table_.reset(static_cast<Table*>(std::calloc(1, sizeof(Table))));
   count_ = 0;
@@ -114,52 +124,85 @@ void RecordMemory::emptySlots(bool keepIndexSize) {
 // Remembered records are not read again: the walk goes along their slots, crossing whole units
 // of them where it can, and reads from the input only what it meets for the first time.
 bool RecordMemory::find(std::int64_t start, std::uint32_t id, InputWindow& input, Found& found) {
-  found = {false, 0, 0};
+  found = {false, 0, 0, false};
   if (!table_ && !make()) {
     return false;
   }
-  std::uint32_t slot = slotAfter(noSlot, start, input);
-  std::int64_t counted = 0;  // records the walk has counted before the one at `slot`
-  while (slot != noSlot) {
+  Place at{slotAfter(noSlot, start, input), 0};
+  const std::uint32_t first = walkTo(at, id, false, input);
+  if (first == noSlot) {
+    return true;
+  }
+  found = foundAt(first);
+  // The dump marks that copy bad: a later copy it does not mark is found instead, if any.
+  if (found.markedBad && stepOn(at, input)) {
+    const std::uint32_t good = walkTo(at, id, true, input);
+    if (good != noSlot) {
+      found = foundAt(good);
+    }
+  }
+  return true;
+}
+
+// Goes along the walk from `at` to the first record with ID `id` (not marked bad, with
+// `unmarkedOnly`) and returns its slot, `at` standing there; noSlot when the walk ends first.
+std::uint32_t RecordMemory::walkTo(Place& at, std::uint32_t id, bool unmarkedOnly,
+                                   InputWindow& input) {
+  while (at.slot != noSlot) {
     // Whole units from here on, the largest that starts here first: all linked, so the walk
     // goes through every record of the unit in slot order, and none of them ends it.
     for (std::int32_t level = levelCount - 1; level >= 0; --level) {
       const std::uint32_t size = 1u << unitBits[level];
-      if (slot % size != 0 || slot + size > count_) {
+      if (at.slot % size != 0 || at.slot + size > count_) {
         continue;
       }
-      const Table::Unit& unit = table_->unitsOf(level)[slot >> unitBits[level]];
-      if (unit.linked != size || unit.reach >= 65536 - counted + slot) {
+      const Table::Unit& unit = table_->unitsOf(level)[at.slot >> unitBits[level]];
+      if (unit.linked != size || unit.reach >= 65536 - at.counted + at.slot) {
         continue;
       }
-      const std::uint32_t first = firstInUnit(level, slot >> unitBits[level], id);
+      const std::uint32_t first = firstInUnit(level, at.slot >> unitBits[level], id, unmarkedOnly);
       if (first != noSlot) {
-        const Table::Record& record = table_->records[first];
-        found = {true, std::int64_t{record.position} + d88::recordSize, record.dataSize};
-        return true;
+        at.counted += first - at.slot;
+        at.slot = first;
+        return first;
       }
-      slot += size;
-      counted += size;
+      at.slot += size;
+      at.counted += size;
       level = levelCount;  // from the largest unit again
     }
-    const Table::Record& record = table_->records[slot];
+    const Table::Record& record = table_->records[at.slot];
     if (record.sectorCount == 0) {
-      break;
+      return noSlot;
     }
-    if (record.id == id) {
-      found = {true, std::int64_t{record.position} + d88::recordSize, record.dataSize};
-      return true;
+    if (record.id == id && !(unmarkedOnly && record.markedBad())) {
+      return at.slot;
     }
-    if (counted + 1 >= record.sectorCount) {
-      break;
-    }
-    ++counted;
-    slot = record.next != noSlot
-               ? record.next
-               : slotAfter(slot, std::int64_t{record.position} + d88::recordSize + record.dataSize,
-                           input);
+    stepOn(at, input);
   }
-  return true;
+  return noSlot;
+}
+
+// Moves `at` on to the record after its own in the walk; false, with no slot, when the walk
+// ends with its record or the next cannot be read.
+bool RecordMemory::stepOn(Place& at, InputWindow& input) {
+  const Table::Record& record = table_->records[at.slot];
+  if (at.counted + 1 >= record.sectorCount) {
+    at.slot = noSlot;
+    return false;
+  }
+  ++at.counted;
+  at.slot =
+      record.next != noSlot
+          ? record.next
+          : slotAfter(at.slot, std::int64_t{record.position()} + d88::recordSize + record.dataSize,
+                      input);
+  return at.slot != noSlot;
+}
+
+RecordMemory::Found RecordMemory::foundAt(std::uint32_t slot) const {
+  const Table::Record& record = table_->records[slot];
+  return {true, std::int64_t{record.position()} + d88::recordSize, record.dataSize,
+          record.markedBad()};
 }
 
 // Empties the part of the indexes in use.
@@ -168,6 +211,7 @@ void RecordMemory::clearIndexes() {
   std::memset(table_->byPosition, 0, used);
   for (std::int32_t level = 0; level < levelCount; ++level) {
     std::memset(table_->byUnitId[level], 0, used);
+    std::memset(table_->byUnitUnmarked[level], 0, used);
   }
 }
 
@@ -184,7 +228,7 @@ void RecordMemory::indexSlot(std::uint32_t slot) {
   }
   const std::uint32_t mask = (1u << indexBits_) - 1;
   const Table::Record& record = table_->records[slot];
-  std::uint32_t at = positionHashOf(record.position, indexBits_);
+  std::uint32_t at = positionHashOf(record.position(), indexBits_);
   while (table_->byPosition[at] != 0) {
     at = (at + 1) & mask;
   }
@@ -194,7 +238,10 @@ void RecordMemory::indexSlot(std::uint32_t slot) {
     const bool sameAsBefore =
         slot % (1u << unitBits[level]) != 0 && table_->records[slot - 1].id == record.id;
     if (!sameAsBefore) {
-      noteInUnit(level, slot);
+      noteInUnit(table_->byUnitId[level], level, slot);
+    }
+    if (!record.markedBad()) {
+      noteInUnit(table_->byUnitUnmarked[level], level, slot);
     }
   }
 }
@@ -211,7 +258,7 @@ std::uint32_t RecordMemory::slotAt(std::int64_t position) const {
     if (entry == 0) {
       return noSlot;
     }
-    if (table_->records[entry - 1].position == wanted) {
+    if (table_->records[entry - 1].position() == wanted) {
       return entry - 1;
     }
   }
@@ -226,7 +273,7 @@ std::uint32_t RecordMemory::slotAfter(std::uint32_t previous, std::int64_t posit
   if (slot == noSlot) {
     unsigned char record[d88::recordSize];
     const std::int64_t previousPosition =
-        previous != noSlot ? std::int64_t{table_->records[previous].position} : -1;
+        previous != noSlot ? std::int64_t{table_->records[previous].position()} : -1;
     if (position < 0 || position > highestPosition ||
         !input.readRecord(position, previousPosition, record)) {
       return noSlot;
@@ -251,7 +298,8 @@ std::uint32_t RecordMemory::slotAfter(std::uint32_t previous, std::int64_t posit
 std::uint32_t RecordMemory::remember(std::int64_t position, const unsigned char* record) {
   const std::uint32_t slot = count_++;
   Table::Record& kept = table_->records[slot];
-  kept.position = static_cast<std::uint32_t>(position);
+  kept.place = static_cast<std::uint32_t>(position) |
+               (d88::isMarkedBad(record[d88::recordStatus]) ? Table::markedBit : 0);
   kept.id = d88::recordIdOf(record);
   kept.next = noSlot;
   kept.sectorCount = static_cast<std::uint16_t>(d88::readLe16(record + d88::recordSectorCount));
@@ -265,6 +313,9 @@ std::uint32_t RecordMemory::remember(std::int64_t position, const unsigned char*
       unit.reach = reach;
     }
     unit.ids |= idBit(kept.id);
+    if (!kept.markedBad()) {
+      unit.unmarkedIds |= idBit(kept.id);
+    }
   }
   indexSlot(slot);
   return slot;
@@ -284,13 +335,16 @@ void RecordMemory::link(std::uint32_t from, std::uint32_t to) {
   }
 }
 
-// The first slot of unit `unit` of `level` whose record has ID `id`, or noSlot.
-std::uint32_t RecordMemory::firstInUnit(std::int32_t level, std::uint32_t unit,
-                                        std::uint32_t id) const {
-  if ((table_->unitsOf(level)[unit].ids & idBit(id)) == 0) {
+// The first slot of unit `unit` of `level` whose record has ID `id` (and is not marked bad,
+// with `unmarkedOnly`), or noSlot.
+std::uint32_t RecordMemory::firstInUnit(std::int32_t level, std::uint32_t unit, std::uint32_t id,
+                                        bool unmarkedOnly) const {
+  const Table::Unit& units = table_->unitsOf(level)[unit];
+  if (((unmarkedOnly ? units.unmarkedIds : units.ids) & idBit(id)) == 0) {
     return noSlot;
   }
-  const std::uint32_t* index = table_->byUnitId[level];
+  const std::uint32_t* index =
+      unmarkedOnly ? table_->byUnitUnmarked[level] : table_->byUnitId[level];
   const std::uint32_t mask = (1u << indexBits_) - 1;
   for (std::uint32_t at = hashOf(std::uint64_t{unit} << 32 | id, indexBits_);;
        at = (at + 1) & mask) {
@@ -304,9 +358,9 @@ std::uint32_t RecordMemory::firstInUnit(std::int32_t level, std::uint32_t unit,
   }
 }
 
-// Enters slot `slot` as the first of its ID in its unit of `level`, unless an earlier slot is.
-void RecordMemory::noteInUnit(std::int32_t level, std::uint32_t slot) {
-  std::uint32_t* index = table_->byUnitId[level];
+// Enters slot `slot` in `index` as the first of its ID in its unit of `level`, unless an earlier
+// slot is.
+void RecordMemory::noteInUnit(std::uint32_t* index, std::int32_t level, std::uint32_t slot) {
   const std::uint32_t unit = slot >> unitBits[level];
   const std::uint32_t id = table_->records[slot].id;
   const std::uint32_t mask = (1u << indexBits_) - 1;

@@ -12,16 +12,18 @@
 // stretches of them in one step, so that a walk over 65,535 records takes about 300 steps once
 // they are known.
 //
-// The memory is made when first used and kept: at most 5,276,160 bytes whatever the input, made
+// The memory is made when first used and kept: at most 7,389,952 bytes whatever the input, made
 // zeroed and touched only as far as it is used. When it is full it is forgotten and the walks
 // go on remembering from there.
 class RecordMemory {
  public:
-  // A record found by a walk: where its data lies and how many bytes its record declares.
+  // A record found by a walk: where its data lies, how many bytes its record declares, and
+  // whether its status byte marks it bad (d88::isMarkedBad).
   struct Found {
     bool found;
     std::int64_t dataPosition;
     std::int32_t dataSize;
+    bool markedBad;
   };
 
   RecordMemory();
@@ -29,10 +31,11 @@ class RecordMemory {
   RecordMemory(const RecordMemory&) = delete;
   RecordMemory& operator=(const RecordMemory&) = delete;
 
-  // Finds the first record with ID `id` (C, H, R, N, one byte each from the lowest) in the walk
-  // from the record at `start`, by the rule of every walk over a track: a record with a sector
-  // count of 0 ends it before it counts, and the walk ends after the record whose own sector
-  // count its position reaches. Records met for the first time are read from `input`, and the
+  // Finds the record with ID `id` (C, H, R, N, one byte each from the lowest) in the walk from
+  // the record at `start`, by the rule of every walk over a track: a record with a sector count
+  // of 0 ends it before it counts, and the walk ends after the record whose own sector count its
+  // position reaches. The first record with the ID that is not marked bad is found, or, when
+  // every one is, the first of them. Records met for the first time are read from `input`, and the
   // walk ends where one cannot be. False when the memory cannot be had: nothing was found then,
   // and the caller walks by reading.
   bool find(std::int64_t start, std::uint32_t id, InputWindow& input, Found& found);
@@ -42,6 +45,11 @@ class RecordMemory {
 
  private:
   struct Table;
+  // Where a walk stands: the slot of its record, and the records counted before it.
+  struct Place {
+    std::uint32_t slot;
+    std::int64_t counted;
+  };
   struct TableDeleter {
     void operator()(Table* table) const;
   };
@@ -54,8 +62,12 @@ class RecordMemory {
   void clearIndexes();
   void indexSlot(std::uint32_t slot);
   void link(std::uint32_t from, std::uint32_t to);
-  std::uint32_t firstInUnit(std::int32_t level, std::uint32_t unit, std::uint32_t id) const;
-  void noteInUnit(std::int32_t level, std::uint32_t slot);
+  std::uint32_t walkTo(Place& at, std::uint32_t id, bool unmarkedOnly, InputWindow& input);
+  bool stepOn(Place& at, InputWindow& input);
+  Found foundAt(std::uint32_t slot) const;
+  std::uint32_t firstInUnit(std::int32_t level, std::uint32_t unit, std::uint32_t id,
+                            bool unmarkedOnly) const;
+  void noteInUnit(std::uint32_t* index, std::int32_t level, std::uint32_t slot);
 
   // count_ slots of the table are taken, and its indexes use their first 2^indexBits_ entries.
   std::unique_ptr<Table, TableDeleter> table_;

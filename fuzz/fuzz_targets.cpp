@@ -49,8 +49,8 @@ bool allZero(const unsigned char* bytes, std::size_t count) {
 
 // Gathers each file as the command line's output takes it, piece by piece, and keeps none, but
 // checks each: its pieces hold a sector's bytes for each state they carry and add up to the
-// file's length, every sector the damage names holds zeros past what it gave, and the damage
-// adds up.
+// file's length, the damage names every sector that is not whole in the order of the run, each
+// holds zeros past what it gave, and the zeros add up.
 class CheckingOutput : public CutOutput {
  public:
   void printLine(const char*) override {}
@@ -88,12 +88,15 @@ class CheckingOutput : public CutOutput {
     std::int32_t zeros = 0;
     std::int32_t gap = 0;
     for (std::int32_t sector = 0; sector < sectors_; ++sector) {
-      if (states_[sector] == SectorState::whole) {
+      if (states_[sector] == SectorState::whole || states_[sector] == SectorState::deletedData) {
         continue;
       }
       check(gap < damage.gapCount && damage.gaps[gap].state == states_[sector]);
       const SectorGap& lacking = damage.gaps[gap++];
-      check(lacking.bytesRead >= 0 && lacking.bytesRead < lacking.bytesAsked);
+      // Only a sector the dump marks bad may be whole in length and still named.
+      const bool marked = lacking.state == SectorState::markedBad;
+      check(lacking.bytesRead >= 0 && lacking.bytesRead <= lacking.bytesAsked &&
+            (marked || lacking.bytesRead < lacking.bytesAsked));
       check(allZero(fileBytes + sector * diskSet::sectorSize + lacking.bytesRead,
                     static_cast<std::size_t>(lacking.bytesAsked - lacking.bytesRead)));
       zeros += lacking.bytesAsked - lacking.bytesRead;

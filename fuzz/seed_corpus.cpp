@@ -35,7 +35,10 @@ std::vector<std::pair<std::string, Bytes>> seedInputs() {
   odd.tracks[9][0].sectorCountField = 0;
   odd.tracks[10][1].dataSizeField = 300;
   odd.tracks[10][2].n = 2;
-  odd.tracks[73].push_back(odd.tracks[73][0]);  // the same ID twice
+  odd.tracks[73].push_back(odd.tracks[73][0]);  // the same ID twice, the first marked bad
+  odd.tracks[73][0].status = 0xB0;
+  odd.tracks[73][1].status = 0x10;
+  odd.tracks[79].back().status = 0xA0;  // the disk-number sector
   odd.trackOffsetOverrides[0] = -16;
   odd.trackOffsetOverrides[1] = 0x7FFFFFF0;
   seeds.emplace_back("odd-records", odd.bytes());

@@ -27,6 +27,7 @@ void appendTrack(Bytes& out, const std::vector<SectorRecord>& records) {
     out[at + d88::recordH] = record.h;
     out[at + d88::recordR] = record.r;
     out[at + d88::recordN] = record.n;
+    out[at + d88::recordStatus] = record.status;
     putLe16(out, at + d88::recordSectorCount,
             record.sectorCountField.value_or(static_cast<std::uint16_t>(records.size())));
     putLe16(out, at + d88::recordDataSize,

@@ -21,6 +21,7 @@ struct SectorRecord {
   std::uint8_t h = 0;
   std::uint8_t r = diskSet::firstSector;
   std::uint8_t n = diskSet::sizeCode;
+  std::uint8_t status = 0;  // what the drive said when the dump read it: 0x00, 0x10, 0xB0, ...
   Bytes data;
   // Written in place of the real figures when set: the number of records of the track, and
   // the size of `data`.

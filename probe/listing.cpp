@@ -141,6 +141,9 @@ void printFiles(D88File& reader) {
     console::outf("  files: %d, %d not whole: %s\n", report.files(), report.notWholeCount(),
                   report.notWhole().c_str());
   }
+  if (!report.deletedData().empty()) {
+    console::outf("  deleted data, no damage: %s\n", report.deletedData().c_str());
+  }
 }
 
 void printTrackCounts(D88File& reader) {

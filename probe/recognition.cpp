@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "damage.h"
 #include "disk_set.h"
 
 namespace recognition {
@@ -50,6 +51,11 @@ Reason ofImage(D88File& reader) {
   reason.idSector = {diskSet::idCylinder, diskSet::idHead, diskSet::idSector, diskSet::sizeCode};
   reason.highest = diskSet::highestDiskNumber;
   reason.number = diskSet::readDiskNumber(reader);
+  if (reason.number >= 0 && d88::isMarkedBad(reader.lastSectorStatus())) {
+    reason.verdict = Verdict::numberMarkedBad;
+    reason.status = reader.lastSectorStatus();
+    return reason;
+  }
   if (reason.number >= 0) {
     reason.verdict =
         diskSet::isDiskOfSet(reason.number) ? Verdict::recognised : Verdict::numberAbove;
@@ -109,6 +115,9 @@ std::string describe(const Reason& reason) {
              idText(reason.idSector) + "; it holds: " + describeRecords(reason.records);
     case Verdict::numberAbove:
       return formatted("no, disk number %lld is above %lld", reason.number, reason.highest);
+    case Verdict::numberMarkedBad:
+      return "no, the disk-number sector has " + markName(reason.status) + " in the dump" +
+             formatted(" (it reads %lld)", reason.number);
   }
   return "";
 }

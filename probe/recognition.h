@@ -21,14 +21,16 @@ struct SectorId {
 
 // What decided whether an image is a disk of the set, in the order the checks are made.
 enum class Verdict {
-  recognised,      // the identification sector gives number 0 to 7: disk `number`
-  noTrack,         // the track table has no entry for the identification track
-  trackOutside,    // its entry `offset` lies outside the image
-  noIdSector,      // the track holds no identification sector; `records` lists what it holds
-  zeroCountFirst,  // a record with a sector count of 0 ends the walk of the track before the
-                   // identification sector; `records` lists those before it
-  idSectorEmpty,   // the identification sector is on the track but gives no data
-  numberAbove,     // the number read, `number`, is above `highest`
+  recognised,       // the identification sector gives number 0 to 7: disk `number`
+  noTrack,          // the track table has no entry for the identification track
+  trackOutside,     // its entry `offset` lies outside the image
+  noIdSector,       // the track holds no identification sector; `records` lists what it holds
+  zeroCountFirst,   // a record with a sector count of 0 ends the walk of the track before the
+                    // identification sector; `records` lists those before it
+  idSectorEmpty,    // the identification sector is on the track but gives no data
+  numberAbove,      // the number read, `number`, is above `highest`
+  numberMarkedBad,  // the dump marks the identification sector bad with `status`; it reads
+                    // `number`
 };
 
 struct Reason {
@@ -36,7 +38,8 @@ struct Reason {
   std::int32_t track = 0;         // the identification track's index, 79
   SectorId idSector = {};         // the identification sector's ID, C 39 H 1 R 5 N 3
   std::int32_t offset = 0;        // trackOutside: the track table entry
-  std::int32_t number = -1;       // recognised, numberAbove: the disk number read
+  std::int32_t number = -1;       // recognised, numberAbove, numberMarkedBad: the number read
+  std::int32_t status = 0;        // numberMarkedBad: the identification sector's status byte
   std::int32_t highest = 0;       // the highest disk number of the set, 7
   std::vector<SectorId> records;  // noIdSector: the IDs of the track's records, in track order
 
@@ -50,7 +53,8 @@ Reason ofImage(D88File& reader);
 // outside the image (offset N)", "no sector C 39 H 1 R 5 N 3 on track 79; it holds: ...",
 // "the walk of track 79 ends at a sector count of 0 before sector C 39 H 1 R 5 N 3; it holds:
 // ...",
-// "sector C 39 H 1 R 5 N 3 is on track 79 but gives no data", "disk number N is above 7".
+// "sector C 39 H 1 R 5 N 3 is on track 79 but gives no data", "disk number N is above 7",
+// "the disk-number sector has a data CRC error in the dump (it reads N)".
 std::string describe(const Reason& reason);
 
 // describe(ofImage(reader)).

@@ -185,7 +185,7 @@ TEST_F(CommandLineTest, AFileWrittenAgainKeepsTheEarlierOneOnlyWhenItHoldsTheSam
   for (const Case& test : cases) {
     SCOPED_TRACE(test.what);
     fs::remove("ADPCM");
-    OutputDirectory output({});
+    OutputDirectory output("input.d88", {});
     ASSERT_TRUE(storeWhole(output, "ADPCM", adpcm));
     test.change("ADPCM");
     const platform::FileId before = platform::idOfEntry("ADPCM");
@@ -201,7 +201,7 @@ TEST_F(CommandLineTest, AFileWrittenAgainKeepsTheEarlierOneOnlyWhenItHoldsTheSam
 TEST_F(CommandLineTest, AFileWrittenAnewTakesNoByteOfTheEarlierOne) {
   Bytes adpcm(235 * 1024, 0x11), later = adpcm;
   later[200000] = 0x22;
-  OutputDirectory output({});
+  OutputDirectory output("input.d88", {});
   ASSERT_TRUE(storeWhole(output, "ADPCM", adpcm));
   bool written = false;
   EXPECT_TRUE(storeWhole(output, "ADPCM", later, [&written] {
@@ -220,7 +220,7 @@ TEST_F(CommandLineTest, AFileWrittenAnewTakesNoByteOfTheEarlierOne) {
 // what it lacks is not taken from what the compare read before.
 TEST_F(CommandLineTest, AnEarlierFileCutShortIsNotKept) {
   const Bytes adpcm(235 * 1024, 0x5A);
-  OutputDirectory output({});
+  OutputDirectory output("input.d88", {});
   ASSERT_TRUE(storeWhole(output, "ADPCM", adpcm));
   fs::resize_file("ADPCM", sizeof(PieceBuffer) * 2);
   EXPECT_TRUE(storeWhole(output, "ADPCM", adpcm));
@@ -233,7 +233,7 @@ TEST_F(CommandLineTest, AFileThatStoodThereBeforeTheRunIsNeverKept) {
   const Bytes ma100(5120, 0x33);
   testSupport::writeFile("MA100", ma100);
   fs::permissions("MA100", fs::perms{0444});
-  OutputDirectory output({});
+  OutputDirectory output("input.d88", {});
   testing::internal::CaptureStderr();
   EXPECT_FALSE(storeWhole(output, "MA100", ma100));
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
@@ -309,7 +309,7 @@ TEST_F(CommandLineTest, AFileWrittenFromAnInputThatShrankIsNotWritten) {
   platform::FileSource input;
   ASSERT_FALSE(input.open((temp.root() / "input.d88").string().c_str()));
   ASSERT_NE(input.bytesInMemory(), nullptr);
-  OutputDirectory output({input.id()});
+  OutputDirectory output("input.d88", {input.id()});
   ASSERT_TRUE(output.beginFile("ADPCM", 235 * 1024));
   fs::resize_file(temp.root() / "input.d88", 4096);
   const ByteSpan span{input.bytesInMemory() + 65536, 235 * 1024};

@@ -247,6 +247,25 @@ TEST_F(D88ProbeTest, NamesTheFilesADiskDoesNotHoldWhole) {
 }
 
 #ifndef _WIN32
+// The dump's marks: a sector marked bad names its file, deleted data is shown as no damage, and
+// a disk-number sector marked bad is why an image is not recognised.
+TEST_F(D88ProbeTest, NamesTheSectorsTheDumpMarks) {
+  Image a = d88Build::setDisk(0);
+  a.tracks[71][0].status = 0xB0;
+  a.tracks[72][2].status = 0x10;
+  Image b = d88Build::setDisk(1);
+  b.tracks[79][4].status = 0xF0;
+  const RunResult result = probe(d88Build::concatenate({a.bytes(), b.bytes()}));
+  EXPECT_EQ(result.status, 0);
+  expectLine(result,
+             "  files: 10, 1 not whole: MA100 (track 71 sector 1 has a data CRC error in "
+             "the dump)");
+  expectLine(result, "  deleted data, no damage: MB100 (track 72 sector 3)");
+  expectLine(result,
+             "  recognised: no, the disk-number sector has no data mark in the dump (it "
+             "reads 1)");
+}
+
 TEST_F(D88ProbeTest, AFailedStandardOutputIsReported) {
   testSupport::writeFile(temp.work() / "input.d88", smallImage().bytes());
   const RunResult result = testSupport::runProgram(

@@ -665,6 +665,80 @@ TEST_F(CutTest, NoInputOfTheRunIsWrittenOver) {
   }
 }
 
+// The dump's own marks: each sector's status byte records what the drive said when it was read.
+// A sector marked bad is cut with the bytes the dump holds and named with its mark; of two
+// copies of one ID, the one not marked is read; deleted data is no damage.
+TEST_F(CutTest, TheDumpsMarksAreDamage) {
+  const Image a = d88Build::setDisk(0);
+  struct MarkCase {
+    const char* what;
+    Image disk;
+    std::vector<std::string> err;
+    Bytes ma100;  // what MA100 holds; empty: as on the undamaged disk
+  };
+  std::vector<MarkCase> cases;
+  const std::vector<std::pair<std::uint8_t, std::string>> marks = {{0xA0, "an ID CRC error"},
+                                                                   {0xB0, "a data CRC error"},
+                                                                   {0xE0, "no address mark"},
+                                                                   {0xF0, "no data mark"},
+                                                                   {0x20, "error mark 0x20"}};
+  for (const auto& [status, words] : marks) {
+    cases.push_back({"marked bad",
+                     a,
+                     {"marlsplit: MA100: track 71 sector 1 has " + words + " in the dump"},
+                     {}});
+    cases.back().disk.tracks[71][0].status = status;
+  }
+  cases.push_back({"deleted data", a, {}, {}});
+  cases.back().disk.tracks[71][0].status = 0x10;
+
+  // Track 71 holds sector 1 twice: a copy the drive misread, with other bytes, and a good one.
+  d88Build::SectorRecord misread = a.tracks.at(71)[0];
+  misread.status = 0xB0;
+  std::fill(misread.data.begin(), misread.data.end(), 0xEE);
+  cases.push_back({"a marked copy first, then a good one", a, {}, {}});
+  cases.back().disk.tracks[71].insert(cases.back().disk.tracks[71].begin(), misread);
+  cases.push_back({"a good copy first, then a marked one", a, {}, {}});
+  cases.back().disk.tracks[71].push_back(misread);
+  cases.push_back({"two marked copies: the first is read",
+                   a,
+                   {"marlsplit: MA100: track 71 sector 1 has a data CRC error in the dump"},
+                   d88Build::concatenate(
+                       {Bytes(1024, 0xEE), sectorsOf(a, {{71, 2}, {71, 3}, {71, 4}, {71, 5}})})});
+  cases.back().disk.tracks[71][0].status = 0xF0;
+  cases.back().disk.tracks[71].insert(cases.back().disk.tracks[71].begin(), misread);
+
+  for (const MarkCase& c : cases) {
+    SCOPED_TRACE(c.what + (c.err.empty() ? std::string() : ": " + c.err[0]));
+    for (const auto& name : testSupport::entriesIn(temp.work())) {
+      std::filesystem::remove(temp.work() / name);
+    }
+    const RunResult result = runOn(c.disk.bytes());
+    EXPECT_EQ(result.status, c.err.empty() ? 0 : 1);
+    EXPECT_EQ(result.out, linesOf(linesOfDisk(0)));
+    EXPECT_EQ(result.err, linesOf(c.err));
+    Files expected = filesOfDisk(a, 0);
+    if (!c.ma100.empty()) {
+      expected["MA100"] = c.ma100;
+    }
+    EXPECT_EQ(outputs(), expected);
+  }
+}
+
+// A disk-number sector the dump marks bad may read any number: its image is not cut, so that
+// no disk's files are replaced by another's.
+TEST_F(CutTest, AnImageWhoseNumberIsMarkedBadIsNotCut) {
+  Image a = d88Build::setDisk(0);
+  a.tracks[79][4].status = 0xB0;
+  a.tracks[79][4].data[0] = 6;
+  const RunResult result = runOn(a.bytes());
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err, linesOf({"marlsplit: input.d88: image 0 is not cut: its disk-number "
+                                 "sector has a data CRC error in the dump (it reads 6)"}));
+  expectOnlyTheInputLeft();
+}
+
 // A set whose download stopped inside disk C: A and B are cut as ever, and the image that runs
 // past the end is said, with how much of it is missing.
 TEST_F(CutTest, AnImageCutOffIsSaid) {

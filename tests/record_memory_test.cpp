@@ -37,6 +37,9 @@ class RecordRun : public ByteSource {
       record[d88::recordSectorCount] = static_cast<unsigned char>(count & 0xFF);
       record[d88::recordSectorCount + 1] = static_cast<unsigned char>(count >> 8);
       record[d88::recordDataSize] = static_cast<unsigned char>(dataSize);
+      // A dump's marks: a fifth of the records read with an error, some as deleted data.
+      const std::uint32_t mark = next(10);
+      record[d88::recordStatus] = mark < 2 ? 0xB0 : mark < 3 ? 0xE0 : mark < 4 ? 0x10 : 0x00;
       bytes.insert(bytes.end(), record, record + d88::recordSize);
       bytes.insert(bytes.end(), dataSize, static_cast<unsigned char>(i));
     }
@@ -51,24 +54,32 @@ class RecordRun : public ByteSource {
     return MemorySource(bytes.data(), length()).readAt(position, out, count);
   }
 
-  // The walk from `start` read record by record.
+  // The walk from `start` read record by record: the first record with the ID that is not
+  // marked bad, else the first marked one.
   RecordMemory::Found plainWalk(std::int64_t start, std::uint32_t id) const {
+    RecordMemory::Found firstMarked{false, 0, 0, false};
     std::int64_t at = start;
     for (std::int32_t counted = 0;; ++counted) {
       if (at + d88::recordSize > static_cast<std::int64_t>(bytes.size())) {
-        return {false, 0, 0};
+        return firstMarked;
       }
       const unsigned char* record = bytes.data() + at;
       const std::int32_t count = d88::readLe16(record + d88::recordSectorCount);
       if (count == 0) {
-        return {false, 0, 0};
+        return firstMarked;
       }
       const std::int32_t dataSize = d88::readLe16(record + d88::recordDataSize);
       if (d88::recordIdOf(record) == id) {
-        return {true, at + d88::recordSize, dataSize};
+        const bool marked = d88::isMarkedBad(record[d88::recordStatus]);
+        if (!marked) {
+          return {true, at + d88::recordSize, dataSize, false};
+        }
+        if (!firstMarked.found) {
+          firstMarked = {true, at + d88::recordSize, dataSize, true};
+        }
       }
       if (counted + 1 >= count) {
-        return {false, 0, 0};
+        return firstMarked;
       }
       at += d88::recordSize + dataSize;
     }
@@ -80,7 +91,8 @@ class RecordRun : public ByteSource {
 };
 
 bool operator==(const RecordMemory::Found& a, const RecordMemory::Found& b) {
-  return a.found == b.found && a.dataPosition == b.dataPosition && a.dataSize == b.dataSize;
+  return a.found == b.found && a.dataPosition == b.dataPosition && a.dataSize == b.dataSize &&
+         a.markedBad == b.markedBad;
 }
 
 TEST(RecordMemoryTest, FindsWhatAPlainWalkFindsFromAnyRecordInAnyOrder) {

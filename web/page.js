@@ -40,9 +40,13 @@
       size: "Size (bytes)",
       download: (name) => `Download ${name}`,
       notWhole: "Not whole",
-      damage: (gaps, zeroBytes, length) => `${gaps}; ${zeroBytes} of ${length} bytes are zeros`,
+      damage: (gaps, zeroBytes, length) =>
+        zeroBytes > 0 ? `${gaps}; ${zeroBytes} of ${length} bytes are zeros` : gaps,
       missing: (from, to) => `${sectorName(from)}${to ? ` to ${sectorName(to)}` : ""} missing`,
       short: (gap) => `${sectorName(gap)} short (${gap.bytesRead} of ${gap.bytesAsked} bytes)`,
+      marked: (gap) => `${sectorName(gap)} has ${markName(gap.status)} in the dump`,
+      marks: { 0xa0: "an ID CRC error", 0xb0: "a data CRC error", 0xe0: "no address mark",
+        0xf0: "no data mark", other: (status) => `error mark 0x${hex(status)}` },
       sector: (gap) => `track ${gap.track} sector ${gap.sector}`,
       gapJoiner: ", ",
       noDisk: (name) => `${name} holds no disk of the set:`,
@@ -57,6 +61,8 @@
           (r.records.length === 0 ? "" : `; before it: ${list(r.records.map(id), ", ")}`),
         idSectorEmpty: (r) => `sector ${id(r.idSector)} is on track ${r.track} but gives no data`,
         numberAbove: (r) => `disk number ${r.number} is above ${r.highest}`,
+        numberMarkedBad: (r) => `the disk-number sector has ${markName(r.status)} in the dump ` +
+          `(it reads ${r.number}), so the number cannot be trusted`,
       },
       reasonLine: (images, reason) => `${images}: ${reason}`,
       noImage: (n) => `The file's ${n} bytes are too few for an image header (${headerSize} bytes).`,
@@ -100,11 +106,15 @@
       size: "サイズ (バイト)",
       download: (name) => `${name} をダウンロード`,
       notWhole: "欠けあり",
-      damage: (gaps, zeroBytes, length) => `${gaps}。${length} バイトのうち ${zeroBytes} バイトを 0 で埋めています。`,
+      damage: (gaps, zeroBytes, length) =>
+        zeroBytes > 0 ? `${gaps}。${length} バイトのうち ${zeroBytes} バイトを 0 で埋めています。` : `${gaps}。`,
       missing: (from, to) => to
         ? `${sectorName(from)} から${sectorName(to)} までがありません`
         : `${sectorName(from)} がありません`,
       short: (gap) => `${sectorName(gap)} が短すぎます (${gap.bytesAsked} バイトのうち ${gap.bytesRead} バイトだけ)`,
+      marked: (gap) => `${sectorName(gap)} はダンプで${markName(gap.status)}と記録されています`,
+      marks: { 0xa0: "ID の CRC エラー", 0xb0: "データの CRC エラー", 0xe0: "アドレスマークなし",
+        0xf0: "データマークなし", other: (status) => `エラー (0x${hex(status)})` },
       sector: (gap) => `トラック ${gap.track} のセクタ ${gap.sector}`,
       gapJoiner: "。",
       noDisk: (name) => `${name} にはこのセットのディスクがありません:`,
@@ -120,6 +130,8 @@
           (r.records.length === 0 ? "" : `。その前にあるのは ${list(r.records.map(id), "、")} です`),
         idSectorEmpty: (r) => `トラック ${r.track} のセクタ ${id(r.idSector)} にデータがありません`,
         numberAbove: (r) => `ディスク番号 ${r.number} が ${r.highest} を超えています`,
+        numberMarkedBad: (r) => `ディスク番号のセクタがダンプで${markName(r.status)}と記録されているため、` +
+          `読める番号 (${r.number}) は信用できません`,
       },
       reasonLine: (images, reason) => `${images}: ${reason}`,
       noImage: (n) => `ファイルが ${n} バイトしかなく、イメージのヘッダー (${headerSize} バイト) に足りません。`,
@@ -272,6 +284,10 @@
     const parts = [];
     for (let i = 0; i < gaps.length; i++) {
       const gap = gaps[i];
+      if (gap.status) {
+        parts.push(text.marked(gap));
+        continue;
+      }
       if (gap.bytesRead > 0) {
         parts.push(text.short(gap));
         continue;
@@ -285,6 +301,15 @@
       i = last;
     }
     return parts.join(text.gapJoiner);
+  }
+
+  // What a status byte that marks a read bad records, in the page's language.
+  function markName(status) {
+    return text.marks[status] || text.marks.other(status);
+  }
+
+  function hex(value) {
+    return value.toString(16).toUpperCase().padStart(2, "0");
   }
 
   function followsInRun(gap, next) {

@@ -143,6 +143,7 @@ class PageOutput : public CutOutput {
       entry.set("sector", gap.sector);
       entry.set("bytesRead", gap.bytesRead);
       entry.set("bytesAsked", gap.bytesAsked);
+      entry.set("status", gap.state == SectorState::markedBad ? gap.status : 0);
       gaps.call<void>("push", entry);
     }
     file.set("gaps", gaps);
@@ -176,6 +177,8 @@ const char* verdictName(recognition::Verdict verdict) {
       return "idSectorEmpty";
     case recognition::Verdict::numberAbove:
       return "numberAbove";
+    case recognition::Verdict::numberMarkedBad:
+      return "numberMarkedBad";
   }
   return "";
 }
@@ -197,6 +200,7 @@ val reasonOf(const recognition::Reason& reason) {
   result.set("offset", reason.offset);
   result.set("number", reason.number);
   result.set("highest", reason.highest);
+  result.set("status", reason.status);
   val records = val::array();
   for (const recognition::SectorId& record : reason.records) {
     records.call<void>("push", idOf(record));
