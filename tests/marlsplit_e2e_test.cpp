@@ -892,9 +892,9 @@ TEST_F(CutTest, AFileThatCannotBeClosedIsNotWritten) {
 // is taken for one that cannot be written, and both programs end with status 1.
 TEST_F(CutTest, AMediumThatFailsToReadLosesOnlyWhatItCannotRead) {
   const Bytes set = d88Build::sampleSet();
-  const std::int64_t disk = 416688;
+  constexpr std::int64_t disk = 416688;
   // Where the sample set holds the data of sector R of track T of image I.
-  const auto sectorData = [disk](int image, int track, int r) {
+  const auto sectorData = [](int image, int track, int r) {
     return image * disk + 688 + (track * 5 + r - 1) * (16 + 1024) + 16;
   };
   struct MediumCase {
