@@ -172,10 +172,12 @@ function assertSameFiles(actual, expected) {
 
 // Disk A of the sample set with sectors the cut cannot read in full: track 72 sector 5 (the
 // end of MB100) holds 300 bytes, and track 73 with track 74 sector 1 (the start of MA101) have
-// other sector numbers.
+// other sector numbers; and a sector the dump marks with a data CRC error, track 71 sector 1
+// (the start of MA100).
 function damagedDiskA() {
   const disk = Buffer.from(readFileSync(sample).subarray(0, diskBytes));
   const record = (track, sector) => 688 + (track * 5 + sector - 1) * (16 + 1024);
+  disk[record(71, 1) + 8] = 0xb0;
   disk.writeUInt16LE(300, record(72, 5) + 14);
   for (let sector = 1; sector <= 5; sector++) {
     disk[record(73, sector) + 2] = 0x20 + sector;
@@ -324,11 +326,11 @@ test("a file holding disk A twice: the later image's files win, as in the progra
   }
 });
 
-test("files that are not whole are marked, their missing sectors named as the program names them", async () => {
+test("files that are not whole are marked, their missing, short and marked sectors named as the program names them", async () => {
   const damaged = damagedDiskA();
   const expected = runProgram([damaged]);
   const named = new Map([...expected.errors.matchAll(/^marlsplit: (\S+): (.*)$/gm)].map((m) => [m[1], m[2]]));
-  assert.deepEqual([...named.keys()], ["MB100", "MA101"]);
+  assert.deepEqual([...named.keys()], ["MA100", "MB100", "MA101"]);
   for (const [language, check] of [["en-US", "english"], ["ja-JP", "japanese"]]) {
     const { tab, context, downloads, allProblems } = await openPage(language);
     try {
@@ -345,6 +347,7 @@ test("files that are not whole are marked, their missing sectors named as the pr
         } else {
           assert.equal(badge, "欠けあり");
           assert.equal(damage, {
+            MA100: "トラック 71 のセクタ 1 はダンプでデータの CRC エラーと記録されています。",
             MB100: "トラック 72 のセクタ 5 が短すぎます (1024 バイトのうち 300 バイトだけ)。" +
               "5120 バイトのうち 724 バイトを 0 で埋めています。",
             MA101: "トラック 73 のセクタ 1 からトラック 74 のセクタ 1 までがありません。" +
