@@ -45,19 +45,17 @@ std::error_code ReplacedFile::begin(const char* name) {
       interruption::endFileWork();
       return std::make_error_code(std::errc::filename_too_long);
     }
-    // Only once created is the name this run's to remove: another run may have taken it
-    // before. No interruption comes between the two.
-    interruption::hold();
+    // Marked before it is created, so that no interruption finds it unknown. Should the name be
+    // another run's already, an interruption in the moment before it is unmarked again would
+    // remove that run's temporary file: a name of six random letters is not met that way.
+    interruption::markPending(pendingPath);
     descriptor_ = create_(pendingPath);
-    const std::error_code error = descriptor_ < 0 ? platform::lastError() : std::error_code{};
-    if (descriptor_ >= 0) {
-      interruption::markPending(pendingPath);
-    }
-    interruption::release();
     if (descriptor_ >= 0) {
       name_ = name;
       return {};
     }
+    const std::error_code error = platform::lastError();
+    interruption::clearPending();
     if (error != std::errc::file_exists) {
       interruption::endFileWork();
       return error;

@@ -14,13 +14,9 @@ void install();
 void beginFileWork();
 void endFileWork();
 
-// Holds back interruptions from the creation of a temporary file until it is marked pending,
-// so that no interruption finds a file of the run's that it does not know to remove.
-void hold();
-void release();
-
-// The temporary file at `path` now exists and is this run's to remove; it no longer is.
-// `path` must stay valid until cleared.
+// The temporary file at `path` is this run's to remove, marked before it is created so that no
+// interruption comes between its creation and its mark; it no longer is. `path` must stay valid
+// until cleared.
 void markPending(const char* path);
 void clearPending();
 

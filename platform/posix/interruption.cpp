@@ -17,10 +17,6 @@ namespace {
 std::atomic<const char*> pendingPath{nullptr};
 static_assert(std::atomic<const char*>::is_always_lock_free);
 
-// The signals the handlers take, and the mask in force before hold().
-sigset_t handled;
-sigset_t beforeHold;
-
 // Removes the file being written, then ends the process by the signal, as it would have ended.
 void onSignal(int signalNumber) {
   if (const char* path = pendingPath) {
@@ -44,20 +40,9 @@ void handle(int signalNumber) {
 }  // namespace
 
 void install() {
-  sigemptyset(&handled);
   for (int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
-    sigaddset(&handled, signalNumber);
     handle(signalNumber);
   }
-}
-
-// A signal that comes while held is delivered at release, when the file is marked.
-void hold() {
-  sigprocmask(SIG_BLOCK, &handled, &beforeHold);
-}
-
-void release() {
-  sigprocmask(SIG_SETMASK, &beforeHold, nullptr);
 }
 
 // A signal stops the program where it is: there is nothing to wait for.

@@ -42,10 +42,7 @@ void endFileWork() {
   LeaveCriticalSection(&fileLock());
 }
 
-// The handler waits for the file work to end instead of removing the file itself: the file
-// work holds interruptions back from beginning to end.
-void hold() {}
-void release() {}
+// The handler waits for the file work to end instead of removing the file itself.
 void markPending(const char*) {}
 void clearPending() {}
 
