@@ -39,7 +39,6 @@ bool EarlierFile::open(const char* name, const platform::FileId& written) {
     close();
     return false;
   }
-  id_ = written;
   return true;
 }
 
@@ -83,7 +82,7 @@ bool EarlierFile::matches(const ByteSpan* spans, std::int32_t count) {
   return true;
 }
 
-bool EarlierFile::endsHere(const char* name) {
+bool EarlierFile::endsHere() {
   unsigned char beyond = 0;
-  return readUpTo(descriptor_, &beyond, 1) == 0 && platform::idOfEntry(name).sameAs(id_);
+  return readUpTo(descriptor_, &beyond, 1) == 0;
 }

@@ -25,12 +25,11 @@ class EarlierFile {
   // Whether its next bytes are those of the `count` spans. They are read past either way.
   bool matches(const ByteSpan* spans, std::int32_t count);
 
-  // Whether it holds no byte past those matched, and its name still holds it.
-  bool endsHere(const char* name);
+  // Whether it holds no byte past those matched.
+  bool endsHere();
 
   void close();
 
  private:
   int descriptor_ = -1;
-  platform::FileId id_;
 };

@@ -62,14 +62,13 @@ NextPiece OutputDirectory::storePiece(const CutPiece& piece) {
   return NextPiece::following;
 }
 
-// Whether the earlier file holds the piece's bytes next, and, after the last piece, no more
-// bytes and still its name.
+// Whether the earlier file holds the piece's bytes next, and, after the last piece, no more.
 bool OutputDirectory::stillTheEarlierFile(const CutPiece& piece) {
   for (std::int32_t i = 0; i < piece.spanCount; ++i) {
     compared_ += piece.spans[i].length;
   }
   return earlier_.matches(piece.spans, piece.spanCount) &&
-         (compared_ < length_ || earlier_.endsHere(name_));
+         (compared_ < length_ || earlier_.endsHere());
 }
 
 bool OutputDirectory::finishFile(const CutDamage& damage) {

@@ -60,18 +60,19 @@ struct RecordMemory::Table {
   // counted w records ends inside the unit only if reach >= 65,536 - w + k. linked counts the
   // records of the unit whose next record is the slot after them: a unit with all of them
   // linked is one stretch of a walk. ids has a bit set for each ID of its records (one of 64
-  // by a hash of the ID), unmarkedIds for each ID of those not marked bad: a clear bit spares
-  // the look-up of that ID in byUnitId or byUnitUnmarked.
+  // by a hash of the ID): a clear bit spares the look-up of that ID in byUnitId. markedIds has a
+  // bit set for each ID of its records marked bad: a clear bit tells that the first record of
+  // such an ID in the unit is not marked.
   struct Unit {
     std::uint32_t reach;
     std::uint32_t linked;
     std::uint64_t ids;
-    std::uint64_t unmarkedIds;
+    std::uint64_t markedIds;
   };
 
   // The indexes hold slot + 1 (0 is free): byPosition one entry per slot, byUnitId one per ID
   // and unit, for the first slot of that ID in the unit, byUnitUnmarked the same for the first
-  // slot of that ID not marked bad.
+  // slot of that ID not marked bad, entered only where a record marked bad may come first.
   Record records[capacity];
   std::uint32_t byPosition[largestIndexSize];
   std::uint32_t byUnitId[levelCount][largestIndexSize];
@@ -148,37 +149,49 @@ bool RecordMemory::find(std::int64_t start, std::uint32_t id, InputWindow& input
 // `unmarkedOnly`) and returns its slot, `at` standing there; noSlot when the walk ends first.
 std::uint32_t RecordMemory::walkTo(Place& at, std::uint32_t id, bool unmarkedOnly,
                                    InputWindow& input) {
-  while (at.slot != noSlot) {
+  // In locals, which the compiler keeps in registers through the loop.
+  std::uint32_t slot = at.slot;
+  std::int64_t counted = at.counted;
+  while (slot != noSlot) {
     // Whole units from here on, the largest that starts here first: all linked, so the walk
     // goes through every record of the unit in slot order, and none of them ends it.
     for (std::int32_t level = levelCount - 1; level >= 0; --level) {
       const std::uint32_t size = 1u << unitBits[level];
-      if (at.slot % size != 0 || at.slot + size > count_) {
+      if (slot % size != 0 || slot + size > count_) {
         continue;
       }
-      const Table::Unit& unit = table_->unitsOf(level)[at.slot >> unitBits[level]];
-      if (unit.linked != size || unit.reach >= 65536 - at.counted + at.slot) {
+      const Table::Unit& unit = table_->unitsOf(level)[slot >> unitBits[level]];
+      if (unit.linked != size || unit.reach >= 65536 - counted + slot) {
         continue;
       }
-      const std::uint32_t first = firstInUnit(level, at.slot >> unitBits[level], id, unmarkedOnly);
+      const std::uint32_t first = firstInUnit(level, slot >> unitBits[level], id, unmarkedOnly);
       if (first != noSlot) {
-        at.counted += first - at.slot;
-        at.slot = first;
+        at = {first, counted + (first - slot)};
         return first;
       }
-      at.slot += size;
-      at.counted += size;
+      slot += size;
+      counted += size;
       level = levelCount;  // from the largest unit again
     }
-    const Table::Record& record = table_->records[at.slot];
+    const Table::Record& record = table_->records[slot];
     if (record.sectorCount == 0) {
-      return noSlot;
+      break;
     }
     if (record.id == id && !(unmarkedOnly && record.markedBad())) {
-      return at.slot;
+      at = {slot, counted};
+      return slot;
     }
-    stepOn(at, input);
+    if (counted + 1 >= record.sectorCount) {
+      break;
+    }
+    ++counted;
+    slot =
+        record.next != noSlot
+            ? record.next
+            : slotAfter(slot, std::int64_t{record.position()} + d88::recordSize + record.dataSize,
+                        input);
   }
+  at = {noSlot, counted};
   return noSlot;
 }
 
@@ -211,8 +224,11 @@ void RecordMemory::clearIndexes() {
   std::memset(table_->byPosition, 0, used);
   for (std::int32_t level = 0; level < levelCount; ++level) {
     std::memset(table_->byUnitId[level], 0, used);
-    std::memset(table_->byUnitUnmarked[level], 0, used);
+    if (unmarkedIndexed_) {
+      std::memset(table_->byUnitUnmarked[level], 0, used);
+    }
   }
+  unmarkedIndexed_ = false;
 }
 
 // The indexes use the first 2^indexBits_ entries of their tables, at most half of them taken:
@@ -240,8 +256,10 @@ void RecordMemory::indexSlot(std::uint32_t slot) {
     if (!sameAsBefore) {
       noteInUnit(table_->byUnitId[level], level, slot);
     }
-    if (!record.markedBad()) {
+    const Table::Unit& unit = table_->unitsOf(level)[slot >> unitBits[level]];
+    if (!record.markedBad() && (unit.markedIds & idBit(record.id)) != 0) {
       noteInUnit(table_->byUnitUnmarked[level], level, slot);
+      unmarkedIndexed_ = true;
     }
   }
 }
@@ -313,8 +331,8 @@ std::uint32_t RecordMemory::remember(std::int64_t position, const unsigned char*
       unit.reach = reach;
     }
     unit.ids |= idBit(kept.id);
-    if (!kept.markedBad()) {
-      unit.unmarkedIds |= idBit(kept.id);
+    if (kept.markedBad()) {
+      unit.markedIds |= idBit(kept.id);
     }
   }
   indexSlot(slot);
@@ -339,12 +357,19 @@ void RecordMemory::link(std::uint32_t from, std::uint32_t to) {
 // with `unmarkedOnly`), or noSlot.
 std::uint32_t RecordMemory::firstInUnit(std::int32_t level, std::uint32_t unit, std::uint32_t id,
                                         bool unmarkedOnly) const {
-  const Table::Unit& units = table_->unitsOf(level)[unit];
-  if (((unmarkedOnly ? units.unmarkedIds : units.ids) & idBit(id)) == 0) {
+  if ((table_->unitsOf(level)[unit].ids & idBit(id)) == 0) {
     return noSlot;
   }
-  const std::uint32_t* index =
-      unmarkedOnly ? table_->byUnitUnmarked[level] : table_->byUnitId[level];
+  const std::uint32_t first = lookUp(table_->byUnitId[level], level, unit, id);
+  if (!unmarkedOnly || first == noSlot || !table_->records[first].markedBad()) {
+    return first;
+  }
+  return lookUp(table_->byUnitUnmarked[level], level, unit, id);
+}
+
+// The slot `index` holds for ID `id` in unit `unit` of `level`, or noSlot.
+std::uint32_t RecordMemory::lookUp(const std::uint32_t* index, std::int32_t level,
+                                   std::uint32_t unit, std::uint32_t id) const {
   const std::uint32_t mask = (1u << indexBits_) - 1;
   for (std::uint32_t at = hashOf(std::uint64_t{unit} << 32 | id, indexBits_);;
        at = (at + 1) & mask) {

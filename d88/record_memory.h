@@ -67,10 +67,13 @@ class RecordMemory {
   Found foundAt(std::uint32_t slot) const;
   std::uint32_t firstInUnit(std::int32_t level, std::uint32_t unit, std::uint32_t id,
                             bool unmarkedOnly) const;
+  std::uint32_t lookUp(const std::uint32_t* index, std::int32_t level, std::uint32_t unit,
+                       std::uint32_t id) const;
   void noteInUnit(std::uint32_t* index, std::int32_t level, std::uint32_t slot);
 
   // count_ slots of the table are taken, and its indexes use their first 2^indexBits_ entries.
   std::unique_ptr<Table, TableDeleter> table_;
   std::uint32_t count_ = 0;
   std::int32_t indexBits_ = 0;
+  bool unmarkedIndexed_ = false;  // byUnitUnmarked holds an entry
 };
