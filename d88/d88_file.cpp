@@ -162,8 +162,8 @@ D88File::FoundRecord D88File::findSector(std::int32_t track, std::int32_t c, std
   if (remembered.markedBad) {
     input_.readRecord(remembered.dataPosition - d88::recordSize, -1, record);
   }
-  return {remembered.found, remembered.dataPosition, remembered.dataSize,
-          record[d88::recordStatus], false};
+  return {remembered.found, remembered.dataPosition, remembered.dataSize, record[d88::recordStatus],
+          false};
 }
 
 std::int32_t D88File::readSector(std::int32_t track, std::int32_t c, std::int32_t h, std::int32_t r,
@@ -204,8 +204,8 @@ D88File::FoundRecord D88File::findByReading(std::int64_t start, std::uint32_t id
     }
     const std::int32_t dataSize = d88::readLe16(record + d88::recordDataSize);
     if (d88::recordIdOf(record) == id) {
-      const FoundRecord found{true, position + d88::recordSize, dataSize,
-                              record[d88::recordStatus], false};
+      const FoundRecord found{true, position + d88::recordSize, dataSize, record[d88::recordStatus],
+                              false};
       if (!d88::isMarkedBad(found.status)) {
         return found;
       }
