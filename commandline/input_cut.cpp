@@ -4,6 +4,7 @@
 
 #include "console.h"
 #include "d88_file.h"
+#include "file_kind.h"
 #include "messages.h"
 #include "output_directory.h"
 
@@ -42,8 +43,11 @@ bool cutInputFile(const char* path, ByteSource& input,
   reader.open(input);
   OutputDirectory output(path, inputIds);
   const bool allStored = cutEveryImage(reader, buffer, output);
-  // These lines name the input as it was given, in UTF-8.
-  const bool noneCutOff = reportCutOffImages(path, reader);
+  // These lines name the input as it was given, in UTF-8. A zip of the set, say, holds no disk
+  // a scan can find: it is said what it is, rather than what the scan made of it.
+  const RunSummary& done = output.summary();
+  const char* kind = done.disks.empty() ? archiveKindOf(input) : nullptr;
+  const bool noneCutOff = kind != nullptr || reportCutOffImages(path, reader);
   if (!noneCutOff) {
     summary.inputsCutOff.push_back(path);
   }
@@ -54,12 +58,15 @@ bool cutInputFile(const char* path, ByteSource& input,
   if (reader.imagesPastReach()) {
     console::errUtf8f(messages::pastReach, path);
   }
-  const RunSummary& done = output.summary();
-  if (done.disks.empty()) {
+  if (kind != nullptr) {
+    console::errUtf8f(messages::archive, path, kind);
+    summary.inputsArchived.push_back(path);
+  } else if (done.disks.empty()) {
     summary.inputsWithoutDisk.push_back(path);
   }
   summary.add(done);
-  return allStored && done.filesNotWhole == 0 && !reader.readError() && noneCutOff;
+  return allStored && done.filesNotWhole == 0 && !reader.readError() && noneCutOff &&
+         kind == nullptr;
 }
 
 bool cutInputs(const std::vector<const char*>& paths, platform::FileSource& source,
@@ -78,7 +85,10 @@ bool cutInputs(const std::vector<const char*>& paths, platform::FileSource& sour
       } else if (error == std::errc::not_enough_memory) {
         console::errUtf8f(messages::streamWithoutMemory, path);
       } else {
+        // The system's own line, as scripts have long matched it, then which file and why.
         console::err(messages::cannotOpen);
+        console::errUtf8f(messages::cannotOpenWhy, path,
+                          error.default_error_condition().message().c_str());
       }
       summary.inputsNotOpened.push_back(path);
       allWell = false;

@@ -26,6 +26,8 @@ void RunSummary::add(const RunSummary& other) {
   inputsNotOpened.insert(inputsNotOpened.end(), other.inputsNotOpened.begin(),
                          other.inputsNotOpened.end());
   inputsCutOff.insert(inputsCutOff.end(), other.inputsCutOff.begin(), other.inputsCutOff.end());
+  inputsArchived.insert(inputsArchived.end(), other.inputsArchived.begin(),
+                        other.inputsArchived.end());
 }
 
 // The lines are UTF-8, Japanese first, then English.
@@ -61,6 +63,11 @@ std::string closingLines(const RunSummary& summary, const std::string& folder) {
     text += files + " 個のファイルを書き出せませんでした (" + summary.firstFailure + ")。\n";
     text += files + (summary.filesNotWritten == 1 ? " file" : " files") +
             " could not be written: " + summary.firstFailure + ".\n";
+  }
+  for (const std::string& input : summary.inputsArchived) {
+    text += input +
+            " は書庫か圧縮ファイルです。中の .d88 ファイルを取り出してからドロップしてください。\n";
+    text += input + " is an archive or a compressed file: extract the .d88 files from it first.\n";
   }
   for (const std::string& input : summary.inputsCutOff) {
     text += input + " は途中で切れています。もう一度ダウンロードするかコピーしてください。\n";

@@ -13,7 +13,8 @@ struct RunSummary {
   std::string firstFailure;  // why the first file that could not be written was not
   std::vector<std::string> inputsWithoutDisk;
   std::vector<std::string> inputsNotOpened;
-  std::vector<std::string> inputsCutOff;  // holding an image that runs past their end
+  std::vector<std::string> inputsCutOff;    // holding an image that runs past their end
+  std::vector<std::string> inputsArchived;  // archives or compressed files, holding no disk
 
   // Adds the letter of disk `diskNumber` unless it is there.
   void noteDisk(std::int32_t diskNumber);

@@ -27,6 +27,13 @@ inline constexpr char cannotOpen[] =
     "\x83\x74\x83\x40\x83\x43\x83\x8B\x82\xF0\x83\x49\x81\x5B\x83\x76\x83\x93\x82\xC5\x82\xAB"
     "\x82\xDC\x82\xB9\x82\xF1.\n";
 
+// An input that is an archive or a compressed file and holds no disk of the set: its name and
+// what it is (file_kind.h).
+inline constexpr char archive[] = "marlsplit: %s is %s: extract the .d88 files from it first\n";
+
+// After cannotOpen, the input's name and why it could not be opened.
+inline constexpr char cannotOpenWhy[] = "marlsplit: %s: %s\n";
+
 // "Disk %c has been recognised.", with the disk's letter.
 inline constexpr char diskRecognised[] =
     "Disk %c \x82\xF0\x94\x46\x8E\xAF\x82\xB5\x82\xDC\x82\xB5\x82\xBD.\n";

@@ -9,6 +9,7 @@
 #include "cut.h"
 #include "damage_report.h"
 #include "disk_set.h"
+#include "file_kind.h"
 #include "recognition.h"
 #include "shift_jis.h"
 
@@ -224,6 +225,17 @@ void printScanNotes(D88File& reader) {
   }
 }
 
+// Whether any image of the file is a disk of the set.
+bool holdsADisk(D88File& reader) {
+  for (std::int32_t index = 0; index < reader.imageCount(); ++index) {
+    reader.selectImage(index);
+    if (diskSet::isDiskOfSet(diskSet::readDiskNumber(reader))) {
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 bool listInput(const char* path, ByteSource& input, bool listTracks) {
@@ -231,8 +243,17 @@ bool listInput(const char* path, ByteSource& input, bool listTracks) {
   reader.open(input);
   console::outf("file: ");
   printPath(path);
-  console::outf(", %lld bytes, %d image%s\n", static_cast<long long>(reader.fileLength()),
-                reader.imageCount(), reader.imageCount() == 1 ? "" : "s");
+  // An archive of the set, say, is said to be one first: what a scan makes of it follows.
+  const char* kind = holdsADisk(reader) ? nullptr : archiveKindOf(input);
+  if (kind != nullptr) {
+    console::outf(", %lld bytes, %s: extract the .d88 files from it first\n",
+                  static_cast<long long>(reader.fileLength()), kind);
+    console::outf("read as D88 images all the same: %d image%s\n", reader.imageCount(),
+                  reader.imageCount() == 1 ? "" : "s");
+  } else {
+    console::outf(", %lld bytes, %d image%s\n", static_cast<long long>(reader.fileLength()),
+                  reader.imageCount(), reader.imageCount() == 1 ? "" : "s");
+  }
   for (std::int32_t index = 0; index < reader.imageCount(); ++index) {
     printImage(reader, index, listTracks);
   }

@@ -292,7 +292,8 @@ TEST_F(CommandLineTest, InputsThatCannotBeOpenedOrHeldStopNothingElse) {
     EXPECT_FALSE(allWell);
     std::string expected = c.err;
     expected.replace(expected.find("STREAM"), 6, stream);
-    EXPECT_EQ(err, expected + cannotOpen);
+    EXPECT_EQ(err, expected + cannotOpen + "marlsplit: missing.d88: " +
+                       std::make_error_code(std::errc::no_such_file_or_directory).message() + "\n");
     EXPECT_EQ(summary.inputsNotOpened, (std::vector<std::string>{stream, "missing.d88"}));
     EXPECT_EQ(summary.filesWritten, 10);
   }

@@ -266,6 +266,18 @@ TEST_F(D88ProbeTest, NamesTheSectorsTheDumpMarks) {
              "reads 1)");
 }
 
+// A zip of the set is said to be one on the first line, before what a scan makes of it.
+TEST_F(D88ProbeTest, SaysAnArchiveIsOneFirst) {
+  Bytes zip = {'P', 'K', 0x03, 0x04};
+  zip.resize(3000, 0x41);
+  const RunResult result = probe(zip);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out.substr(0, result.out.find('\n')),
+            "file: \"input.d88\", 3000 bytes, a zip archive: extract the .d88 files from it "
+            "first" +
+                std::string(linesOf({""}).size() > 1 ? "\r" : ""));
+}
+
 TEST_F(D88ProbeTest, AFailedStandardOutputIsReported) {
   testSupport::writeFile(temp.work() / "input.d88", smallImage().bytes());
   const RunResult result = testSupport::runProgram(

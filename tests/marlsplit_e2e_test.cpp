@@ -44,6 +44,11 @@ const std::string cannotOpenLine =
     "\x83\x74\x83\x40\x83\x43\x83\x8B\x82\xF0\x83\x49\x81\x5B\x83\x76\x83\x93\x82\xC5\x82\xAB"
     "\x82\xDC\x82\xB9\x82\xF1.";
 
+// The lines of an input that cannot be opened: the system's own, then which and why.
+std::vector<std::string> cannotOpenLines(const std::string& path, int error) {
+  return {cannotOpenLine, "marlsplit: " + path + ": " + std::strerror(error)};
+}
+
 std::string recognisedLine(char letter) {
   return std::string("Disk ") + letter +
          " \x82\xF0\x94\x46\x8E\xAF\x82\xB5\x82\xDC\x82\xB5\x82\xBD.";
@@ -100,20 +105,47 @@ TEST_F(MarlsplitTest, OnlyExactOptionsAreOptions) {
   const RunResult two = run({"--help", "--version"});
   EXPECT_EQ(two.status, 1);
   EXPECT_EQ(two.out, linesOf({recognisedLine('H')}));
-  EXPECT_EQ(two.err, linesOf({cannotOpenLine}));
+  EXPECT_EQ(two.err, linesOf(cannotOpenLines("--version", ENOENT)));
   const RunResult missing = run({"--verbose"});
   EXPECT_EQ(missing.status, 1);
-  EXPECT_EQ(missing.err, linesOf({cannotOpenLine}));
+  EXPECT_EQ(missing.err, linesOf(cannotOpenLines("--verbose", ENOENT)));
 }
 
 TEST_F(MarlsplitTest, AnInputThatCannotBeOpenedIsReported) {
   std::filesystem::create_directory(temp.work() / "folder.d88");
-  for (const char* path : {"missing.d88", "folder.d88"}) {
+#ifdef _WIN32
+  const int notAFile = EACCES;  // Windows refuses to open a folder as a file
+#else
+  const int notAFile = EISDIR;
+#endif
+  for (const auto& [path, error] : {std::pair<const char*, int>{"missing.d88", ENOENT},
+                                    std::pair<const char*, int>{"folder.d88", notAFile}}) {
     SCOPED_TRACE(path);
     const RunResult result = run({path});
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, linesOf({cannotOpenLine}));
+    EXPECT_EQ(result.err, linesOf(cannotOpenLines(path, error)));
+  }
+}
+
+// A set downloaded as an archive is said to be one, with what to do, whatever a scan of it finds.
+TEST_F(MarlsplitTest, AnArchiveIsSaidToBeOne) {
+  const std::vector<std::pair<std::string, std::string>> kinds = {
+      {std::string("PK\x03\x04", 4), "a zip archive"},
+      {std::string("\x1F\x8B\x08\x00", 4), "a gzip file"},
+      {std::string("7z\xBC\xAF\x27\x1C", 6), "a 7z archive"},
+      {std::string("Rar!\x1A\x07\x00", 7), "a RAR archive"},
+      {std::string("\x24\x07-lh5-", 7), "an LZH archive"}};
+  for (const auto& [signature, kind] : kinds) {
+    SCOPED_TRACE(kind);
+    Bytes bytes(signature.begin(), signature.end());
+    bytes.resize(5000, 0x41);
+    const RunResult result = runOn(bytes);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, linesOf({"marlsplit: input.d88 is " + kind +
+                                   ": extract the .d88 files from it first"}));
+    expectOnlyTheInputLeft();
   }
 }
 
@@ -194,7 +226,8 @@ TEST_F(MarlsplitTest, ATerminalShowsTheJapaneseLinesInItsCharacterSet) {
     EXPECT_EQ(recognised.out, c.recognised + "\r\n");
     const RunResult missing = run({"missing.d88"}, options);
     EXPECT_EQ(missing.status, 1);
-    EXPECT_EQ(missing.out, c.cannotOpen + "\r\n");
+    EXPECT_EQ(missing.out,
+              c.cannotOpen + "\r\nmarlsplit: missing.d88: " + std::strerror(ENOENT) + "\r\n");
   }
 }
 #endif
@@ -772,7 +805,7 @@ TEST_F(CutTest, SeveralFilesAreCutInTurnAsSeparateRunsWould) {
   const RunResult split = run({"ABC.d88", "missing.d88", "DG.d88"});
   EXPECT_EQ(split.status, 1);
   EXPECT_EQ(split.out, whole.out);
-  EXPECT_EQ(split.err, linesOf({cannotOpenLine}));
+  EXPECT_EQ(split.err, linesOf(cannotOpenLines("missing.d88", ENOENT)));
   Files files = outputs();
   files.erase("ABC.d88");
   files.erase("DG.d88");

@@ -442,6 +442,8 @@ test("a file beyond 2 GiB: a plain sentence, and the next file starts clean", as
     assert.deepEqual(await texts(tab, "#errors p"),
       ["huge.d88 は 2 GiB を超えています。プログラムと同じく、最初の 2 GiB だけを読みます。"]);
     assert.equal(await tab.$eval("#total", (node) => node.textContent), "ファイルは切り出されませんでした。");
+    // Nothing was cut: no zip is offered.
+    assert.equal(await tab.$eval("#download-zip", (button) => getComputedStyle(button).display), "none");
     await giveFiles(tab, [sample]);
     assert.deepEqual(await texts(tab, "#errors p"), []);
     assert.equal(await tab.$eval("#errors", (node) => node.offsetHeight), 0);

@@ -1,0 +1,44 @@
+#include "file_kind.h"
+
+#include <cstring>
+
+namespace {
+
+struct Signature {
+  const char* kind;
+  std::int32_t offset;
+  const char* bytes;
+  std::int32_t length;
+};
+
+// LZH's method name, "-lh5-" and its kind, stands after two bytes of header; "-lz" is its
+// older form.
+constexpr Signature signatures[] = {
+    {"a zip archive", 0, "PK\x03\x04", 4},
+    {"a zip archive", 0, "PK\x05\x06", 4},
+    {"a zip archive", 0, "PK\x07\x08", 4},
+    {"a gzip file", 0, "\x1F\x8B", 2},
+    {"a 7z archive", 0, "7z\xBC\xAF\x27\x1C", 6},
+    {"a RAR archive", 0, "Rar!\x1A\x07", 6},
+    {"an LZH archive", 2, "-lh", 3},
+    {"an LZH archive", 2, "-lz", 3},
+};
+
+}  // namespace
+
+const char* archiveKindOf(ByteSource& source) {
+  unsigned char first[8] = {};
+  const std::int32_t got = source.readAt(0, first, sizeof first);
+  for (const Signature& signature : signatures) {
+    if (got >= signature.offset + signature.length &&
+        std::memcmp(first + signature.offset, signature.bytes,
+                    static_cast<std::size_t>(signature.length)) == 0) {
+      // LZH's method name ends in a dash after its kind: "-lh5-".
+      const bool lzh = signature.offset == 2;
+      if (!lzh || (got >= 7 && first[6] == '-')) {
+        return signature.kind;
+      }
+    }
+  }
+  return nullptr;
+}
