@@ -96,7 +96,7 @@ bool OutputDirectory::finishFile(const CutDamage& damage) {
     // Described as the C library describes the same error, where there is one.
     return reportUnwritable(name, error.default_error_condition().message());
   }
-  ++summary_.filesWritten;
+  summary_.noteWritten(name);
   if (row_ >= 0 && !keptEarlier) {
     written_[row_] = file_.committedFile();
   }

@@ -9,13 +9,20 @@ void RunSummary::noteDisk(std::int32_t diskNumber) {
   }
 }
 
+void RunSummary::noteWritten(const std::string& name) {
+  namesWritten.insert(name);
+  filesWritten = static_cast<std::int32_t>(namesWritten.size());
+}
+
 void RunSummary::add(const RunSummary& other) {
   for (const char letter : other.disks) {
     if (disks.find(letter) == std::string::npos) {
       disks += letter;
     }
   }
-  filesWritten += other.filesWritten;
+  for (const std::string& name : other.namesWritten) {
+    noteWritten(name);
+  }
   filesNotWhole += other.filesNotWhole;
   filesNotWritten += other.filesNotWritten;
   if (firstFailure.empty()) {

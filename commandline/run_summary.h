@@ -1,13 +1,15 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
 // What a run of the command line did, for the closing lines of a window of its own.
 struct RunSummary {
   std::string disks;  // the letters of the disks recognised, each once, in the order first met
-  std::int32_t filesWritten = 0;
+  std::int32_t filesWritten = 0;  // distinct names: a file written again counts once
+  std::set<std::string> namesWritten;
   std::int32_t filesNotWhole = 0;  // written with bytes the image did not give
   std::int32_t filesNotWritten = 0;
   std::string firstFailure;  // why the first file that could not be written was not
@@ -18,6 +20,8 @@ struct RunSummary {
 
   // Adds the letter of disk `diskNumber` unless it is there.
   void noteDisk(std::int32_t diskNumber);
+  // Counts file `name` as written, once whatever the times.
+  void noteWritten(const std::string& name);
   // Adds what `other` did, for the inputs after this summary's.
   void add(const RunSummary& other);
 };

@@ -325,6 +325,20 @@ TEST_F(CommandLineTest, AFileWrittenFromAnInputThatShrankIsNotWritten) {
 }
 #endif
 
+// A file written again, by a later image or input, counts once.
+TEST(ClosingLinesTest, CountDistinctFiles) {
+  RunSummary first, later;
+  first.disks = "A";
+  first.noteWritten("MA100");
+  first.noteWritten("MA100");
+  later.noteWritten("MA100");
+  later.noteWritten("MB100");
+  first.add(later);
+  EXPECT_EQ(first.filesWritten, 2);
+  EXPECT_NE(closingLines(first, "C:\\sets").find("Disks A recognised; 2 files written."),
+            std::string::npos);
+}
+
 TEST(ClosingLinesTest, SayWhatWasCutAndWhatWasNot) {
   RunSummary all;
   all.disks = "ABCDEFG";
