@@ -38,10 +38,10 @@ bool reportCutOffImages(const char* path, const D88File& reader) {
 
 bool cutInputFile(const char* path, ByteSource& input,
                   const std::vector<platform::FileId>& inputIds, PieceBuffer& buffer,
-                  RunSummary& summary) {
+                  RunSummary& summary, bool dryRun) {
   D88File reader;
   reader.open(input);
-  OutputDirectory output(path, inputIds);
+  OutputDirectory output(path, inputIds, dryRun);
   const bool allStored = cutEveryImage(reader, buffer, output);
   // These lines name the input as it was given, in UTF-8. A zip of the set, say, holds no disk
   // a scan can find: it is said what it is, rather than what the scan made of it.
@@ -69,34 +69,39 @@ bool cutInputFile(const char* path, ByteSource& input,
          kind == nullptr;
 }
 
-bool cutInputs(const std::vector<const char*>& paths, platform::FileSource& source,
-               PieceBuffer& buffer, RunSummary& summary) {
+bool cutInputs(const std::vector<InputName>& inputs, platform::FileSource& source,
+               PieceBuffer& buffer, RunSummary& summary, const CutSettings& settings) {
   // Taken before any is cut, so that none is written over before its turn.
   std::vector<platform::FileId> inputIds;
-  for (const char* path : paths) {
-    inputIds.push_back(platform::idOfFile(path));
+  for (const InputName& input : inputs) {
+    inputIds.push_back(platform::idOfFile(input.path.c_str()));
   }
+  const std::vector<platform::FileId> none;
   bool allWell = true;
-  for (const char* path : paths) {
-    const std::error_code error = source.open(path);
+  for (const InputName& input : inputs) {
+    const char* name = input.shown;
+    const std::error_code error = source.open(input.path.c_str());
     if (error) {
       if (error == std::errc::file_too_large) {
-        console::errUtf8f(messages::streamTooLong, path);
+        console::errUtf8f(messages::streamTooLong, name);
       } else if (error == std::errc::not_enough_memory) {
-        console::errUtf8f(messages::streamWithoutMemory, path);
+        console::errUtf8f(messages::streamWithoutMemory, name);
       } else {
         // The system's own line, as scripts have long matched it, then which file and why.
         console::err(messages::cannotOpen);
-        console::errUtf8f(messages::cannotOpenWhy, path,
+        console::errUtf8f(messages::cannotOpenWhy, name,
                           error.default_error_condition().message().c_str());
       }
-      summary.inputsNotOpened.push_back(path);
+      summary.inputsNotOpened.push_back(name);
       allWell = false;
       continue;
     }
     // The file opened, whatever its path named before.
     inputIds.push_back(source.id());
-    allWell = cutInputFile(path, source, inputIds, buffer, summary) && allWell;
+    const bool protect = !settings.intoFolderNotMadeYet;
+    allWell =
+        cutInputFile(name, source, protect ? inputIds : none, buffer, summary, settings.dryRun) &&
+        allWell;
     inputIds.pop_back();
   }
   return allWell;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "byte_source.h"
@@ -7,18 +9,33 @@
 #include "platform/files.h"
 #include "run_summary.h"
 
+// How a run cuts: writing its files, or a dry run, which says all a cut says and writes nothing.
+// A dry run into a folder not made yet has no name there that can be an input's.
+struct CutSettings {
+  bool dryRun = false;
+  bool intoFolderNotMadeYet = false;
+};
+
+// An input as the command line names it, and the path that opens it from the current directory.
+struct InputName {
+  InputName(const char* given) : shown(given), path(given) {}  // NOLINT: a name is its own path
+  InputName(const char* given, std::string opened) : shown(given), path(std::move(opened)) {}
+  const char* shown;
+  std::string path;
+};
+
 // Cuts `input`, the file named `path` on the command line, into the current directory: every
 // disk of the set in it, each file replaced whole, none of the files `inputIds` (the run's
-// inputs) ever written. Says on standard error what went wrong: a file that could not be written or
-// is not whole, an input that could not be read in places, images past the 2 GiB the reader
-// addresses. Adds what it did to `summary`. True when all went well.
+// inputs) ever written; in a dry run, nothing written. Says on standard error what went wrong: a
+// file that could not be written or is not whole, an input that could not be read in places, images
+// past the 2 GiB the reader addresses. Adds what it did to `summary`. True when all went well.
 bool cutInputFile(const char* path, ByteSource& input,
                   const std::vector<platform::FileId>& inputIds, PieceBuffer& buffer,
-                  RunSummary& summary);
+                  RunSummary& summary, bool dryRun = false);
 
 // Cuts every input in turn into the current directory, each opened through `source`, exactly as
 // runs of the program one after another on each of them would, but that no input is ever
 // written: an output name that is one of them is refused. Says on standard error which could
 // not be opened or held. False when anything went wrong.
-bool cutInputs(const std::vector<const char*>& paths, platform::FileSource& source,
-               PieceBuffer& buffer, RunSummary& summary);
+bool cutInputs(const std::vector<InputName>& inputs, platform::FileSource& source,
+               PieceBuffer& buffer, RunSummary& summary, const CutSettings& settings = {});

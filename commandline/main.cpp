@@ -7,9 +7,11 @@
 #include "console.h"
 #include "input_cut.h"
 #include "messages.h"
+#include "output_folder.h"
 #include "platform/files.h"
 #include "platform/interruption.h"
 #include "platform/launch.h"
+#include "run_options.h"
 #include "version.h"
 
 namespace {
@@ -17,15 +19,31 @@ namespace {
 // The buffer of the cuts lives for the whole process, kept out of the stack.
 PieceBuffer pieceBuffer;
 
-// The inputs in the order they are cut. Started from Explorer, they are taken in name order,
+// The inputs in the order they are cut, each opened by a name that reaches it from the folder
+// the run cuts into. Started from Explorer, they are taken in the order of their names' bytes,
 // so that the result does not depend on which of several dropped files was clicked.
-std::vector<const char*> inputsOf(int argc, char* argv[], bool ownWindow) {
-  std::vector<const char*> inputs(argv + 1, argv + argc);
+std::vector<InputName> inputsOf(const RunOptions& options, bool ownWindow, bool folderChanges) {
+  std::vector<const char*> names = options.inputs;
   if (ownWindow) {
-    std::sort(inputs.begin(), inputs.end(),
+    std::sort(names.begin(), names.end(),
               [](const char* a, const char* b) { return std::strcmp(a, b) < 0; });
   }
+  std::vector<InputName> inputs;
+  for (const char* name : names) {
+    inputs.push_back(folderChanges ? InputName(name, outputFolder::reachableFromAnywhere(name))
+                                   : InputName(name));
+  }
   return inputs;
+}
+
+// The folder the run cuts into, or empty for the current directory: the one named by
+// --directory; started from Explorer, a new one beside the first input.
+std::string folderToCutInto(const RunOptions& options, bool ownWindow,
+                            const std::vector<InputName>& inputs) {
+  if (options.directory != nullptr) {
+    return options.directory;
+  }
+  return ownWindow ? outputFolder::besideDroppedFile(inputs.front().shown) : std::string();
 }
 
 // The source every input is read through, each in turn. It is never destroyed: the last input
@@ -36,19 +54,37 @@ platform::FileSource& inputSource() {
   return *source;
 }
 
-// The whole run, with the arguments as UTF-8. Started from Explorer, the files go beside the
-// first input, and the window says what happened and waits for Enter before it closes.
+// Shows the help or the version; the status of the run.
+int showHelpOrVersion(const RunOptions& options) {
+  if (options.help) {
+    console::out(messages::help);
+  } else {
+    console::outf(messages::version, marlsplitVersion);
+  }
+  return console::finish("marlsplit") ? 0 : 1;
+}
+
+// Enters `folder`, made when missing; a dry run makes nothing, and only enters a folder that
+// is there. False, said on standard error, when it cannot.
+bool enterFolder(const std::string& folder, bool dryRun, CutSettings& settings) {
+  if (dryRun && outputFolder::isMissing(folder)) {
+    settings.intoFolderNotMadeYet = true;
+    return true;
+  }
+  const std::error_code error = outputFolder::enter(folder);
+  if (error) {
+    console::errUtf8f(messages::cannotUseFolder, folder.c_str(),
+                      error.default_error_condition().message().c_str());
+    return false;
+  }
+  return true;
+}
+
+// The whole run, with the arguments as UTF-8. Started from Explorer, the files go into a new
+// folder beside the first input, and the window says what happened and waits for Enter before
+// it closes.
 int run(int argc, char* argv[]) {
   console::prepare();
-  // Only these exact arguments are options; any other is a file name, "./--help" included.
-  if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
-    console::out(messages::help);
-    return console::finish("marlsplit") ? 0 : 1;
-  }
-  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-    console::outf(messages::version, marlsplitVersion);
-    return console::finish("marlsplit") ? 0 : 1;
-  }
   const bool ownWindow = launch::startedFromExplorer();
   if (argc < 2) {
     console::err(messages::usage);
@@ -58,10 +94,24 @@ int run(int argc, char* argv[]) {
     }
     return 1;
   }
-  const std::vector<const char*> inputs = inputsOf(argc, argv, ownWindow);
-  if (ownWindow && !launch::enterFolderOf(inputs.front())) {
-    console::err(messages::cannotOpen);
-    launch::waitForEnter();
+  const RunOptions options = readRunOptions(argc, argv);
+  if (!options.mistake.empty()) {
+    console::err(options.mistake.c_str());
+    return 1;
+  }
+  console::encodeFilesAndPipesAs(options.encoding);
+  if (options.help || options.version) {
+    return showHelpOrVersion(options);
+  }
+  const bool folderChanges = options.directory != nullptr || ownWindow;
+  const std::vector<InputName> inputs = inputsOf(options, ownWindow, folderChanges);
+  const std::string folder = folderToCutInto(options, ownWindow, inputs);
+  CutSettings settings;
+  settings.dryRun = options.dryRun;
+  if (!folder.empty() && !enterFolder(folder, options.dryRun, settings)) {
+    if (ownWindow) {
+      launch::waitForEnter();
+    }
     return 1;
   }
   // Before any input is opened, so that even a run waiting on a pipe ends cleanly.
@@ -70,7 +120,7 @@ int run(int argc, char* argv[]) {
   // A file that could not be written or is not whole, an input that could not be opened or
   // read in places, or lines that could not be shown make the run fail, so that a script
   // notices; every file is cut all the same.
-  const bool allWell = cutInputs(inputs, inputSource(), pieceBuffer, summary);
+  const bool allWell = cutInputs(inputs, inputSource(), pieceBuffer, summary, settings);
   const bool allShown = console::finish("marlsplit");
   if (ownWindow) {
     launch::sayInWindow(closingLines(summary, launch::workingFolder()));

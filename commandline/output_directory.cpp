@@ -32,6 +32,9 @@ bool OutputDirectory::beginFile(const char* name, std::int32_t length) {
   row_ = catalogueRowOf(name);
   writeError_.clear();
   compared_ = 0;
+  if (dryRun_) {
+    return true;
+  }
   if (row_ >= 0 && written_[row_].known && earlier_.open(name, written_[row_])) {
     return true;
   }
@@ -47,6 +50,9 @@ bool OutputDirectory::beginFile(const char* name, std::int32_t length) {
 }
 
 NextPiece OutputDirectory::storePiece(const CutPiece& piece) {
+  if (dryRun_) {
+    return NextPiece::following;
+  }
   if (earlier_.isOpen()) {
     if (stillTheEarlierFile(piece)) {
       return NextPiece::following;
@@ -71,9 +77,19 @@ bool OutputDirectory::stillTheEarlierFile(const CutPiece& piece) {
          (compared_ < length_ || earlier_.endsHere());
 }
 
+// Gives the file its name, unless an input stands there (`isTheInput` set). A dry run only
+// looks at what stands there.
+std::error_code OutputDirectory::commit(bool& isTheInput) {
+  if (dryRun_) {
+    isTheInput = platform::idOfEntry(name_).isAnyOf(inputs_);
+    return {};
+  }
+  // The entry at the name itself is an input when it is a hard link of one or the very name it
+  // was given by. A symbolic link there is an entry of its own, which the rename replaces.
+  return file_.commitUnlessItIs(inputs_, isTheInput);
+}
+
 bool OutputDirectory::finishFile(const CutDamage& damage) {
-  const char* name = name_;
-  name_ = nullptr;
   const bool keptEarlier = earlier_.isOpen();
   earlier_.close();
   std::error_code error = writeError_;
@@ -82,12 +98,12 @@ bool OutputDirectory::finishFile(const CutDamage& damage) {
   if (!error && platform::inputShrankWhileRead()) {
     error = std::make_error_code(std::errc::io_error);
   }
-  // The entry at `name` itself is an input when it is a hard link of one or the very name it
-  // was given by. A symbolic link at `name` is an entry of its own, which the rename replaces.
   bool isTheInput = false;
   if (!error && !keptEarlier) {
-    error = file_.commitUnlessItIs(inputs_, isTheInput);
+    error = commit(isTheInput);
   }
+  const char* name = name_;
+  name_ = nullptr;
   if (isTheInput) {
     return reportUnwritable(name, messages::isTheInput);
   }
@@ -97,19 +113,24 @@ bool OutputDirectory::finishFile(const CutDamage& damage) {
     return reportUnwritable(name, error.default_error_condition().message());
   }
   summary_.noteWritten(name);
-  if (row_ >= 0 && !keptEarlier) {
+  if (row_ >= 0 && !keptEarlier && !dryRun_) {
     written_[row_] = file_.committedFile();
   }
-  if (!damage.whole()) {
-    ++summary_.filesNotWhole;
-    if (damage.zeroBytes > 0) {
-      console::errf(messages::notWhole, name, describeZeros(damage).c_str(), damage.zeroBytes,
-                    length_);
-    }
-    const std::string marks = describeMarks(damage);
-    if (!marks.empty()) {
-      console::errf(messages::markedBad, name, marks.c_str());
-    }
-  }
+  reportDamage(name, damage);
   return true;
+}
+
+void OutputDirectory::reportDamage(const char* name, const CutDamage& damage) {
+  if (damage.whole()) {
+    return;
+  }
+  ++summary_.filesNotWhole;
+  if (damage.zeroBytes > 0) {
+    console::errf(messages::notWhole, name, describeZeros(damage).c_str(), damage.zeroBytes,
+                  length_);
+  }
+  const std::string marks = describeMarks(damage);
+  if (!marks.empty()) {
+    console::errf(messages::markedBad, name, marks.c_str());
+  }
 }

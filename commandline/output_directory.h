@@ -16,13 +16,15 @@
 // The command line's output: lines on standard output, files in the current directory, each
 // replaced whole or not at all, never over the input. A file that cannot be written, and a file
 // written with bytes the image did not give, are reported on standard error; the others are
-// written all the same.
+// written all the same. A dry run says all of this, and what it can know of a name that is an
+// input's, but writes nothing.
 class OutputDirectory : public CutOutput {
  public:
   // The cuts of the input named `inputPath` never write over the files whose identities are
   // `inputs`, whatever names them: the inputs of the run.
-  OutputDirectory(const char* inputPath, const std::vector<platform::FileId>& inputs)
-      : inputPath_(inputPath), inputs_(inputs) {}
+  OutputDirectory(const char* inputPath, const std::vector<platform::FileId>& inputs,
+                  bool dryRun = false)
+      : inputPath_(inputPath), inputs_(inputs), dryRun_(dryRun) {}
 
   void printLine(const char* line) override;
   void diskRecognised(std::int32_t diskNumber) override;
@@ -38,9 +40,12 @@ class OutputDirectory : public CutOutput {
  private:
   bool reportUnwritable(const char* name, const std::string& reason);
   bool stillTheEarlierFile(const CutPiece& piece);
+  std::error_code commit(bool& isTheInput);
+  void reportDamage(const char* name, const CutDamage& damage);
 
   const char* inputPath_;
   std::vector<platform::FileId> inputs_;
+  bool dryRun_;
   RunSummary summary_;
   // The catalogue's files written so far in this run, by identity: one written again is first
   // compared with the very file the run left under its name, and written anew, all from the

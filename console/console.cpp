@@ -89,6 +89,16 @@ void prepare() {
   errForm = platform::console::formOf(Stream::error);
 }
 
+void encodeFilesAndPipesAs(Encoding encoding) {
+  const Form form = encoding == Encoding::utf8 ? Form::utf8 : Form::bytes;
+  if (platform::console::goesToFileOrPipe(Stream::output)) {
+    outForm = form;
+  }
+  if (platform::console::goesToFileOrPipe(Stream::error)) {
+    errForm = form;
+  }
+}
+
 void out(const char* text) {
   errno = 0;
   noteOutResult(write(Stream::output, outForm, text));

@@ -10,6 +10,11 @@ namespace console {
 // its place; standard output then counts as failed once written to.
 void prepare();
 
+// How lines into files and pipes are encoded: Shift_JIS, as they are written, or converted to
+// UTF-8. Terminals and consoles get what they show whatever this says.
+enum class Encoding { shiftJis, utf8 };
+void encodeFilesAndPipesAs(Encoding encoding);
+
 // Writes `text`, whose Japanese is Shift_JIS, to standard output or standard error.
 void out(const char* text);
 void err(const char* text);

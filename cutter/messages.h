@@ -6,18 +6,41 @@ namespace messages {
 
 inline constexpr char usage[] = "Usage: marlsplit [d88file]\n";
 
+// After a mistake in the options, or options with no file.
+inline constexpr char usageWithOptions[] =
+    "Usage: marlsplit [OPTION]... FILE...\n"
+    "Try 'marlsplit --help' for more information.\n";
+
+// A mistake in the options, as getopt_long words it, then the usage.
+inline constexpr char optionMistake[] = "marlsplit: %s\n";
+inline constexpr char noFile[] = "marlsplit: missing file operand\n";
+inline constexpr char unknownEncoding[] =
+    "marlsplit: invalid argument '%s' for '--encoding': valid arguments are 'utf-8' and "
+    "'shift_jis'\n";
+
+// A folder named by --directory, or made for a drop, that cannot be made or entered: its name
+// and the reason. Nothing is cut then.
+inline constexpr char cannotUseFolder[] = "marlsplit: cannot cut into %s: %s\n";
+
 // What --help shows.
 inline constexpr char help[] =
-    "Usage: marlsplit FILE...\n"
+    "Usage: marlsplit [OPTION]... FILE...\n"
     "Cuts the data files out of the D88 images of the seven-disk set (disks A to G) held in\n"
     "each FILE, one image or several laid end to end: MA100, DRIVER, ADPCM, V0000 and the\n"
     "others, written into the current directory (on Windows, files dropped onto the program\n"
-    "are cut into the folder of the first). Several files are cut in turn, as separate runs\n"
-    "would; a later file of the same name replaces an earlier one. Each file is replaced whole\n"
-    "or not at all; the inputs are never written. A sector the image does not hold leaves\n"
-    "zeros in its file, and the file is named on standard error. Images that are not disks of\n"
-    "the set are skipped: d88probe tells why.\n"
-    "Options: --help, --version.\n";
+    "are cut into a new folder beside the first, named after it). Several files are cut in\n"
+    "turn, as separate runs would; a later file of the same name replaces an earlier one. Each\n"
+    "file is replaced whole or not at all; the inputs are never written. A sector the image\n"
+    "does not hold leaves zeros in its file, and the file is named on standard error. Images\n"
+    "that are not disks of the set are skipped: d88probe tells why.\n"
+    "\n"
+    "  -C, --directory=DIR  cut into DIR, made when missing\n"
+    "  -n, --dry-run        print the same lines and set the same status, but write nothing\n"
+    "      --encoding=ENC   the lines into files and pipes: shift_jis (the default) or utf-8\n"
+    "  -h, --help           show this help and exit\n"
+    "  -V, --version        show the version and exit\n"
+    "\n"
+    "A FILE whose name begins with '-' is given as ./-FILE, or after '--'.\n";
 
 // What --version shows, with the version.
 inline constexpr char version[] = "marlsplit %s\n";

@@ -22,9 +22,21 @@ bool prepareStreams();
 // The form of `stream`, once prepared.
 Form formOf(Stream stream);
 
+// Whether `stream` goes to a file or a pipe rather than to a terminal or a console.
+bool goesToFileOrPipe(Stream stream);
+
 // Writes `text` to the Windows console behind `stream`, line feeds as CR LF; false when it
 // cannot. Only for a stream of the form windowsConsole.
 bool writeToConsole(Stream stream, const std::u16string& text);
+
+// Whether the user reads Japanese: on Windows, the console's output code page is 932 or the
+// user's display language is Japanese; elsewhere, the locale of messages is Japanese
+// (localeIsJapanese of LC_ALL, LC_MESSAGES and LANG).
+bool userReadsJapanese();
+
+// Whether the locale named by the environment's LC_ALL, LC_MESSAGES and LANG (null when unset)
+// is Japanese ("ja", "ja_JP.UTF-8", ...): the first of them set and not empty decides.
+bool localeIsJapanese(const char* lcAll, const char* lcMessages, const char* lang);
 
 // Whether the locale named by the environment's LC_ALL, LC_CTYPE and LANG (null when unset)
 // has UTF-8 for its character set: the first of them set and not empty decides.

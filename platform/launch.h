@@ -32,9 +32,6 @@ int withUtf8Arguments(int argc, wchar_t* argv[], int (*run)(int, char*[]));
 // a file, a pipe or another program). Always false outside Windows.
 bool startedFromExplorer();
 
-// Makes the folder that holds `path` (UTF-8) the working directory; false when it cannot.
-bool enterFolderOf(const char* path);
-
 // The working directory, as UTF-8.
 std::string workingFolder();
 

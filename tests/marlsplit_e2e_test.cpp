@@ -87,30 +87,6 @@ TEST_F(MarlsplitTest, NoArgumentPrintsTheUsage) {
   EXPECT_TRUE(testSupport::filesIn(temp.work()).empty());
 }
 
-TEST_F(MarlsplitTest, OnlyExactOptionsAreOptions) {
-  const RunResult version = run({"--version"});
-  EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out, linesOf({"marlsplit " PROJECT_VERSION}));
-  EXPECT_EQ(version.err, "");
-  const RunResult help = run({"--help"});
-  EXPECT_EQ(help.status, 0);
-  EXPECT_EQ(help.out.rfind(linesOf({"Usage: marlsplit FILE..."}), 0), 0u) << help.out;
-  EXPECT_NE(help.out.find("current directory"), std::string::npos);
-  EXPECT_EQ(help.err, "");
-  // A file named like an option is reached by another path; an option among others is a name.
-  testSupport::writeFile(temp.work() / "--help", d88Build::setDisk(7).bytes());
-  const RunResult file = run({"./--help"});
-  EXPECT_EQ(file.status, 0);
-  EXPECT_EQ(file.out, linesOf({recognisedLine('H')}));
-  const RunResult two = run({"--help", "--version"});
-  EXPECT_EQ(two.status, 1);
-  EXPECT_EQ(two.out, linesOf({recognisedLine('H')}));
-  EXPECT_EQ(two.err, linesOf(cannotOpenLines("--version", ENOENT)));
-  const RunResult missing = run({"--verbose"});
-  EXPECT_EQ(missing.status, 1);
-  EXPECT_EQ(missing.err, linesOf(cannotOpenLines("--verbose", ENOENT)));
-}
-
 TEST_F(MarlsplitTest, AnInputThatCannotBeOpenedIsReported) {
   std::filesystem::create_directory(temp.work() / "folder.d88");
 #ifdef _WIN32
@@ -224,6 +200,10 @@ TEST_F(MarlsplitTest, ATerminalShowsTheJapaneseLinesInItsCharacterSet) {
     const RunResult recognised = run({"input.d88"}, options);
     EXPECT_EQ(recognised.status, 0);
     EXPECT_EQ(recognised.out, c.recognised + "\r\n");
+    // The encoding asked for lines into files and pipes leaves a terminal as it is.
+    for (const char* encoding : {"--encoding=utf-8", "--encoding=shift_jis"}) {
+      EXPECT_EQ(run({encoding, "input.d88"}, options).out, c.recognised + "\r\n") << encoding;
+    }
     const RunResult missing = run({"missing.d88"}, options);
     EXPECT_EQ(missing.status, 1);
     EXPECT_EQ(missing.out,
@@ -515,6 +495,171 @@ Bytes adpcmWithout(const Image& g, const std::set<std::pair<int, int>>& gone) {
     }
   }
   return d88Build::concatenate(parts);
+}
+
+// Every entry under `dir`, by its path below it: a file's bytes, or "<folder>" for a folder.
+std::map<std::string, Bytes> everythingUnder(const std::filesystem::path& dir) {
+  std::map<std::string, Bytes> entries;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
+    const std::string path = entry.path().lexically_relative(dir).generic_string();
+    const std::string folder = "<folder>";
+    entries[path] = entry.is_directory() ? Bytes(folder.begin(), folder.end())
+                                         : testSupport::readFile(entry.path());
+  }
+  return entries;
+}
+
+// The same files, each under `folder`, with the folders that hold them.
+std::map<std::string, Bytes> under(const std::string& folder, const Files& files) {
+  std::map<std::string, Bytes> entries;
+  const std::string marker = "<folder>";
+  std::string above;
+  for (const auto& part : std::filesystem::path(folder)) {
+    above = above.empty() ? part.string() : above + "/" + part.string();
+    entries[above] = Bytes(marker.begin(), marker.end());
+  }
+  for (const auto& [name, bytes] : files) {
+    entries[folder.empty() ? name : folder + "/" + name] = bytes;
+  }
+  return entries;
+}
+
+// Command lines as users type them: options in the forms getopt_long reads, in any place, and
+// their mistakes, which cut nothing.
+TEST_F(CutTest, TheCommandLineTakesOptionsAsGetoptLongDoes) {
+  const Image a = d88Build::setDisk(0);
+  Image damaged = a;
+  damaged.tracks[71][0].r = 9;  // no sector 1 on track 71: MA100 is not whole
+  const Files filesOfA = filesOfDisk(a, 0);
+  Files filesOfDamaged = filesOfA;
+  filesOfDamaged["MA100"] =
+      d88Build::concatenate({zeros(1024), sectorsOf(a, {{71, 2}, {71, 3}, {71, 4}, {71, 5}})});
+  const std::string damageLine = notWholeLine("MA100", "track 71 sector 1 missing", 1024, 5120);
+  const std::string usage = linesOf(
+      {"Usage: marlsplit [OPTION]... FILE...", "Try 'marlsplit --help' for more information."});
+  const std::string recognisedUtf8 =
+      "Disk A \xE3\x82\x92\xE8\xAA\x8D\xE8\xAD\x98\xE3\x81\x97\xE3\x81\xBE\xE3\x81\x97\xE3"
+      "\x81\x9F.";
+  std::vector<std::string> linesOfA = linesOfDisk(0);
+  std::vector<std::string> linesOfAInUtf8 = linesOfA;
+  linesOfAInUtf8[0] = recognisedUtf8;
+  // A file in the way of a folder to be made.
+  const std::string blocked = "blocker/x";
+#ifdef _WIN32
+  const int blockedError = ENOENT;  // Windows finds no path through a file
+#else
+  const int blockedError = ENOTDIR;
+#endif
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string out, err;
+    std::map<std::string, Bytes> left;  // besides the inputs
+  };
+  const Case cases[] = {
+      {{"-C", "out", "a.d88"}, 0, linesOf(linesOfA), "", under("out", filesOfA)},
+      {{"--directory=new/deeper", "a.d88"},
+       0,
+       linesOf(linesOfA),
+       "",
+       under("new/deeper", filesOfA)},
+      {{"a.d88", "--dir", "out"}, 0, linesOf(linesOfA), "", under("out", filesOfA)},
+      {{"-Cout", "a.d88"}, 0, linesOf(linesOfA), "", under("out", filesOfA)},
+      {{"-C", blocked, "a.d88"},
+       1,
+       "",
+       linesOf({"marlsplit: cannot cut into " + blocked + ": " + std::strerror(blockedError)}),
+       {}},
+      {{"-n", "damaged.d88"}, 1, linesOf(linesOfA), linesOf({damageLine}), {}},
+      {{"damaged.d88", "--dry-run", "-C", "not-made"},
+       1,
+       linesOf(linesOfA),
+       linesOf({damageLine}),
+       {}},
+      {{"damaged.d88"}, 1, linesOf(linesOfA), linesOf({damageLine}), under("", filesOfDamaged)},
+      {{"--", "-a.d88"}, 0, linesOf(linesOfA), "", under("", filesOfA)},
+      {{"./-a.d88"}, 0, linesOf(linesOfA), "", under("", filesOfA)},
+      {{"--encoding=utf-8", "a.d88"}, 0, linesOf(linesOfAInUtf8), "", under("", filesOfA)},
+      {{"--encoding", "Shift_JIS", "a.d88"}, 0, linesOf(linesOfA), "", under("", filesOfA)},
+      {{"--lisst", "a.d88"},
+       1,
+       "",
+       linesOf({"marlsplit: unrecognized option '--lisst'"}) + usage,
+       {}},
+      {{"a.d88", "-x"}, 1, "", linesOf({"marlsplit: invalid option -- 'x'"}) + usage, {}},
+      {{"--d", "out", "a.d88"},
+       1,
+       "",
+       linesOf({"marlsplit: option '--d' is ambiguous; possibilities: '--directory' '--dry-run'"}) +
+           usage,
+       {}},
+      {{"a.d88", "-C"},
+       1,
+       "",
+       linesOf({"marlsplit: option requires an argument -- 'C'"}) + usage,
+       {}},
+      {{"a.d88", "--directory"},
+       1,
+       "",
+       linesOf({"marlsplit: option '--directory' requires an argument"}) + usage,
+       {}},
+      {{"--dry-run=yes", "a.d88"},
+       1,
+       "",
+       linesOf({"marlsplit: option '--dry-run' doesn't allow an argument"}) + usage,
+       {}},
+      {{"--encoding=latin1", "a.d88"},
+       1,
+       "",
+       linesOf({"marlsplit: invalid argument 'latin1' for '--encoding': valid arguments are "
+                "'utf-8' and 'shift_jis'"}) +
+           usage,
+       {}},
+      {{"-n"}, 1, "", linesOf({"marlsplit: missing file operand"}) + usage, {}},
+      {{"-V"}, 0, linesOf({"marlsplit " PROJECT_VERSION}), "", {}},
+      {{"--vers"}, 0, linesOf({"marlsplit " PROJECT_VERSION}), "", {}},
+  };
+  for (const Case& c : cases) {
+    std::string shown;
+    for (const std::string& arg : c.args) {
+      shown += arg + " ";
+    }
+    SCOPED_TRACE(shown);
+    TempDir dir;
+    const std::map<std::string, Bytes> inputs = {{"a.d88", a.bytes()},
+                                                 {"-a.d88", a.bytes()},
+                                                 {"damaged.d88", damaged.bytes()},
+                                                 {"blocker", Bytes{'x'}}};
+    for (const auto& [name, bytes] : inputs) {
+      testSupport::writeFile(dir.work() / name, bytes);
+    }
+    const RunResult result = testSupport::runProgram(MARLSPLIT_EXE, dir, c.args);
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_EQ(result.out, c.out);
+    EXPECT_EQ(result.err, c.err);
+    std::map<std::string, Bytes> left = everythingUnder(dir.work());
+    for (const auto& [name, bytes] : inputs) {
+      EXPECT_EQ(left[name], bytes) << name;
+      left.erase(name);
+    }
+    EXPECT_EQ(left, c.left);
+  }
+}
+
+// Help is the usage, what the program does, and every option.
+TEST_F(MarlsplitTest, HelpShowsEveryOption) {
+  for (const char* asked : {"--help", "-h", "--he"}) {
+    SCOPED_TRACE(asked);
+    const RunResult help = run({asked, "whatever.d88"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.rfind(linesOf({"Usage: marlsplit [OPTION]... FILE..."}), 0), 0u) << help.out;
+    for (const char* option : {"-C, --directory=DIR", "-n, --dry-run", "--encoding=ENC",
+                               "-h, --help", "-V, --version", "current directory", "./-FILE"}) {
+      EXPECT_NE(help.out.find(option), std::string::npos) << option;
+    }
+    EXPECT_EQ(help.err, "");
+    EXPECT_TRUE(testSupport::filesIn(temp.work()).empty());
+  }
 }
 
 TEST_F(CutTest, DamagedDumpsGiveEveryByteThatIsThereAndSayWhatIsNot) {

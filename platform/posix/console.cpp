@@ -46,6 +46,14 @@ Form formOf(Stream stream) {
   return isatty(descriptorOf(stream)) && utf8 ? Form::utf8 : Form::bytes;
 }
 
+bool goesToFileOrPipe(Stream stream) {
+  return isatty(descriptorOf(stream)) == 0;
+}
+
+bool userReadsJapanese() {
+  return localeIsJapanese(std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"), std::getenv("LANG"));
+}
+
 bool writeToConsole(Stream, const std::u16string&) {
   return false;
 }

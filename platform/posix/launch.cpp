@@ -8,10 +8,6 @@ bool startedFromExplorer() {
   return false;
 }
 
-bool enterFolderOf(const char*) {
-  return false;
-}
-
 std::string workingFolder() {
   return ".";
 }

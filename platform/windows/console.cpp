@@ -31,6 +31,17 @@ Form formOf(Stream stream) {
   return GetConsoleMode(handleOf(stream), &mode) != 0 ? Form::windowsConsole : Form::bytes;
 }
 
+bool goesToFileOrPipe(Stream stream) {
+  const DWORD type = GetFileType(handleOf(stream));
+  return type == FILE_TYPE_DISK || type == FILE_TYPE_PIPE;
+}
+
+bool userReadsJapanese() {
+  constexpr UINT japaneseCodePage = 932;
+  return GetConsoleOutputCP() == japaneseCodePage ||
+         PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_JAPANESE;
+}
+
 bool writeToConsole(Stream stream, const std::u16string& text) {
   std::wstring wide;
   for (const char16_t unit : text) {

@@ -45,13 +45,6 @@ bool startedFromExplorer() {
   return GetConsoleProcessList(processes, 2) == 1 && inputIsConsole;
 }
 
-bool enterFolderOf(const char* path) {
-  std::error_code error;
-  const std::filesystem::path folder =
-      std::filesystem::absolute(std::filesystem::u8path(path), error).parent_path();
-  return !error && SetCurrentDirectoryW(folder.c_str()) != 0;
-}
-
 std::string workingFolder() {
   std::error_code error;
   const std::filesystem::path folder = std::filesystem::current_path(error);

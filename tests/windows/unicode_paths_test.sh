@@ -119,29 +119,49 @@ check "console on code page 437: the open failure reads right" \
   grep -q "ファイルをオープンできません." "$work/console.txt"
 
 # Files dropped onto the program: a console of its own, whose window waits for Enter. The set
-# split in two, given out of name order from another folder: cut into the folder of the first
-# in name order, as the whole set is, and the window says so.
+# split in two, given out of name order from another folder: cut into a new folder beside the
+# first in name order, named after it, as an archiver's "extract to" does, and the window says
+# so. A file that already holds that name gives the folder a suffix.
 dir="$work/dropped/セット"
 mkdir -p "$dir" "$work/elsewhere"
 image=416688
 head -c $((3 * image)) "$sample" >"$dir/ABC.d88"
 tail -c +$((3 * image + 1)) "$sample" >"$dir/DG.d88"
-# The window's prompt is answered with Enter once it shows: a carriage return, kept as it is by
-# the terminal, is the Enter key to wine's console.
-coproc DROPPED {
-  cd "$work/elsewhere" && LANG=$western script -qec "stty -icrnl; wine \"$(winepath -w "$exe")\" \
-    \"$(winepath -w "$dir/DG.d88")\" \"$(winepath -w "$dir/ABC.d88")\"" /dev/null 2>&1
+
+# drop TRANSCRIPT: drops the two files onto the program from another folder and answers the
+# window's prompt with Enter once it shows: a carriage return, kept as it is by the terminal, is
+# the Enter key to wine's console.
+drop() {
+  coproc DROPPED {
+    cd "$work/elsewhere" && LANG=$western script -qec "stty -icrnl; wine \"$(winepath -w "$exe")\" \
+      \"$(winepath -w "$dir/DG.d88")\" \"$(winepath -w "$dir/ABC.d88")\"" /dev/null 2>&1
+  }
+  : >"$1"
+  while IFS= read -r -t 120 -d '.' piece <&"${DROPPED[0]}"; do
+    printf '%s.' "$piece" >>"$1"
+    case $piece in *"press Enter to close this window") printf '\r' >&"${DROPPED[1]}" ;; esac
+  done
+  wait
 }
-: >"$work/dropped.txt"
-while IFS= read -r -t 120 -d '.' piece <&"${DROPPED[0]}"; do
-  printf '%s.' "$piece" >>"$work/dropped.txt"
-  case $piece in *"press Enter to close this window") printf '\r' >&"${DROPPED[1]}" ;; esac
-done
-wait
-check "two files dropped: the 82 files beside them" test "$(digest "$dir")" = "$expected"
+
+drop "$work/dropped.txt"
+check "two files dropped: the 82 files in a new folder named after the first" \
+  test "$(digest "$dir/ABC")" = "$expected"
+check "two files dropped: nothing else beside them" \
+  test "$(ls -A "$dir" | tr '\n' ' ')" = "ABC ABC.d88 DG.d88 "
 check "two files dropped: nothing in the working folder" test -z "$(ls -A "$work/elsewhere")"
 check "two files dropped: the window says what was written" \
   grep -q "Disks A, B, C, D, E, F, G recognised; 82 files written." "$work/dropped.txt"
+check "two files dropped: the window names the new folder" \
+  grep -q "files written to: .*セット\\\\ABC" "$work/dropped.txt"
+
+# Again, with a file named ABC: the files go to "ABC (2)", and the file stays as it was.
+rm -rf "$dir/ABC"
+printf 'mine' >"$dir/ABC"
+drop "$work/dropped-again.txt"
+check "a file holds the folder's name: the 82 files in \"ABC (2)\"" \
+  test "$(digest "$dir/ABC (2)")" = "$expected"
+check "a file holds the folder's name: it is left as it was" test "$(cat "$dir/ABC")" = mine
 
 # Six runs at once in one folder, twice over: every run ends well and every file is whole,
 # though each run's renames meet files the others hold open for a moment.
