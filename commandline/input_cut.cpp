@@ -38,11 +38,12 @@ bool reportCutOffImages(const char* path, const D88File& reader) {
 
 bool cutInputFile(const char* path, ByteSource& input,
                   const std::vector<platform::FileId>& inputIds, PieceBuffer& buffer,
-                  RunSummary& summary, bool dryRun) {
+                  RunSummary& summary, RunMemory& memory, bool dryRun) {
   D88File reader;
   reader.open(input);
-  OutputDirectory output(path, inputIds, dryRun);
-  const bool allStored = cutEveryImage(reader, buffer, output);
+  OutputDirectory output(path, inputIds, memory.files, dryRun);
+  memory.copies.beginInput(path);
+  const bool allStored = cutEveryImage(reader, buffer, output, &memory.copies);
   // These lines name the input as it was given, in UTF-8. A zip of the set, say, holds no disk
   // a scan can find: it is said what it is, rather than what the scan made of it.
   const RunSummary& done = output.summary();
@@ -65,8 +66,7 @@ bool cutInputFile(const char* path, ByteSource& input,
     summary.inputsWithoutDisk.push_back(path);
   }
   summary.add(done);
-  return allStored && done.filesNotWhole == 0 && !reader.readError() && noneCutOff &&
-         kind == nullptr;
+  return allStored && !reader.readError() && noneCutOff && kind == nullptr;
 }
 
 bool cutInputs(const std::vector<InputName>& inputs, platform::FileSource& source,
@@ -77,6 +77,7 @@ bool cutInputs(const std::vector<InputName>& inputs, platform::FileSource& sourc
     inputIds.push_back(platform::idOfFile(input.path.c_str()));
   }
   const std::vector<platform::FileId> none;
+  RunMemory memory;
   bool allWell = true;
   for (const InputName& input : inputs) {
     const char* name = input.shown;
@@ -99,10 +100,12 @@ bool cutInputs(const std::vector<InputName>& inputs, platform::FileSource& sourc
     // The file opened, whatever its path named before.
     inputIds.push_back(source.id());
     const bool protect = !settings.intoFolderNotMadeYet;
-    allWell =
-        cutInputFile(name, source, protect ? inputIds : none, buffer, summary, settings.dryRun) &&
-        allWell;
+    allWell = cutInputFile(name, source, protect ? inputIds : none, buffer, summary, memory,
+                           settings.dryRun) &&
+              allWell;
     inputIds.pop_back();
   }
-  return allWell;
+  // Each file counts as it was left: one made whole by a later image is whole.
+  summary.filesNotWhole = memory.files.notWholeCount();
+  return allWell && summary.filesNotWhole == 0;
 }

@@ -6,6 +6,8 @@
 
 #include "byte_source.h"
 #include "cut.h"
+#include "earlier_copies.h"
+#include "output_directory.h"
 #include "platform/files.h"
 #include "run_summary.h"
 
@@ -14,6 +16,13 @@
 struct CutSettings {
   bool dryRun = false;
   bool intoFolderNotMadeYet = false;
+};
+
+// What a run carries from one input to the next: the good copies of sectors that earlier images
+// gave, so that dumps of one disk combine, and what it has said of each file.
+struct RunMemory {
+  EarlierCopies copies;
+  FileStates files;
 };
 
 // An input as the command line names it, and the path that opens it from the current directory.
@@ -26,16 +35,20 @@ struct InputName {
 
 // Cuts `input`, the file named `path` on the command line, into the current directory: every
 // disk of the set in it, each file replaced whole, none of the files `inputIds` (the run's
-// inputs) ever written; in a dry run, nothing written. Says on standard error what went wrong: a
-// file that could not be written or is not whole, an input that could not be read in places, images
-// past the 2 GiB the reader addresses. Adds what it did to `summary`. True when all went well.
+// inputs) ever written; in a dry run, nothing written. A sector an image lacks is taken from an
+// earlier image the run keeps in `memory`, which keeps this input's for those after. Says on
+// standard error what went wrong: a file that could not be written or is not whole, an input
+// that could not be read in places, images past the 2 GiB the reader addresses. Adds what it
+// did to `summary`. True when all went well, whatever the files' states (memory.files).
 bool cutInputFile(const char* path, ByteSource& input,
                   const std::vector<platform::FileId>& inputIds, PieceBuffer& buffer,
-                  RunSummary& summary, bool dryRun = false);
+                  RunSummary& summary, RunMemory& memory, bool dryRun = false);
 
-// Cuts every input in turn into the current directory, each opened through `source`, exactly as
-// runs of the program one after another on each of them would, but that no input is ever
-// written: an output name that is one of them is refused. Says on standard error which could
-// not be opened or held. False when anything went wrong.
+// Cuts every input in turn into the current directory, each opened through `source`, as runs of
+// the program one after another on each of them would, but that no input is ever written (an
+// output name that is one of them is refused) and that the dumps of a disk combine: a sector
+// the last image of a disk lacks is taken from the nearest earlier one that gave it good. Says
+// on standard error which could not be opened or held. False when anything went wrong or a
+// file the run leaves is not whole.
 bool cutInputs(const std::vector<InputName>& inputs, platform::FileSource& source,
                PieceBuffer& buffer, RunSummary& summary, const CutSettings& settings = {});

@@ -7,8 +7,17 @@ void OutputDirectory::printLine(const char* line) {
   console::out(line);
 }
 
-void OutputDirectory::diskRecognised(std::int32_t diskNumber) {
+std::int32_t FileStates::notWholeCount() const {
+  std::int32_t count = 0;
+  for (const bool one : notWhole) {
+    count += one ? 1 : 0;
+  }
+  return count;
+}
+
+void OutputDirectory::diskRecognised(std::int32_t diskNumber, std::int32_t index) {
   summary_.noteDisk(diskNumber);
+  image_ = index;
 }
 
 void OutputDirectory::diskNumberMarkedBad(std::int32_t index, std::int32_t diskNumber,
@@ -120,11 +129,22 @@ bool OutputDirectory::finishFile(const CutDamage& damage) {
   return true;
 }
 
+// Says what became of the file, where that differs from what the run said of it last: zeros or
+// marks, sectors taken from earlier images, or whole now where it was not.
 void OutputDirectory::reportDamage(const char* name, const CutDamage& damage) {
+  const bool saidNotWhole = row_ >= 0 && states_.notWhole[row_];
+  if (row_ >= 0) {
+    states_.notWhole[row_] = !damage.whole();
+  }
   if (damage.whole()) {
+    // The inputs' names as they were given, in UTF-8.
+    if (damage.takenCount > 0) {
+      console::errUtf8f(messages::completed, name, describeTaken(damage).c_str());
+    } else if (saidNotWhole) {
+      console::errUtf8f(messages::wholeAgain, name, image_, inputPath_);
+    }
     return;
   }
-  ++summary_.filesNotWhole;
   if (damage.zeroBytes > 0) {
     console::errf(messages::notWhole, name, describeZeros(damage).c_str(), damage.zeroBytes,
                   length_);

@@ -13,6 +13,14 @@
 #include "replaced_file.h"
 #include "run_summary.h"
 
+// What a run has said of each file of the catalogue: whether the last file it left under the
+// name is not whole. A file's last words in the run give its final state.
+struct FileStates {
+  bool notWhole[std::size(cutCatalogue)] = {};
+
+  std::int32_t notWholeCount() const;
+};
+
 // The command line's output: lines on standard output, files in the current directory, each
 // replaced whole or not at all, never over the input. A file that cannot be written, and a file
 // written with bytes the image did not give, are reported on standard error; the others are
@@ -22,19 +30,21 @@ class OutputDirectory : public CutOutput {
  public:
   // The cuts of the input named `inputPath` never write over the files whose identities are
   // `inputs`, whatever names them: the inputs of the run.
+  // What it says of each file goes into `states`, which a run keeps from one input to the next.
   OutputDirectory(const char* inputPath, const std::vector<platform::FileId>& inputs,
-                  bool dryRun = false)
-      : inputPath_(inputPath), inputs_(inputs), dryRun_(dryRun) {}
+                  FileStates& states, bool dryRun = false)
+      : inputPath_(inputPath), inputs_(inputs), states_(states), dryRun_(dryRun) {}
 
   void printLine(const char* line) override;
-  void diskRecognised(std::int32_t diskNumber) override;
+  void diskRecognised(std::int32_t diskNumber, std::int32_t index) override;
   void diskNumberMarkedBad(std::int32_t index, std::int32_t diskNumber,
                            std::int32_t status) override;
   bool beginFile(const char* name, std::int32_t length) override;
   NextPiece storePiece(const CutPiece& piece) override;
   bool finishFile(const CutDamage& damage) override;
 
-  // What was done so far; inputsWithoutDisk and inputsNotOpened stay empty.
+  // What was done so far; inputsWithoutDisk and inputsNotOpened stay empty, and filesNotWhole
+  // is the run's to count (FileStates).
   const RunSummary& summary() const { return summary_; }
 
  private:
@@ -45,7 +55,9 @@ class OutputDirectory : public CutOutput {
 
   const char* inputPath_;
   std::vector<platform::FileId> inputs_;
+  FileStates& states_;
   bool dryRun_;
+  std::int32_t image_ = 0;  // the index of the image being cut
   RunSummary summary_;
   // The catalogue's files written so far in this run, by identity: one written again is first
   // compared with the very file the run left under its name, and written anew, all from the

@@ -60,10 +60,15 @@ std::int32_t readRunSector(D88File& reader, const diskSet::SectorAddress& at, st
   return reader.readSector(at.track, at.c, at.h, at.r, diskSet::sizeCode, into, asked);
 }
 
+bool isGood(SectorState state) {
+  return state == SectorState::whole || state == SectorState::deletedData;
+}
+
 // Reads `length` bytes of the run from sector `at` on; notes what the image lacks in `damage`
-// and moves `at` past the sectors read.
+// and moves `at` past the sectors read. With `copies`, a sector the image lacks is taken from
+// an earlier image that gave it good, and one it gives good is kept for the images after.
 void readPiece(D88File& reader, diskSet::SectorAddress& at, std::int32_t length,
-               PieceBuffer& buffer, PieceReading& piece, CutDamage& damage) {
+               PieceBuffer& buffer, EarlierCopies* copies, PieceReading& piece, CutDamage& damage) {
   for (std::int32_t done = 0; done < length; done += diskSet::sectorSize) {
     const std::int32_t asked =
         length - done < diskSet::sectorSize ? length - done : diskSet::sectorSize;
@@ -72,14 +77,24 @@ void readPiece(D88File& reader, diskSet::SectorAddress& at, std::int32_t length,
     const SectorState state =
         stateOf(got, asked, reader.lastReadFailed(), reader.lastSectorStatus());
     piece.states[piece.sectorCount++] = state;
-    if (got > 0) {
-      piece.add(data, got);
-    }
-    if (got < asked) {
-      piece.add(zeroSector, asked - got);
-    }
-    if (state != SectorState::whole && state != SectorState::deletedData) {
-      damage.note({at.track, at.r, got, asked, state, reader.lastSectorStatus()});
+    CopySource from{};
+    const unsigned char* copy =
+        copies != nullptr && !isGood(state) ? copies->copyOf(at, asked, from) : nullptr;
+    if (copy != nullptr) {
+      piece.add(copy, asked);
+      damage.noteTaken({at.track, at.r, from});
+    } else {
+      if (got > 0) {
+        piece.add(data, got);
+      }
+      if (got < asked) {
+        piece.add(zeroSector, asked - got);
+      }
+      if (!isGood(state)) {
+        damage.note({at.track, at.r, got, asked, state, reader.lastSectorStatus()});
+      } else if (copies != nullptr) {
+        copies->keep(at, data, got);
+      }
     }
     at = diskSet::nextSector(at);
   }
@@ -87,15 +102,15 @@ void readPiece(D88File& reader, diskSet::SectorAddress& at, std::int32_t length,
 
 // Reads the run of `entry` a piece at a time and, when the file was begun, hands each piece
 // over, until the output asks for the file again from its start.
-NextPiece handPieces(D88File& reader, const CutEntry& entry, PieceBuffer& buffer, bool begun,
-                     CutOutput& output, CutDamage& damage) {
+NextPiece handPieces(D88File& reader, const CutEntry& entry, PieceBuffer& buffer,
+                     EarlierCopies* copies, bool begun, CutOutput& output, CutDamage& damage) {
   const std::int32_t length = cutLength(entry);
   diskSet::SectorAddress at = diskSet::sectorAt(entry.track, entry.startSector);
   constexpr std::int32_t pieceBytes = sizeof(PieceBuffer);
   for (std::int32_t done = 0; done < length; done += pieceBytes) {
     PieceReading piece;
-    readPiece(reader, at, length - done < pieceBytes ? length - done : pieceBytes, buffer, piece,
-              damage);
+    readPiece(reader, at, length - done < pieceBytes ? length - done : pieceBytes, buffer, copies,
+              piece, damage);
     if (begun && output.storePiece(piece.piece()) == NextPiece::fromTheStart) {
       return NextPiece::fromTheStart;
     }
@@ -105,31 +120,34 @@ NextPiece handPieces(D88File& reader, const CutEntry& entry, PieceBuffer& buffer
 
 }  // namespace
 
-bool cutFile(D88File& reader, const CutEntry& entry, PieceBuffer& buffer, CutOutput& output) {
+bool cutFile(D88File& reader, const CutEntry& entry, PieceBuffer& buffer, CutOutput& output,
+             EarlierCopies* copies) {
   char line[64];
   std::snprintf(line, sizeof line, messages::cutting, entry.name);
   output.printLine(line);
   const bool begun = output.beginFile(entry.name, cutLength(entry));
   CutDamage damage;
-  if (handPieces(reader, entry, buffer, begun, output, damage) == NextPiece::fromTheStart) {
+  if (handPieces(reader, entry, buffer, copies, begun, output, damage) == NextPiece::fromTheStart) {
     // Once: the output stores the file anew from the pieces that come now.
     damage = CutDamage{};
-    handPieces(reader, entry, buffer, begun, output, damage);
+    handPieces(reader, entry, buffer, copies, begun, output, damage);
   }
   return begun && output.finishFile(damage);
 }
 
-bool cutDisk(D88File& reader, std::int32_t diskNumber, PieceBuffer& buffer, CutOutput& output) {
+bool cutDisk(D88File& reader, std::int32_t diskNumber, PieceBuffer& buffer, CutOutput& output,
+             EarlierCopies* copies) {
   bool allStored = true;
   for (const CutEntry& entry : cutCatalogue) {
     if (entry.disk == diskNumber) {
-      allStored = cutFile(reader, entry, buffer, output) && allStored;
+      allStored = cutFile(reader, entry, buffer, output, copies) && allStored;
     }
   }
   return allStored;
 }
 
-bool cutImage(D88File& reader, std::int32_t index, PieceBuffer& buffer, CutOutput& output) {
+bool cutImage(D88File& reader, std::int32_t index, PieceBuffer& buffer, CutOutput& output,
+              EarlierCopies* copies) {
   // A failed selection leaves no image selected, so the read below finds nothing.
   reader.selectImage(index);
   const std::int32_t diskNumber = diskSet::readDiskNumber(reader);
@@ -142,17 +160,21 @@ bool cutImage(D88File& reader, std::int32_t index, PieceBuffer& buffer, CutOutpu
   if (!diskSet::isDiskOfSet(diskNumber)) {
     return true;
   }
-  output.diskRecognised(diskNumber);
+  output.diskRecognised(diskNumber, index);
   char line[64];
   std::snprintf(line, sizeof line, messages::diskRecognised, diskSet::diskLetter(diskNumber));
   output.printLine(line);
-  return cutDisk(reader, diskNumber, buffer, output);
+  const bool hasFiles = diskNumber <= diskSet::highestCutDisk;
+  if (copies != nullptr && hasFiles) {
+    copies->beginImage(diskNumber, index);
+  }
+  return cutDisk(reader, diskNumber, buffer, output, copies);
 }
 
-bool cutEveryImage(D88File& reader, PieceBuffer& buffer, CutOutput& output) {
+bool cutEveryImage(D88File& reader, PieceBuffer& buffer, CutOutput& output, EarlierCopies* copies) {
   bool allStored = true;
   for (std::int32_t index = 0; index < reader.imageCount(); ++index) {
-    allStored = cutImage(reader, index, buffer, output) && allStored;
+    allStored = cutImage(reader, index, buffer, output, copies) && allStored;
   }
   return allStored;
 }

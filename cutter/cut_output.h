@@ -32,8 +32,8 @@ class CutOutput {
   // One line of standard output, its line feed included.
   virtual void printLine(const char* line) = 0;
 
-  // An image was recognised as disk `diskNumber` (0 to 7); its line and its files follow.
-  virtual void diskRecognised(std::int32_t /*diskNumber*/) {}
+  // Image `index` was recognised as disk `diskNumber` (0 to 7); its line and its files follow.
+  virtual void diskRecognised(std::int32_t /*diskNumber*/, std::int32_t /*index*/) {}
 
   // Image `index` is not cut: its disk-number sector reads `diskNumber`, but the dump marks it
   // bad with status byte `status`.

@@ -4,16 +4,22 @@
 
 namespace {
 
-// Whether gap `next` is the sector right after gap `gap` in a run of the set's numbering.
-bool isNextInRun(const SectorGap& gap, const SectorGap& next) {
+// Whether sector `next` is the one right after `sector` in a run of the set's numbering.
+template <typename Sector>
+bool isNextInRun(const Sector& sector, const Sector& next) {
   const diskSet::SectorAddress after =
-      diskSet::nextSector(diskSet::sectorAt(gap.track, gap.sector));
+      diskSet::nextSector(diskSet::sectorAt(sector.track, sector.sector));
   return next.track == after.track && next.sector == after.r;
 }
 
 // "track 7 sector 1", as the damage is described.
-std::string sectorName(const SectorGap& gap) {
-  return "track " + std::to_string(gap.track) + " sector " + std::to_string(gap.sector);
+template <typename Sector>
+std::string sectorName(const Sector& sector) {
+  return "track " + std::to_string(sector.track) + " sector " + std::to_string(sector.sector);
+}
+
+bool sameSource(const CopySource& a, const CopySource& b) {
+  return a.input == b.input && a.image == b.image;
 }
 
 }  // namespace
@@ -22,6 +28,12 @@ void CutDamage::note(const SectorGap& gap) {
   if (gapCount < maxGaps) {
     gaps[gapCount++] = gap;
     zeroBytes += gap.bytesAsked - gap.bytesRead;
+  }
+}
+
+void CutDamage::noteTaken(const SectorTaken& sector) {
+  if (takenCount < maxGaps) {
+    taken[takenCount++] = sector;
   }
 }
 
@@ -80,6 +92,27 @@ std::string describeMarks(const CutDamage& damage) {
       text += (text.empty() ? "" : ", ") + sectorName(gap) + " has " + markName(gap.status) +
               " in the dump";
     }
+  }
+  return text;
+}
+
+std::string describeTaken(const CutDamage& damage) {
+  std::string text;
+  for (std::int32_t i = 0; i < damage.takenCount; ++i) {
+    // Sectors that follow one another from one image are named as one stretch.
+    std::int32_t last = i;
+    while (last + 1 < damage.takenCount &&
+           sameSource(damage.taken[last].from, damage.taken[last + 1].from) &&
+           isNextInRun(damage.taken[last], damage.taken[last + 1])) {
+      ++last;
+    }
+    const SectorTaken& first = damage.taken[i];
+    text += (text.empty() ? "" : ", ") + sectorName(first);
+    if (last > i) {
+      text += " to " + sectorName(damage.taken[last]);
+    }
+    text += " taken from image " + std::to_string(first.from.image) + " of " + first.from.input;
+    i = last;
   }
   return text;
 }

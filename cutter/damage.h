@@ -4,6 +4,7 @@
 #include <string>
 
 #include "catalogue.h"
+#include "earlier_copies.h"
 
 // How a sector of a file's run came from the image: whole (deletedData: whole, and marked by
 // the dump as deleted data, which is no damage), or missing (no record with its ID), short (its
@@ -29,18 +30,28 @@ struct SectorGap {
   std::int32_t status;  // the status byte of its record, for one marked bad
 };
 
+// A sector of a file's run that the image lacked and an earlier image of the disk gave.
+struct SectorTaken {
+  std::int32_t track;   // track index
+  std::int32_t sector;  // sector number R
+  CopySource from;
+};
+
 // The sectors of one file's run that the image did not give in full or that the dump marks bad,
-// in run order.
+// and that no earlier image gave either, in run order; and those an earlier image gave.
 struct CutDamage {
   static constexpr std::int32_t maxGaps = longestRunSectors();
 
   std::int32_t gapCount = 0;
-  std::int32_t zeroBytes = 0;  // bytes of the file that did not come from the image
+  std::int32_t zeroBytes = 0;  // bytes of the file that did not come from any image
   SectorGap gaps[maxGaps];     // the first gapCount; the others are left as they are, unread
+  std::int32_t takenCount = 0;
+  SectorTaken taken[maxGaps];  // the first takenCount
 
   bool whole() const { return gapCount == 0; }
   // Adds a gap and its zero bytes; a run is never longer than maxGaps sectors.
   void note(const SectorGap& gap);
+  void noteTaken(const SectorTaken& sector);
 };
 
 // The sectors that left zeros in the file, in words: "track 71 sector 1 missing", "track 7
@@ -51,6 +62,11 @@ std::string describeZeros(const CutDamage& damage);
 // The sectors the dump marks bad, in words: "track 71 sector 1 has a data CRC error in the
 // dump", joined by commas; empty when it marks none.
 std::string describeMarks(const CutDamage& damage);
+
+// The sectors taken from earlier images, in words: "track 71 sector 3 taken from image 0 of
+// a1.d88", a stretch from one image as "track 7 sector 1 to track 8 sector 5 taken from ...",
+// joined by commas; empty when none was. The inputs' names are as given, in UTF-8.
+std::string describeTaken(const CutDamage& damage);
 
 // Both, joined by a comma.
 std::string describeDamage(const CutDamage& damage);

@@ -68,6 +68,14 @@ inline constexpr char cutting[] = "cutting ... %s\n";
 // length.
 inline constexpr char notWhole[] = "marlsplit: %s: %s; %d of %d bytes are zeros\n";
 
+// A file made whole with sectors an earlier image of its disk gave: its name, and which sectors
+// came from where.
+inline constexpr char completed[] = "marlsplit: %s: whole; %s\n";
+
+// A file said not to be whole before, cut whole from a later image: its name, the image's index
+// and the input's name.
+inline constexpr char wholeAgain[] = "marlsplit: %s: whole, cut again from image %d of %s\n";
+
 // A file cut with sectors the dump marks bad: its name and those sectors, with their marks.
 inline constexpr char markedBad[] = "marlsplit: %s: %s\n";
 

@@ -64,13 +64,15 @@ class CommandLineTest : public testSupport::InTempDir {
   // Cuts `source` as the input "input.d88"; what it says on standard error goes to `err`.
   bool cut(ByteSource& source, std::string& err) {
     RunSummary summary;
+    RunMemory memory;
     testing::internal::CaptureStderr();
-    const bool allWell = cutInputFile("input.d88", source, {}, buffer, summary);
+    const bool allWell = cutInputFile("input.d88", source, {}, buffer, summary, memory);
     err = testing::internal::GetCapturedStderr();
     return allWell;
   }
 
   PieceBuffer buffer;
+  FileStates states;
 };
 
 TEST_F(CommandLineTest, AReadErrorIsReportedOnceAndWhatItDoesNotTouchIsCutExactly) {
@@ -185,7 +187,7 @@ TEST_F(CommandLineTest, AFileWrittenAgainKeepsTheEarlierOneOnlyWhenItHoldsTheSam
   for (const Case& test : cases) {
     SCOPED_TRACE(test.what);
     fs::remove("ADPCM");
-    OutputDirectory output("input.d88", {});
+    OutputDirectory output("input.d88", {}, states);
     ASSERT_TRUE(storeWhole(output, "ADPCM", adpcm));
     test.change("ADPCM");
     const platform::FileId before = platform::idOfEntry("ADPCM");
@@ -201,7 +203,7 @@ TEST_F(CommandLineTest, AFileWrittenAgainKeepsTheEarlierOneOnlyWhenItHoldsTheSam
 TEST_F(CommandLineTest, AFileWrittenAnewTakesNoByteOfTheEarlierOne) {
   Bytes adpcm(235 * 1024, 0x11), later = adpcm;
   later[200000] = 0x22;
-  OutputDirectory output("input.d88", {});
+  OutputDirectory output("input.d88", {}, states);
   ASSERT_TRUE(storeWhole(output, "ADPCM", adpcm));
   bool written = false;
   EXPECT_TRUE(storeWhole(output, "ADPCM", later, [&written] {
@@ -220,7 +222,7 @@ TEST_F(CommandLineTest, AFileWrittenAnewTakesNoByteOfTheEarlierOne) {
 // what it lacks is not taken from what the compare read before.
 TEST_F(CommandLineTest, AnEarlierFileCutShortIsNotKept) {
   const Bytes adpcm(235 * 1024, 0x5A);
-  OutputDirectory output("input.d88", {});
+  OutputDirectory output("input.d88", {}, states);
   ASSERT_TRUE(storeWhole(output, "ADPCM", adpcm));
   fs::resize_file("ADPCM", sizeof(PieceBuffer) * 2);
   EXPECT_TRUE(storeWhole(output, "ADPCM", adpcm));
@@ -233,7 +235,7 @@ TEST_F(CommandLineTest, AFileThatStoodThereBeforeTheRunIsNeverKept) {
   const Bytes ma100(5120, 0x33);
   testSupport::writeFile("MA100", ma100);
   fs::permissions("MA100", fs::perms{0444});
-  OutputDirectory output("input.d88", {});
+  OutputDirectory output("input.d88", {}, states);
   testing::internal::CaptureStderr();
   EXPECT_FALSE(storeWhole(output, "MA100", ma100));
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
@@ -310,7 +312,7 @@ TEST_F(CommandLineTest, AFileWrittenFromAnInputThatShrankIsNotWritten) {
   platform::FileSource input;
   ASSERT_FALSE(input.open((temp.root() / "input.d88").string().c_str()));
   ASSERT_NE(input.bytesInMemory(), nullptr);
-  OutputDirectory output("input.d88", {input.id()});
+  OutputDirectory output("input.d88", {input.id()}, states);
   ASSERT_TRUE(output.beginFile("ADPCM", 235 * 1024));
   fs::resize_file(temp.root() / "input.d88", 4096);
   const ByteSpan span{input.bytesInMemory() + 65536, 235 * 1024};

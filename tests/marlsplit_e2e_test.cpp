@@ -905,6 +905,122 @@ TEST_F(CutTest, TheDumpsMarksAreDamage) {
 
 // A disk-number sector the dump marks bad may read any number: its image is not cut, so that
 // no disk's files are replaced by another's.
+// Disk A without sectors of MA100's run on track 71.
+Image withoutSectors(Image disk, const std::set<int>& sectors) {
+  std::vector<d88Build::SectorRecord>& track = disk.tracks[71];
+  for (auto record = track.begin(); record != track.end();) {
+    record = sectors.count(record->r) != 0 ? track.erase(record) : record + 1;
+  }
+  return disk;
+}
+
+// Several dumps of one disk, in several files or one, combine: each file is cut from the last
+// image of the disk, with a sector it lacks taken from the nearest earlier image that gave it
+// good; the last line said of each file tells how it was left, and the status is that of the
+// files left.
+TEST_F(CutTest, DumpsOfOneDiskCombineIntoWholeFiles) {
+  const Image a = d88Build::setDisk(0);
+  const Image changed = withEverySectorChanged(a);
+  Image markedAndChanged = a;
+  markedAndChanged.tracks[71][0].status = 0xB0;
+  markedAndChanged.tracks[71][0].data[0] ^= 0xFF;
+  Image marked = a;
+  marked.tracks[71][0].status = 0xB0;
+  const auto missing = [](const std::string& sectors, int count) {
+    return notWholeLine("MA100", sectors, count * 1024, 5120);
+  };
+  const auto whole = [](const std::string& taken) { return "marlsplit: MA100: whole; " + taken; };
+  const Bytes ma100 = filesOfDisk(a, 0).at("MA100");
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::string, std::vector<Image>>> inputs;  // file name, its images
+    std::vector<std::string> err;
+    Files files;  // disk A's files as the run leaves them
+    int status;
+  };
+  const std::vector<Case> cases = {
+      {"two dumps, each lacking a sector",
+       {{"a1.d88", {withoutSectors(a, {1})}}, {"a2.d88", {withoutSectors(a, {3})}}},
+       {missing("track 71 sector 1 missing", 1),
+        whole("track 71 sector 3 taken from image 0 of a1.d88")},
+       filesOfDisk(a, 0),
+       0},
+      {"the same in the other order",
+       {{"a2.d88", {withoutSectors(a, {3})}}, {"a1.d88", {withoutSectors(a, {1})}}},
+       {missing("track 71 sector 3 missing", 1),
+        whole("track 71 sector 1 taken from image 0 of a2.d88")},
+       filesOfDisk(a, 0),
+       0},
+      {"both in one file",
+       {{"both.d88", {withoutSectors(a, {1}), withoutSectors(a, {3})}}},
+       {missing("track 71 sector 1 missing", 1),
+        whole("track 71 sector 3 taken from image 0 of both.d88")},
+       filesOfDisk(a, 0),
+       0},
+      {"a sector marked bad after a good copy of it",
+       {{"a1.d88", {a}}, {"a2.d88", {markedAndChanged}}},
+       {whole("track 71 sector 1 taken from image 0 of a1.d88")},
+       filesOfDisk(a, 0),
+       0},
+      {"a good copy after a marked one",
+       {{"a1.d88", {marked}}, {"a2.d88", {a}}},
+       {"marlsplit: MA100: track 71 sector 1 has a data CRC error in the dump",
+        "marlsplit: MA100: whole, cut again from image 0 of a2.d88"},
+       filesOfDisk(a, 0),
+       0},
+      {"three dumps, each lacking a sector: each taken from the nearest earlier image",
+       {{"a1.d88", {withoutSectors(a, {1, 2})}},
+        {"a2.d88", {withoutSectors(a, {3}), withoutSectors(a, {4, 5})}}},
+       {missing("track 71 sector 1 to track 71 sector 2 missing", 2),
+        whole("track 71 sector 3 taken from image 0 of a1.d88"),
+        whole("track 71 sector 4 to track 71 sector 5 taken from image 0 of a2.d88")},
+       filesOfDisk(a, 0),
+       0},
+      {"two good copies that differ: the later one stands",
+       {{"a1.d88", {a}}, {"a2.d88", {changed}}},
+       {},
+       filesOfDisk(changed, 0),
+       0},
+      {"a sector no dump holds: only it is said",
+       {{"a1.d88", {withoutSectors(a, {1, 3})}}, {"a2.d88", {withoutSectors(a, {1})}}},
+       {missing("track 71 sector 1 missing, track 71 sector 3 missing", 2),
+        missing("track 71 sector 1 missing", 1)},
+       [&] {
+         Files files = filesOfDisk(a, 0);
+         files["MA100"] = d88Build::concatenate(
+             {zeros(1024), prefix(Bytes(ma100.begin() + 1024, ma100.end()), 4096)});
+         return files;
+       }(),
+       1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    std::vector<std::string> args, out;
+    std::map<std::string, Bytes> inputs;
+    for (const auto& [name, images] : c.inputs) {
+      std::vector<Bytes> bytes;
+      for (const Image& image : images) {
+        bytes.push_back(image.bytes());
+        out = joined({out, linesOfDisk(0)});
+      }
+      inputs[name] = d88Build::concatenate(bytes);
+      testSupport::writeFile(dir.work() / name, inputs[name]);
+      args.push_back(name);
+    }
+    const RunResult result = testSupport::runProgram(MARLSPLIT_EXE, dir, args);
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_EQ(result.out, linesOf(out));
+    EXPECT_EQ(result.err, linesOf(c.err));
+    Files left = testSupport::filesIn(dir.work());
+    for (const auto& [name, bytes] : inputs) {
+      EXPECT_EQ(left[name], bytes) << name;
+      left.erase(name);
+    }
+    EXPECT_EQ(left, c.files);
+  }
+}
+
 TEST_F(CutTest, AnImageWhoseNumberIsMarkedBadIsNotCut) {
   Image a = d88Build::setDisk(0);
   a.tracks[79][4].status = 0xB0;
