@@ -1,5 +1,6 @@
 // run-counted COMMAND...: runs COMMAND with its standard output thrown away and prints the
-// microseconds from its start to its end and the minor page faults it took, "US FAULTS".
+// microseconds from its start to its end, the minor page faults it took and the most memory it
+// held at once, in KiB: "US FAULTS PEAK_KIB".
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -30,6 +31,6 @@ int main(int argc, char* argv[]) {
   const auto end = std::chrono::steady_clock::now();
   const long long micros =
       std::chrono::duration_cast<std::chrono::microseconds>(end - start).count();
-  std::printf("%lld %ld\n", micros, usage.ru_minflt);
+  std::printf("%lld %ld %ld\n", micros, usage.ru_minflt, usage.ru_maxrss);
   return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : 1;
 }

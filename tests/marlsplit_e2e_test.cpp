@@ -545,11 +545,6 @@ TEST_F(CutTest, TheCommandLineTakesOptionsAsGetoptLongDoes) {
   linesOfAInUtf8[0] = recognisedUtf8;
   // A file in the way of a folder to be made.
   const std::string blocked = "blocker/x";
-#ifdef _WIN32
-  const int blockedError = ENOENT;  // Windows finds no path through a file
-#else
-  const int blockedError = ENOTDIR;
-#endif
   struct Case {
     std::vector<std::string> args;
     int status;
@@ -568,7 +563,7 @@ TEST_F(CutTest, TheCommandLineTakesOptionsAsGetoptLongDoes) {
       {{"-C", blocked, "a.d88"},
        1,
        "",
-       linesOf({"marlsplit: cannot cut into " + blocked + ": " + std::strerror(blockedError)}),
+       linesOf({"marlsplit: cannot cut into " + blocked + ": " + std::strerror(ENOTDIR)}),
        {}},
       {{"-n", "damaged.d88"}, 1, linesOf(linesOfA), linesOf({damageLine}), {}},
       {{"damaged.d88", "--dry-run", "-C", "not-made"},
