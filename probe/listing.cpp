@@ -4,19 +4,11 @@
 #include <cstdio>
 #include <string>
 
-#include "catalogue.h"
 #include "console.h"
-#include "cut.h"
-#include "damage_report.h"
-#include "disk_set.h"
-#include "file_kind.h"
-#include "recognition.h"
 #include "shift_jis.h"
+#include "utf8.h"
 
 namespace {
-
-// The runs of the files a disk's catalogue reads, each read as marlsplit reads it.
-PieceBuffer pieceBuffer;
 
 const char* mediaTypeName(std::int32_t type) {
   switch (type) {
@@ -56,41 +48,20 @@ std::size_t printableUtf8Length(const unsigned char* text) {
   if (isPlainAscii(text[0])) {
     return 1;
   }
-  std::size_t length = 0;
   char32_t point = 0;
-  if (text[0] >= 0xC2 && text[0] <= 0xDF) {
-    length = 2;
-    point = text[0] & 0x1Fu;
-  } else if (text[0] >= 0xE0 && text[0] <= 0xEF) {
-    length = 3;
-    point = text[0] & 0x0Fu;
-  } else if (text[0] >= 0xF0 && text[0] <= 0xF4) {
-    length = 4;
-    point = text[0] & 0x07u;
-  } else {
-    return 0;
-  }
-  for (std::size_t i = 1; i < length; ++i) {
-    if ((text[i] & 0xC0u) != 0x80u) {
-      return 0;
-    }
-    point = point << 6 | (text[i] & 0x3Fu);
-  }
-  const char32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
-  const bool shown = point >= smallest[length] && point >= 0xA0 && point <= 0x10FFFF &&
-                     (point < 0xD800 || point > 0xDFFF);
-  return shown ? length : 0;
+  const std::size_t length = decodeUtf8(text, point);
+  return length > 0 && point >= 0xA0 ? length : 0;
 }
 
 // A file name, as given (UTF-8), quoted: as it is where the reader shows text, each byte that
 // is no printable character escaped.
-void printPath(const char* path) {
+void printPath(const std::string& path) {
   if (!console::showsUnicode()) {
-    console::outf("\"%s\"", escaped(path).c_str());
+    console::outf("\"%s\"", escaped(path.c_str()).c_str());
     return;
   }
   std::string shown = "\"";
-  const unsigned char* text = reinterpret_cast<const unsigned char*>(path);
+  const unsigned char* text = reinterpret_cast<const unsigned char*>(path.c_str());
   while (*text != 0) {
     const std::size_t length = printableUtf8Length(text);
     shown += length > 0 ? std::string(reinterpret_cast<const char*>(text), length) : escape(*text);
@@ -101,13 +72,13 @@ void printPath(const char* path) {
 
 // An image name, Shift_JIS bytes, quoted: decoded where the reader shows text, each byte that
 // is no character escaped.
-void printImageName(const char* name) {
+void printImageName(const std::string& name) {
   if (!console::showsUnicode()) {
-    console::outf("\"%s\"", escaped(name).c_str());
+    console::outf("\"%s\"", escaped(name.c_str()).c_str());
     return;
   }
   std::string shown = "\"";
-  for (const char* p = name; *p != '\0'; ++p) {
+  for (const char* p = name.c_str(); *p != '\0'; ++p) {
     const unsigned char byte = static_cast<unsigned char>(*p);
     const unsigned char next = static_cast<unsigned char>(p[1]);
     if (next != 0 && shiftJis::isDoubleByteCharacter(byte, next)) {
@@ -123,147 +94,159 @@ void printImageName(const char* name) {
   console::out((shown + "\"").c_str());
 }
 
-void printRecognition(D88File& reader) {
-  console::outf("  recognised: %s\n", recognition::ofSelectedImage(reader).c_str());
+// For a person: the plain verdict, before anything else of the file.
+void printVerdict(const FileFacts& facts, Reader reader) {
+  for (const std::string& line : plainVerdict(facts, reader)) {
+    console::out((line + "\n").c_str());
+  }
+}
+
+// The first line: the file's name, its length and how many images the scan finds in it; an
+// archive is said to be one first, as what a scan makes of it follows.
+void printFileLine(const FileFacts& facts) {
+  const int count = static_cast<int>(facts.images.size());
+  const char* plural = count == 1 ? "" : "s";
+  console::outf("file: ");
+  printPath(facts.path);
+  if (facts.archiveKind != nullptr) {
+    console::outf(", %lld bytes, %s: extract the .d88 files from it first\n",
+                  static_cast<long long>(facts.size), facts.archiveKind);
+    console::outf("read as D88 images all the same: %d image%s\n", count, plural);
+  } else {
+    console::outf(", %lld bytes, %d image%s\n", static_cast<long long>(facts.size), count, plural);
+  }
 }
 
 // For a disk of the set: how many files marlsplit cuts from it and which of them the image
 // does not hold whole, with the sectors it lacks.
-void printFiles(D88File& reader) {
-  const std::int32_t diskNumber = diskSet::readDiskNumber(reader);
-  if (diskNumber < 0 || diskNumber > diskSet::highestCutDisk) {
+void printFiles(const ImageFacts& image) {
+  if (image.files.empty()) {
     return;
   }
-  DamageReport report;
-  cutDisk(reader, diskNumber, pieceBuffer, report);
-  if (report.notWholeCount() == 0) {
-    console::outf("  files: %d, all whole\n", report.files());
+  const int files = static_cast<int>(image.files.size());
+  if (image.notWhole.empty()) {
+    console::outf("  files: %d, all whole\n", files);
   } else {
-    console::outf("  files: %d, %d not whole: %s\n", report.files(), report.notWholeCount(),
-                  report.notWhole().c_str());
+    console::outf("  files: %d, %d not whole: %s\n", files, image.filesNotWhole(),
+                  image.notWhole.c_str());
   }
-  if (!report.deletedData().empty()) {
-    console::outf("  deleted data, no damage: %s\n", report.deletedData().c_str());
-  }
-}
-
-void printTrackCounts(D88File& reader) {
-  std::int32_t present = 0;
-  std::int32_t outside = 0;
-  for (std::int32_t track = 0; track < d88::trackCount; ++track) {
-    const std::int32_t offset = reader.trackOffset(track);
-    present += offset != 0 ? 1 : 0;
-    outside += offset != 0 && !recognition::isInsideImage(reader, offset) ? 1 : 0;
-  }
-  console::outf("  tracks: %d present, %d outside the image\n", present, outside);
-}
-
-void printTracks(D88File& reader) {
-  for (std::int32_t track = 0; track < d88::trackCount; ++track) {
-    if (reader.trackOffset(track) != 0) {
-      console::outf("  track %d: %s\n", track, recognition::trackIds(reader, track).c_str());
-    }
+  if (!image.deletedData.empty()) {
+    console::outf("  deleted data, no damage: %s\n", image.deletedData.c_str());
   }
 }
 
-void printImage(D88File& reader, std::int32_t index, bool listTracks) {
-  reader.selectImage(index);
-  // Offsets and sizes are unsigned fields of the format.
-  console::outf("image %d: offset %u, size %u\n", index,
-                static_cast<unsigned>(reader.imageOffset(index)),
-                static_cast<unsigned>(reader.imageSize()));
+void printTracks(const ImageFacts& image) {
+  for (const TrackRecords& track : image.tracks) {
+    console::outf("  track %d: %s\n", track.track,
+                  recognition::describeRecords(track.records).c_str());
+  }
+}
+
+void printImage(const ImageFacts& image, std::int32_t index) {
+  console::outf("image %d: offset %u, size %u\n", index, image.offset, image.size);
   console::outf("  name: ");
-  printImageName(reader.imageName());
-  console::outf("\n  media type: 0x%02X (%s)\n", reader.mediaType(),
-                mediaTypeName(reader.mediaType()));
-  printTrackCounts(reader);
-  printRecognition(reader);
-  printFiles(reader);
-  if (listTracks) {
-    printTracks(reader);
-  }
+  printImageName(image.name);
+  console::outf("\n  media type: 0x%02X (%s)\n", image.mediaType, mediaTypeName(image.mediaType));
+  console::outf("  tracks: %d present, %d outside the image\n", image.tracksPresent,
+                image.tracksOutside);
+  console::outf("  recognised: %s\n", recognition::describe(image.reason).c_str());
+  printFiles(image);
+  printTracks(image);
 }
 
-// What the scan of the whole file shows: images that run past its end or repeat themselves,
-// bytes after the last image, images beyond the 64 that are read.
-void printScanNotes(D88File& reader) {
-  const std::int32_t count = reader.imageCount();
-  const std::int64_t length = reader.fileLength();
-  bool repeats = false;
-  for (std::int32_t index = 0; index < count; ++index) {
-    reader.selectImage(index);
-    const std::int64_t end = std::int64_t{reader.imageOffset(index)} + reader.imageSize();
-    if (reader.imageSize() == 0 && !repeats) {
-      repeats = true;
-      console::outf(
-          "note: image %d has an image-size field of 0, so the scan finds it again and "
-          "again at offset %d\n",
-          index, reader.imageOffset(index));
-    } else if (end > length) {
-      console::outf("note: image %d runs past the end of the file by %lld bytes\n", index,
-                    static_cast<long long>(end - length));
-    }
-  }
-  if (reader.imagesPastReach()) {
-    console::outf("note: the file goes on past 2 GiB; images from offset %lld on are not read\n",
-                  static_cast<long long>(reader.scanEnd()));
-  }
-  if (count == 0) {
-    console::outf("note: %s\n", recognition::noImage(length).c_str());
-    return;
-  }
-  reader.selectImage(count - 1);
-  const std::int64_t next = std::int64_t{reader.imageOffset(count - 1)} + reader.imageSize();
-  if (count == d88::maxImages && !repeats && next >= 0 && next + d88::headerSize <= length) {
-    console::outf(
-        "note: more than 64 images: only the first 64 are read; more start at offset "
-        "%lld\n",
-        static_cast<long long>(next));
-  } else if (next >= 0 && next < length && next + d88::headerSize > length) {
-    console::outf("note: %lld trailing bytes after the last image, too few for an image header\n",
-                  static_cast<long long>(length - next));
-  }
+// Whether two images are copies of one empty image: no track, and the same header fields.
+bool sameEmptyImage(const ImageFacts& a, const ImageFacts& b) {
+  return a.isEmpty() && b.isEmpty() && a.size == b.size && a.name == b.name &&
+         a.mediaType == b.mediaType &&
+         recognition::describe(a.reason) == recognition::describe(b.reason);
 }
 
-// Whether any image of the file is a disk of the set.
-bool holdsADisk(D88File& reader) {
-  for (std::int32_t index = 0; index < reader.imageCount(); ++index) {
-    reader.selectImage(index);
-    if (diskSet::isDiskOfSet(diskSet::readDiskNumber(reader))) {
-      return true;
-    }
+// The index past the run of copies of one empty image that starts at `first`.
+std::size_t endOfEmptyRun(const std::vector<ImageFacts>& images, std::size_t first) {
+  std::size_t end = first + 1;
+  while (end < images.size() && sameEmptyImage(images[first], images[end])) {
+    ++end;
   }
-  return false;
+  return end;
+}
+
+// A run of copies of one empty image, as a file padded after its images lists them: one line.
+void printEmptyRun(const std::vector<ImageFacts>& images, std::size_t first, std::size_t end) {
+  console::outf("images %d to %d: %d copies of one empty image (size %u, name ",
+                static_cast<int>(first), static_cast<int>(end - 1), static_cast<int>(end - first),
+                images[first].size);
+  printImageName(images[first].name);
+  console::outf(", no tracks), offsets %u to %u\n", images[first].offset, images[end - 1].offset);
+}
+
+void printImages(const std::vector<ImageFacts>& images) {
+  for (std::size_t index = 0; index < images.size();) {
+    const std::size_t end = endOfEmptyRun(images, index);
+    if (end - index > 1) {
+      printEmptyRun(images, index, end);
+    } else {
+      printImage(images[index], static_cast<std::int32_t>(index));
+    }
+    index = end;
+  }
 }
 
 }  // namespace
 
-bool listInput(const char* path, ByteSource& input, bool listTracks) {
-  D88File reader;
-  reader.open(input);
-  console::outf("file: ");
-  printPath(path);
-  // An archive of the set, say, is said to be one first: what a scan makes of it follows.
-  const char* kind = holdsADisk(reader) ? nullptr : archiveKindOf(input);
-  if (kind != nullptr) {
-    console::outf(", %lld bytes, %s: extract the .d88 files from it first\n",
-                  static_cast<long long>(reader.fileLength()), kind);
-    console::outf("read as D88 images all the same: %d image%s\n", reader.imageCount(),
-                  reader.imageCount() == 1 ? "" : "s");
-  } else {
-    console::outf(", %lld bytes, %d image%s\n", static_cast<long long>(reader.fileLength()),
-                  reader.imageCount(), reader.imageCount() == 1 ? "" : "s");
+std::vector<std::string> scanNotesInWords(const FileFacts& facts) {
+  const recognition::ScanNotes& notes = facts.notes;
+  std::vector<std::string> words;
+  char text[160];
+  if (notes.zeroSizeImage >= 0) {
+    std::snprintf(text, sizeof text,
+                  "image %d has an image-size field of 0, so the scan finds it again and again at "
+                  "offset %u",
+                  notes.zeroSizeImage, static_cast<std::uint32_t>(notes.zeroSizeOffset));
+    words.push_back(text);
   }
-  for (std::int32_t index = 0; index < reader.imageCount(); ++index) {
-    printImage(reader, index, listTracks);
+  for (const recognition::ScanNotes::Overrun& overrun : notes.overruns) {
+    std::snprintf(text, sizeof text, "image %d runs past the end of the file by %lld bytes",
+                  overrun.image, static_cast<long long>(overrun.bytes));
+    words.push_back(text);
   }
-  printScanNotes(reader);
-  if (reader.readError()) {
-    console::errf("d88probe: cannot read %s: %s\n", escaped(path).c_str(),
-                  reader.readErrorReason().default_error_condition().message().c_str());
-    return false;
+  if (facts.unreadImagesAt >= 0) {
+    std::snprintf(text, sizeof text,
+                  "the file goes on past 2 GiB; images from offset %lld on are not read",
+                  static_cast<long long>(facts.unreadImagesAt));
+    words.push_back(text);
   }
-  return true;
+  if (notes.imageCount == 0) {
+    words.push_back(recognition::noImage(notes.fileLength));
+  } else if (notes.moreImagesAt >= 0) {
+    std::snprintf(text, sizeof text,
+                  "more than 64 images: only the first 64 are read; more start at offset %lld",
+                  static_cast<long long>(notes.moreImagesAt));
+    words.push_back(text);
+  } else if (notes.trailingBytes > 0) {
+    std::snprintf(text, sizeof text,
+                  "%lld trailing bytes after the last image, too few for an image header",
+                  static_cast<long long>(notes.trailingBytes));
+    words.push_back(text);
+  }
+  return words;
+}
+
+void printListing(const FileFacts& facts, Reader reader) {
+  printVerdict(facts, reader);
+  printFileLine(facts);
+  printImages(facts.images);
+  for (const std::string& note : scanNotesInWords(facts)) {
+    console::outf("note: %s\n", note.c_str());
+  }
+}
+
+bool checkReadInFull(const FileFacts& facts) {
+  if (!facts.readError) {
+    return true;
+  }
+  console::errf("d88probe: cannot read %s: %s\n", escaped(facts.path.c_str()).c_str(),
+                facts.readError.default_error_condition().message().c_str());
+  return false;
 }
 
 std::string escaped(const char* text) {

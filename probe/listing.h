@@ -1,15 +1,25 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
-#include "byte_source.h"
+#include "file_facts.h"
+#include "plain_verdict.h"
 
-// What d88probe shows of one input, named `path` as given (UTF-8): every image the scan finds,
+// What d88probe shows of one input in words, from its facts: for a person the plain verdict
+// first, then every image the scan finds (a run of copies of one empty image on one line),
 // whether marlsplit would recognise it or why not, which of its files the image does not hold
-// whole, the sector IDs of every track with `listTracks`, and notes on the scan. False, with
-// "d88probe: cannot read PATH: REASON" on standard error, when the input could not be read in
-// full.
-bool listInput(const char* path, ByteSource& input, bool listTracks);
+// whole, the sector IDs of every track when they were gathered, and notes on the scan.
+void printListing(const FileFacts& facts, Reader reader);
+
+// The notes on the scan of the whole file, in words: images that run past its end or repeat
+// themselves, images past 2 GiB that are not read, no image at all, images beyond the 64 that
+// are read, bytes after the last image.
+std::vector<std::string> scanNotesInWords(const FileFacts& facts);
+
+// Whether the input of `facts` was read in full; when it was not, says so on standard error:
+// "d88probe: cannot read PATH: REASON".
+bool checkReadInFull(const FileFacts& facts);
 
 // Printable ASCII as it is; any other byte, and the quote and backslash, escaped, so that a
 // Shift_JIS name or a UTF-8 path cannot garble a reader that shows bytes as they are.

@@ -62,12 +62,13 @@ Reason ofImage(D88File& reader) {
     return reason;
   }
   // Why the identification sector could not be read.
-  reason.offset = reader.trackOffset(diskSet::idTrack);
-  if (reason.offset == 0) {
+  const std::int32_t entry = reader.trackOffset(diskSet::idTrack);
+  reason.offset = static_cast<std::uint32_t>(entry);
+  if (entry == 0) {
     reason.verdict = Verdict::noTrack;
     return reason;
   }
-  if (!isInsideImage(reader, reason.offset)) {
+  if (!isInsideImage(reader, entry)) {
     reason.verdict = Verdict::trackOutside;
     return reason;
   }
@@ -97,37 +98,34 @@ std::string describeRecords(const std::vector<SectorId>& records) {
 }
 
 std::string describe(const Reason& reason) {
+  return reason.isRecognised() ? std::string("disk ") + diskSet::diskLetter(reason.number)
+                               : "no, " + whyNot(reason);
+}
+
+std::string whyNot(const Reason& reason) {
   const std::string track = formatted("track %lld", reason.track);
   switch (reason.verdict) {
     case Verdict::recognised:
-      return std::string("disk ") + diskSet::diskLetter(reason.number);
+      return "";
     case Verdict::noTrack:
-      return "no, no " + track;
+      return "no " + track;
     case Verdict::trackOutside:
-      return "no, " + track + formatted(" lies outside the image (offset %lld)", reason.offset);
+      return track + formatted(" lies outside the image (offset %lld)", reason.offset);
     case Verdict::idSectorEmpty:
-      return "no, sector " + idText(reason.idSector) + " is on " + track + " but gives no data";
+      return "sector " + idText(reason.idSector) + " is on " + track + " but gives no data";
     case Verdict::noIdSector:
-      return "no, no sector " + idText(reason.idSector) + " on " + track +
+      return "no sector " + idText(reason.idSector) + " on " + track +
              "; it holds: " + describeRecords(reason.records);
     case Verdict::zeroCountFirst:
-      return "no, the walk of " + track + " ends at a sector count of 0 before sector " +
+      return "the walk of " + track + " ends at a sector count of 0 before sector " +
              idText(reason.idSector) + "; it holds: " + describeRecords(reason.records);
     case Verdict::numberAbove:
-      return formatted("no, disk number %lld is above %lld", reason.number, reason.highest);
+      return formatted("disk number %lld is above %lld", reason.number, reason.highest);
     case Verdict::numberMarkedBad:
-      return "no, the disk-number sector has " + markName(reason.status) + " in the dump" +
+      return "the disk-number sector has " + markName(reason.status) + " in the dump" +
              formatted(" (it reads %lld)", reason.number);
   }
   return "";
-}
-
-std::string ofSelectedImage(D88File& reader) {
-  return describe(ofImage(reader));
-}
-
-std::string trackIds(D88File& reader, std::int32_t track) {
-  return describeRecords(trackRecords(reader, track));
 }
 
 ScanNotes scanNotes(D88File& reader) {

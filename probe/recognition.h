@@ -37,7 +37,7 @@ struct Reason {
   Verdict verdict = Verdict::noTrack;
   std::int32_t track = 0;         // the identification track's index, 79
   SectorId idSector = {};         // the identification sector's ID, C 39 H 1 R 5 N 3
-  std::int32_t offset = 0;        // trackOutside: the track table entry
+  std::uint32_t offset = 0;       // trackOutside: the track table entry, an unsigned field
   std::int32_t number = -1;       // recognised, numberAbove, numberMarkedBad: the number read
   std::int32_t status = 0;        // numberMarkedBad: the identification sector's status byte
   std::int32_t highest = 0;       // the highest disk number of the set, 7
@@ -57,8 +57,9 @@ Reason ofImage(D88File& reader);
 // "the disk-number sector has a data CRC error in the dump (it reads N)".
 std::string describe(const Reason& reason);
 
-// describe(ofImage(reader)).
-std::string ofSelectedImage(D88File& reader);
+// Why an image that is not recognised is not, as describe() says it after "no, ": "no track
+// 79", ...; empty for a recognised one.
+std::string whyNot(const Reason& reason);
 
 // Whether a track table entry of the selected image points inside it (0 marks no track).
 bool isInsideImage(D88File& reader, std::int32_t offset);
@@ -68,9 +69,6 @@ std::vector<SectorId> trackRecords(D88File& reader, std::int32_t track);
 
 // The IDs in words, "C 0 H 0 R 1 N 3, ...", or "no records".
 std::string describeRecords(const std::vector<SectorId>& records);
-
-// describeRecords(trackRecords(reader, track)).
-std::string trackIds(D88File& reader, std::int32_t track);
 
 // What the scan of the whole file shows, beside the images themselves.
 struct ScanNotes {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -117,7 +118,8 @@ TEST_F(D88ProbeTest, TellsForEachImageWhetherItIsRecognised) {
       "C 39 H 1 R 2 N 3, C 39 H 1 R 3 N 3, C 39 H 1 R 4 N 3, C 39 H 1 R 5 N 2",
       "  recognised: no, track 79 lies outside the image (offset 2147483632)",
       "  recognised: no, sector C 39 H 1 R 5 N 3 is on track 79 but gives no data",
-      "  recognised: no, track 79 lies outside the image (offset -16)",
+      // The entry is an unsigned field: -16 as 32 bits.
+      "  recognised: no, track 79 lies outside the image (offset 4294967280)",
       "  recognised: no, the walk of track 79 ends at a sector count of 0 before sector C 39 H 1 "
       "R 5 N 3; it holds: C 39 H 1 R 1 N 3, C 39 H 1 R 2 N 3",
   };
@@ -168,6 +170,73 @@ TEST_F(D88ProbeTest, ATerminalShowsNamesAsText) {
 }
 #endif
 
+#ifndef _WIN32
+// On a terminal a person reads the report: each file's plain verdict comes first, in English,
+// and in Japanese before it where the user reads Japanese; the listing that follows is what a
+// pipe gets, which has no verdict.
+TEST_F(D88ProbeTest, APersonGetsAPlainVerdictFirst) {
+  Image damaged = d88Build::setDisk(0);
+  damaged.tracks[71][0].r = 9;
+  testSupport::writeFile(temp.work() / "set.d88", d88Build::prefix(d88Build::sampleSet(), 1000000));
+  testSupport::writeFile(temp.work() / "damaged.d88", damaged.bytes());
+  testSupport::writeFile(temp.work() / "short.d88", Bytes(100, 0));
+  const std::vector<std::string> files = {"set.d88", "damaged.d88", "short.d88"};
+  struct PersonCase {
+    const char* what;
+    const char* lang;
+    std::vector<std::vector<std::string>> verdicts;  // of each file
+  };
+  const std::vector<PersonCase> cases = {
+      {"an English reader",
+       "LANG=C.UTF-8",
+       {{"Disks of the set: A, B.", "Disk A: all 10 files whole.", "Disk B: all 17 files whole.",
+         "Image 2 is cut off: 250064 of its 416688 bytes are missing; download or copy the file "
+         "again."},
+        {"Disks of the set: A.", "Disk A: 1 of 10 files not whole: MA100."},
+        {"No D88 image: the file's 100 bytes are too few for one."}}},
+      {"a Japanese reader",
+       "LANG=ja_JP.UTF-8",
+       {{"セットのディスク A, B が入っています。", "Disks of the set: A, B.",
+         "ディスク A: 10 個のファイルはすべて完全です。", "Disk A: all 10 files whole.",
+         "ディスク B: 17 個のファイルはすべて完全です。", "Disk B: all 17 files whole.",
+         "イメージ 2 は途中で切れていて、250064 バイト (全 416688 バイト中) が欠けています。"
+         "もう一度ダウンロードするかコピーしてください。",
+         "Image 2 is cut off: 250064 of its 416688 bytes are missing; download or copy the file "
+         "again."},
+        {"セットのディスク A が入っています。", "Disks of the set: A.",
+         "ディスク A: 完全ではないファイルが 1 個あります (全 10 個): MA100",
+         "Disk A: 1 of 10 files not whole: MA100."},
+        {"D88 イメージはありません (ファイルは 100 バイトしかありません)。",
+         "No D88 image: the file's 100 bytes are too few for one."}}},
+  };
+  const RunResult piped = run(files);
+  EXPECT_EQ(piped.status, 0);
+  for (const PersonCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    testSupport::RunOptions options;
+    options.output = testSupport::RunOptions::Output::terminal;
+    options.environment = {"LC_ALL=", "LC_CTYPE=", "LC_MESSAGES=", c.lang};
+    const RunResult shown = testSupport::runProgram(D88PROBE_EXE, temp, files, options);
+    EXPECT_EQ(shown.status, 0);
+    std::string expected;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+      for (const std::string& line : c.verdicts[i]) {
+        expected += line + "\n";
+      }
+      const std::size_t from = piped.out.find("file: \"" + files[i] + "\"");
+      const std::size_t to = piped.out.find("file: \"", from + 1);
+      expected += piped.out.substr(from, to - from);
+    }
+    // A terminal ends each line in CR LF.
+    std::string onTerminal;
+    for (const char byte : expected) {
+      onTerminal += byte == '\n' ? std::string("\r\n") : std::string(1, byte);
+    }
+    EXPECT_EQ(shown.out, onTerminal);
+  }
+}
+#endif
+
 TEST_F(D88ProbeTest, NotesWhatTheScanMet) {
   Image sizeZero = d88Build::setDisk(0);
   sizeZero.imageSizeField = 0;
@@ -197,19 +266,199 @@ TEST_F(D88ProbeTest, NotesWhatTheScanMet) {
   }
 }
 
+// A run of copies of one empty image, as a file padded after its images lists them, is one line;
+// an image with tracks is listed whole however often it repeats.
+TEST_F(D88ProbeTest, CollapsesARunOfCopiesOfOneEmptyImage) {
+  const Bytes set = d88Build::sampleSet();
+  Image named;
+  named.name = {'E'};
+  struct RunCase {
+    const char* what;
+    Bytes file;
+    std::vector<std::string> shown;
+    std::vector<std::string> notShown;
+  };
+  const std::vector<RunCase> cases = {
+      {"a set padded with zeros",
+       d88Build::concatenate({set, Bytes(100000, 0)}),
+       {"  recognised: disk G",
+        "images 7 to 63: 57 copies of one empty image (size 0, name \"\", no tracks), offsets "
+        "2916816 to 2916816",
+        "note: image 7 has an image-size field of 0, so the scan finds it again and again at "
+        "offset 2916816"},
+       {"image 7: offset 2916816, size 0", "image 8: offset 2916816, size 0"}},
+      {"more than 64 empty images",
+       d88Build::concatenate(std::vector<Bytes>(65, Image{}.bytes())),
+       {"file: \"input.d88\", 44720 bytes, 64 images",
+        "images 0 to 63: 64 copies of one empty image (size 688, name \"\", no tracks), offsets 0 "
+        "to 43344"},
+       {"image 0: offset 0, size 688"}},
+      {"empty images of two names, and one between two disks",
+       d88Build::concatenate({Image{}.bytes(), Image{}.bytes(), named.bytes(), named.bytes(),
+                              d88Build::setDisk(0).bytes(), Image{}.bytes(),
+                              d88Build::setDisk(0).bytes()}),
+       {"images 0 to 1: 2 copies of one empty image (size 688, name \"\", no tracks), offsets 0 "
+        "to 688",
+        "images 2 to 3: 2 copies of one empty image (size 688, name \"E\", no tracks), offsets "
+        "1376 to 2064",
+        "image 4: offset 2752, size 416688", "image 5: offset 419440, size 688",
+        "image 6: offset 420128, size 416688"},
+       {}},
+      {"the same disk twice",
+       d88Build::concatenate({d88Build::setDisk(1).bytes(), d88Build::setDisk(1).bytes()}),
+       {"image 0: offset 0, size 416688", "image 1: offset 416688, size 416688"},
+       {"images 0 to 1"}},
+  };
+  for (const RunCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const RunResult result = probe(c.file);
+    EXPECT_EQ(result.status, 0);
+    for (const std::string& line : c.shown) {
+      expectLine(result, line);
+    }
+    for (const std::string& line : c.notShown) {
+      EXPECT_EQ(result.out.find(line), std::string::npos) << result.out;
+    }
+  }
+}
+
+// Offsets and sizes are unsigned fields of the format: a value with its top bit set is shown as
+// the large number it is, never as a negative one, in the listing and in the JSON document.
+TEST_F(D88ProbeTest, ShowsOffsetsAndSizesAsUnsigned) {
+  Image highTrack = d88Build::setDisk(0);
+  highTrack.trackOffsetOverrides[79] = static_cast<std::int32_t>(0x9ABCDEF0u);
+  Image highSize = d88Build::setDiskWithTracks(0, {0});
+  highSize.imageSizeField = static_cast<std::int32_t>(0xFFFFFF00u);
+  struct UnsignedCase {
+    const char* what;
+    Bytes file;
+    std::string line;
+    std::string json;
+  };
+  const std::vector<UnsignedCase> cases = {
+      {"a track 79 entry past 2 GiB", highTrack.bytes(),
+       "  recognised: no, track 79 lies outside the image (offset 2596069104)",
+       "\"not_recognised\": \"track 79 lies outside the image (offset 2596069104)\""},
+      {"an image-size field past 2 GiB", highSize.bytes(), "image 0: offset 0, size 4294967040",
+       "\"offset\": 0, \"size\": 4294967040,"},
+  };
+  for (const UnsignedCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const RunResult listed = probe(c.file);
+    EXPECT_EQ(listed.status, 0);
+    expectLine(listed, c.line);
+    const RunResult json = probe(c.file, {"--json"});
+    EXPECT_EQ(json.status, 0);
+    EXPECT_NE(json.out.find(c.json), std::string::npos) << json.out;
+  }
+}
+
+// --json and --tracks in either order; the tracks' records join the document.
+TEST_F(D88ProbeTest, TakesJsonAndTracksInEitherOrder) {
+  testSupport::writeFile(temp.work() / "h.d88", smallImage().bytes());
+  const RunResult jsonFirst = run({"--json", "--tracks", "h.d88"});
+  const RunResult tracksFirst = run({"--tracks", "--json", "h.d88"});
+  EXPECT_EQ(jsonFirst.status, 0);
+  EXPECT_EQ(jsonFirst.err, "");
+  EXPECT_EQ(jsonFirst.out, tracksFirst.out);
+  EXPECT_NE(jsonFirst.out.find("\"tracks\": [{\"track\": 0, \"records\": [{\"c\": 0, \"h\": 0, "
+                               "\"r\": 1, \"n\": 3}, {\"c\": 0, \"h\": 0, \"r\": 2, \"n\": 3}]}, "
+                               "{\"track\": 79, \"records\": [{\"c\": 39, \"h\": 1, \"r\": 5, "
+                               "\"n\": 3}]}]"),
+            std::string::npos)
+      << jsonFirst.out;
+  const RunResult withoutTracks = run({"--json", "h.d88"});
+  EXPECT_EQ(withoutTracks.out.find("\"tracks\""), std::string::npos) << withoutTracks.out;
+}
+
+// The JSON document, read by python3's own parser: the facts of a set, of a damaged disk, of a
+// zip and of a file that cannot be opened, with the status of the normal mode.
+TEST_F(D88ProbeTest, WritesOneJsonDocumentForAllFiles) {
+  if (std::system("python3 -c \"import json\"") != 0) {
+    GTEST_SKIP() << "python3 with its json module is not installed: the JSON document is not "
+                    "parsed";
+  }
+  const Bytes set = d88Build::sampleSet();
+  testSupport::writeFile(temp.work() / "set.d88", Bytes(set.begin(), set.end() - 1000));
+  Image damaged = d88Build::setDisk(0);
+  damaged.tracks[71][0].r = 9;
+  damaged.tracks[38][4].status = 0xB0;
+  testSupport::writeFile(temp.work() / "damaged.d88", damaged.bytes());
+  Bytes zip = {'P', 'K', 0x03, 0x04};
+  zip.resize(3000, 0x41);
+  testSupport::writeFile(temp.work() / "set.zip", zip);
+  std::vector<std::string> args = {"--json", "set.d88", "missing.d88", "damaged.d88", "set.zip"};
+#ifndef _WIN32
+  // A name that is no UTF-8, with a control character.
+  testSupport::writeFile(temp.work() / "\x01\xFF.d88", smallImage().bytes());
+  args.push_back("\x01\xFF.d88");
+#endif
+  const RunResult result = run(args);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, linesOf({"d88probe: cannot open missing.d88"}));
+  testSupport::writeFile(temp.root() / "probe.json", Bytes(result.out.begin(), result.out.end()));
+  // One line of facts for each file.
+  const std::string script =
+      "import json, sys\n"
+      "files = json.load(open(sys.argv[1]))['files']\n"
+      "for f in files:\n"
+      "    images = f['images']\n"
+      "    print(ascii(f['name']), f['size'], f['kind'], len(images),\n"
+      "          ','.join(d['disk'] + str(d['image']) for d in f['disks']),\n"
+      "          ','.join(n for d in f['disks'] for n in d['not_whole']) or '-',\n"
+      "          images[-1]['offset'] if images else '-',\n"
+      "          images[-1]['missing_bytes'] if images else '-', sep='|')\n"
+      "    for i in images:\n"
+      "        for b in i['files']:\n"
+      "            for s in b['sectors']:\n"
+      "                print(' ', b['name'], s['track'], s['c'], s['h'], s['r'], s['state'],\n"
+      "                      s.get('mark', '-'), sep='|')\n"
+      "    print(' ', f['notes'])\n";
+  testSupport::writeFile(temp.root() / "facts.py", Bytes(script.begin(), script.end()));
+  const std::string command = "python3 \"" + (temp.root() / "facts.py").string() + "\" \"" +
+                              (temp.root() / "probe.json").string() + "\" > \"" +
+                              (temp.root() / "facts.txt").string() + "\"";
+  ASSERT_EQ(std::system(command.c_str()), 0) << result.out;
+  std::vector<std::string> facts = {
+      "'set.d88'|2915816|d88|7|A0,B1,C2,D3,E4,F5,G6|-|2500128|1000",
+      "  ['image 6 runs past the end of the file by 1000 bytes']",
+      "'damaged.d88'|416688|d88|1|A0|MA100,MB102|0|0",
+      " |MA100|71|35|1|1|missing|-",
+      " |MB102|38|19|0|5|marked bad|a data CRC error",
+      "  []",
+      // Read as an image, its size field is "AAAA".
+      "'set.zip'|3000|a zip archive|1||-|0|1094792585",
+      "  ['image 0 runs past the end of the file by 1094792585 bytes']",
+  };
+#ifndef _WIN32
+  facts.push_back("'\\x01\\udcff.d88'|" + std::to_string(smallImage().bytes().size()) +
+                  "|d88|1|H0|-|0|0");
+  facts.push_back("  []");
+#endif
+  EXPECT_EQ(testSupport::readText(temp.root() / "facts.txt"), linesOf(facts));
+}
+
 TEST_F(D88ProbeTest, VersionAndHelp) {
   const RunResult version = run({"--version"});
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out, linesOf({"d88probe " PROJECT_VERSION}));
   const RunResult help = run({"--help"});
   EXPECT_EQ(help.status, 0);
-  EXPECT_EQ(help.out.rfind(linesOf({"Usage: d88probe [--tracks] FILE..."}), 0), 0u);
+  EXPECT_EQ(help.out.rfind(linesOf({"Usage: d88probe [--tracks] [--json] FILE..."}), 0), 0u);
 }
 
 TEST_F(D88ProbeTest, WrongArgumentsAndUnreadableFiles) {
-  const std::string usage = linesOf({"Usage: d88probe [--tracks] FILE..."});
-  const std::vector<std::vector<std::string>> wrong = {
-      {}, {"--tracks"}, {"--list", "a.d88"}, {"--version", "a.d88"}, {"--help", "a.d88"}};
+  const std::string usage = linesOf({"Usage: d88probe [--tracks] [--json] FILE..."});
+  const std::vector<std::vector<std::string>> wrong = {{},
+                                                       {"--tracks"},
+                                                       {"--list", "a.d88"},
+                                                       {"--version", "a.d88"},
+                                                       {"--help", "a.d88"},
+                                                       {"--json"},
+                                                       {"--json", "--tracks"},
+                                                       {"--json", "--json", "a.d88"},
+                                                       {"--tracks", "--list", "a.d88"},
+                                                       {"--json", "--help"}};
   for (const auto& args : wrong) {
     SCOPED_TRACE(args.empty() ? "" : args[0]);
     const RunResult result = run(args);

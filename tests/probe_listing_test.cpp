@@ -21,7 +21,9 @@ TEST(ProbeListingTest, AnInputThatCannotBeReadInFullFailsTheProbe) {
                                       lasting);
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
-    const bool read = listInput("input.d88", source, false);
+    const FileFacts facts = factsOf("input.d88", source, false);
+    printListing(facts, Reader::script);
+    const bool read = checkReadInFull(facts);
     const std::string err = testing::internal::GetCapturedStderr();
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(read, !lasting);

@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
-"""Draws the programs' icon, a floppy disk with a dashed cut line across it, and writes it as
-windows/marlsplit.ico: 16, 24, 32 and 48 pixels as 32-bit bitmaps (what Explorer's small views
-pick) and 256 pixels as PNG. Only the standard library; the same bytes on every run.
+"""Draws the programs' icons and writes them as windows/PROGRAM.ico: for marlsplit a floppy disk
+with a dashed cut line across it, for d88probe the same disk under a magnifying glass. Each holds
+16, 24, 32 and 48 pixels as 32-bit bitmaps (what Explorer's small views pick) and 256 pixels as
+PNG. Only the standard library; the same bytes on every run.
 
-    python3 windows/make-icon.py [OUTPUT.ico]
+    python3 windows/make-icon.py               # both, beside this script
+    python3 windows/make-icon.py PROGRAM OUTPUT.ico
 """
 import struct
 import sys
@@ -19,6 +21,9 @@ SLOT = (40, 46, 56, 255)
 LABEL = (250, 250, 244, 255)
 LABEL_LINE = (150, 160, 176, 255)
 CUT = (226, 74, 36, 255)
+GLASS = (214, 236, 255, 96)
+RIM = (54, 58, 66, 255)
+HANDLE = (92, 60, 36, 255)
 
 
 def inside_rounded(x, y, left, top, right, bottom, radius):
@@ -29,13 +34,8 @@ def inside_rounded(x, y, left, top, right, bottom, radius):
     return (x - cx) ** 2 + (y - cy) ** 2 <= radius ** 2
 
 
-def colour_at(x, y):
-    """The colour of the point (x, y) of the unit square, y downwards."""
-    # The cut: a dashed line from the lower left to the upper right, over everything else.
-    along = (x + (1 - y)) / 2
-    across = abs(x - (1 - y)) / 2 ** 0.5
-    if across < 0.035 and 0.08 < along < 0.92 and (along * 8) % 1 < 0.6:
-        return CUT
+def disk_at(x, y):
+    """The colour of the disk at the point (x, y) of the unit square, y downwards."""
     if not inside_rounded(x, y, 0.06, 0.06, 0.94, 0.94, 0.06):
         return TRANSPARENT
     if not inside_rounded(x, y, 0.10, 0.10, 0.90, 0.90, 0.04):
@@ -52,7 +52,44 @@ def colour_at(x, y):
     return BODY
 
 
-def render(size):
+def marlsplit_at(x, y):
+    """The disk with the cut: a dashed line from the lower left to the upper right, over it."""
+    along = (x + (1 - y)) / 2
+    across = abs(x - (1 - y)) / 2 ** 0.5
+    if across < 0.035 and 0.08 < along < 0.92 and (along * 8) % 1 < 0.6:
+        return CUT
+    return disk_at(x, y)
+
+
+def over(top, bottom):
+    """The colour `top` laid over `bottom`, both (r, g, b, a)."""
+    alpha = top[3] + bottom[3] * (255 - top[3]) / 255
+    if alpha == 0:
+        return TRANSPARENT
+    mixed = [(top[i] * top[3] + bottom[i] * bottom[3] * (255 - top[3]) / 255) / alpha
+             for i in range(3)]
+    return (round(mixed[0]), round(mixed[1]), round(mixed[2]), round(alpha))
+
+
+def d88probe_at(x, y):
+    """The disk under a magnifying glass: a tinted lens in a dark rim, its handle to the lower
+    right."""
+    lens_x, lens_y, lens_radius, rim = 0.50, 0.48, 0.25, 0.06
+    distance = ((x - lens_x) ** 2 + (y - lens_y) ** 2) ** 0.5
+    if distance < lens_radius:
+        return over(GLASS, disk_at(x, y))
+    if distance < lens_radius + rim:
+        return RIM
+    # The handle: a thick stroke along the diagonal from the rim to the corner.
+    start = lens_x + (lens_radius + rim) / 2 ** 0.5 - 0.02
+    along = (x + y) / 2 - start
+    across = abs(x - y - (lens_x - lens_y)) / 2 ** 0.5
+    if across < 0.06 and 0 <= along < 0.96 - start:
+        return HANDLE
+    return disk_at(x, y)
+
+
+def render(size, colour_at):
     """Rows of (r, g, b, a) pixels, top row first, each the mean of 4 x 4 samples."""
     samples = 4
     rows = []
@@ -78,18 +115,18 @@ def render(size):
     return rows
 
 
-def bitmap_entry(size):
+def bitmap_entry(size, colour_at):
     """A 32-bit bitmap as an icon holds it: the header, the rows bottom-up in BGRA order, and
     an AND mask of zeros (the alpha channel says what is transparent)."""
-    rows = render(size)
+    rows = render(size, colour_at)
     header = struct.pack("<IiiHHIIiiII", 40, size, size * 2, 1, 32, 0, 0, 0, 0, 0, 0)
     pixels = b"".join(bytes((b, g, r, a)) for row in reversed(rows) for (r, g, b, a) in row)
     mask_row = ((size + 31) // 32) * 4
     return header + pixels + bytes(mask_row * size)
 
 
-def png_entry(size):
-    rows = render(size)
+def png_entry(size, colour_at):
+    rows = render(size, colour_at)
     raw = b"".join(b"\0" + bytes(channel for pixel in row for channel in pixel) for row in rows)
 
     def chunk(kind, data):
@@ -101,9 +138,9 @@ def png_entry(size):
             chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
 
 
-def icon():
-    entries = [(size, bitmap_entry(size)) for size in (16, 24, 32, 48)]
-    entries.append((256, png_entry(256)))
+def icon(colour_at):
+    entries = [(size, bitmap_entry(size, colour_at)) for size in (16, 24, 32, 48)]
+    entries.append((256, png_entry(256, colour_at)))
     directory = struct.pack("<HHH", 0, 1, len(entries))
     offset = len(directory) + 16 * len(entries)
     images = b""
@@ -114,6 +151,11 @@ def icon():
     return directory + images
 
 
+DRAWINGS = {"marlsplit": marlsplit_at, "d88probe": d88probe_at}
+
 if __name__ == "__main__":
-    output = Path(sys.argv[1]) if len(sys.argv) > 1 else Path(__file__).with_name("marlsplit.ico")
-    output.write_bytes(icon())
+    if len(sys.argv) == 3:
+        Path(sys.argv[2]).write_bytes(icon(DRAWINGS[sys.argv[1]]))
+    else:
+        for program, drawing in DRAWINGS.items():
+            Path(__file__).with_name(program + ".ico").write_bytes(icon(drawing))

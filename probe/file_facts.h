@@ -1,0 +1,76 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "byte_source.h"
+#include "damage.h"
+#include "recognition.h"
+
+// What d88probe finds in one input, gathered in one pass over it: every way of showing it (the
+// listing, the plain verdict, the JSON document) is made from these facts alone.
+
+// A file of a disk of the set, read as marlsplit reads it: the sectors of its run that the
+// image does not give whole or that the dump marks bad, in run order (none when it is whole).
+struct FileOfDisk {
+  std::string name;
+  std::vector<SectorGap> gaps;
+
+  bool whole() const { return gaps.empty(); }
+};
+
+// The records of one track of an image, as --tracks lists them.
+struct TrackRecords {
+  std::int32_t track;
+  std::vector<recognition::SectorId> records;
+};
+
+struct ImageFacts {
+  std::uint32_t offset = 0;  // where the image starts in the input
+  std::uint32_t size = 0;    // its image-size field
+  std::string name;          // Shift_JIS bytes, as the header holds them
+  std::int32_t mediaType = 0;
+  std::int32_t tracksPresent = 0;  // track table entries that are not 0
+  std::int32_t tracksOutside = 0;  // of those, the ones that point outside the image
+  recognition::Reason reason;      // whether it is a disk of the set, or why not
+  std::int64_t bytesMissing = 0;   // what it declares past the end of the input
+  // For an image whose disk-number sector reads a disk with files (A to G): its files in
+  // catalogue order, with the text of the listing
+  // for those not whole and those with sectors marked as deleted data.
+  std::vector<FileOfDisk> files;
+  std::string notWhole;
+  std::string deletedData;
+  // With the tracks asked for: the records of every track present, in track order.
+  std::vector<TrackRecords> tracks;
+
+  bool isDiskOfSet() const { return reason.isRecognised(); }
+  // Whether no track of the image is present: a copy of such an image holds nothing.
+  bool isEmpty() const { return tracksPresent == 0; }
+  std::int32_t filesNotWhole() const;
+};
+
+struct FileFacts {
+  std::string path;  // as given, UTF-8
+  std::int64_t size = 0;
+  // What the input is when it holds no disk of the set and carries an archive's signature
+  // (file_kind.h); null otherwise.
+  const char* archiveKind = nullptr;
+  std::vector<ImageFacts> images;
+  bool withTracks = false;  // whether the records of every track were gathered
+  recognition::ScanNotes notes;
+  // Where images start that lie past the first 2 GiB and are not read; -1 when none do.
+  std::int64_t unreadImagesAt = -1;
+  // Why the input could not be read in full; no error when it was.
+  std::error_code readError;
+
+  bool holdsADisk() const;
+};
+
+// Gathers the facts of `input`, named `path` as given (UTF-8), reading each disk of the set's
+// files as marlsplit reads them; with `withTracks`, also the records of every track.
+FileFacts factsOf(const char* path, ByteSource& input, bool withTracks);
+
+// The letter of the disk an image is recognised as.
+char diskLetterOf(const ImageFacts& image);

@@ -1,0 +1,225 @@
+#include "json_report.h"
+
+#include <cstdio>
+
+#include "disk_set.h"
+#include "listing.h"
+#include "shift_jis.h"
+#include "utf8.h"
+
+namespace jsonReport {
+
+namespace {
+
+// The lone surrogate that stands for a byte that is no character.
+constexpr char32_t strayByteBase = 0xDC00;
+
+std::string unicodeEscape(char32_t unit) {
+  char text[16];  // room for any value, though a unit is at most 0xFFFF
+  std::snprintf(text, sizeof text, "\\u%04X", static_cast<unsigned>(unit));
+  return text;
+}
+
+// A code point inside a JSON string: printable ASCII as it is, the quote and the backslash
+// escaped, anything else as \uXXXX (a surrogate pair above U+FFFF).
+std::string pointInString(char32_t point) {
+  if (point == '"' || point == '\\') {
+    return std::string("\\") + static_cast<char>(point);
+  }
+  if (point >= 0x20 && point < 0x7F) {
+    return std::string(1, static_cast<char>(point));
+  }
+  if (point >= 0x10000) {
+    return unicodeEscape(0xD800 + ((point - 0x10000) >> 10)) +
+           unicodeEscape(0xDC00 + ((point - 0x10000) & 0x3FF));
+  }
+  return unicodeEscape(point);
+}
+
+std::string number(std::int64_t value) {
+  return std::to_string(value);
+}
+
+// The members of an object, "key": value, joined.
+class Members {
+ public:
+  Members& add(const char* key, const std::string& value) {
+    text_ += (text_.empty() ? "\"" : ", \"") + std::string(key) + "\": " + value;
+    return *this;
+  }
+  std::string object() const { return "{" + text_ + "}"; }
+
+ private:
+  std::string text_;
+};
+
+template <typename Item, typename Write>
+std::string arrayOf(const std::vector<Item>& items, Write write) {
+  std::string text;
+  for (const Item& item : items) {
+    text += (text.empty() ? "" : ", ") + write(item);
+  }
+  return "[" + text + "]";
+}
+
+const char* stateName(SectorState state) {
+  switch (state) {
+    case SectorState::whole:
+      return "whole";
+    case SectorState::deletedData:
+      return "deleted data";
+    case SectorState::missing:
+      return "missing";
+    case SectorState::shortData:
+      return "short";
+    case SectorState::unreadable:
+      return "unreadable";
+    case SectorState::markedBad:
+      return "marked bad";
+  }
+  return "";
+}
+
+// A sector of a file that the image does not give whole, or that the dump marks bad, with the
+// ID it is sought by.
+std::string sectorObject(const SectorGap& gap) {
+  const diskSet::SectorAddress at = diskSet::sectorAt(gap.track, gap.sector);
+  Members members;
+  members.add("track", number(at.track))
+      .add("c", number(at.c))
+      .add("h", number(at.h))
+      .add("r", number(at.r))
+      .add("state", quotedUtf8(stateName(gap.state)))
+      .add("bytes_read", number(gap.bytesRead))
+      .add("bytes_asked", number(gap.bytesAsked));
+  if (gap.state == SectorState::markedBad) {
+    members.add("mark", quotedUtf8(markName(gap.status).c_str())).add("status", number(gap.status));
+  }
+  return members.object();
+}
+
+std::string fileObject(const FileOfDisk& file) {
+  return Members()
+      .add("name", quotedUtf8(file.name))
+      .add("whole", file.whole() ? "true" : "false")
+      .add("sectors", arrayOf(file.gaps, sectorObject))
+      .object();
+}
+
+std::string trackObject(const TrackRecords& track) {
+  return Members()
+      .add("track", number(track.track))
+      .add("records", arrayOf(track.records,
+                              [](const recognition::SectorId& id) {
+                                return Members()
+                                    .add("c", number(id.c))
+                                    .add("h", number(id.h))
+                                    .add("r", number(id.r))
+                                    .add("n", number(id.n))
+                                    .object();
+                              }))
+      .object();
+}
+
+std::string letterOrNull(const ImageFacts& image) {
+  return image.isDiskOfSet() ? quotedUtf8(std::string(1, diskLetterOf(image))) : "null";
+}
+
+std::string imageObject(const ImageFacts& image, std::size_t index, bool withTracks) {
+  Members members;
+  members.add("index", number(static_cast<std::int64_t>(index)))
+      .add("offset", number(image.offset))
+      .add("size", number(image.size))
+      .add("name", quotedShiftJis(image.name))
+      .add("media_type", number(image.mediaType))
+      .add("tracks_present", number(image.tracksPresent))
+      .add("tracks_outside", number(image.tracksOutside))
+      .add("missing_bytes", number(image.bytesMissing))
+      .add("disk", letterOrNull(image))
+      .add("not_recognised",
+           image.isDiskOfSet() ? "null" : quotedUtf8(recognition::whyNot(image.reason)))
+      .add("files", arrayOf(image.files, fileObject));
+  if (withTracks) {
+    members.add("tracks", arrayOf(image.tracks, trackObject));
+  }
+  return members.object();
+}
+
+// A disk of the set the input holds: its letter, its image, and which of its files are whole.
+std::string diskObject(const ImageFacts& image, std::size_t index) {
+  std::vector<std::string> whole, notWhole;
+  for (const FileOfDisk& file : image.files) {
+    (file.whole() ? whole : notWhole).push_back(file.name);
+  }
+  return Members()
+      .add("disk", letterOrNull(image))
+      .add("image", number(static_cast<std::int64_t>(index)))
+      .add("whole", arrayOf(whole, quotedUtf8))
+      .add("not_whole", arrayOf(notWhole, quotedUtf8))
+      .object();
+}
+
+// What the input is: a file of D88 images, a file too short for one, or an archive.
+std::string kindOf(const FileFacts& facts) {
+  if (facts.archiveKind != nullptr) {
+    return quotedUtf8(facts.archiveKind);
+  }
+  return quotedUtf8(facts.images.empty() ? "no image" : "d88");
+}
+
+}  // namespace
+
+std::string entryOf(const FileFacts& facts, bool first) {
+  std::string images, disks;
+  for (std::size_t index = 0; index < facts.images.size(); ++index) {
+    const ImageFacts& image = facts.images[index];
+    images += (index == 0 ? "" : ", ") + imageObject(image, index, facts.withTracks);
+    if (image.isDiskOfSet()) {
+      disks += (disks.empty() ? "" : ", ") + diskObject(image, index);
+    }
+  }
+  const std::string object =
+      Members()
+          .add("name", quotedUtf8(facts.path))
+          .add("size", number(facts.size))
+          .add("kind", kindOf(facts))
+          .add("disks", "[" + disks + "]")
+          .add("images", "[" + images + "]")
+          .add("notes", arrayOf(scanNotesInWords(facts), quotedUtf8))
+          .add("read_error", facts.readError
+                                 ? quotedUtf8(facts.readError.default_error_condition().message())
+                                 : "null")
+          .object();
+  return (first ? "\n" : ",\n") + object;
+}
+
+std::string quotedUtf8(const std::string& text) {
+  std::string result = "\"";
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(text.c_str());
+  while (*p != 0) {
+    char32_t point = 0;
+    const std::size_t length = decodeUtf8(p, point);
+    result += pointInString(length > 0 ? point : strayByteBase + *p);
+    p += length > 0 ? length : 1;
+  }
+  return result + "\"";
+}
+
+std::string quotedShiftJis(const std::string& text) {
+  std::string result = "\"";
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const unsigned char byte = static_cast<unsigned char>(text[i]);
+    const unsigned char next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0;
+    if (next != 0 && shiftJis::isDoubleByteCharacter(byte, next)) {
+      result += pointInString(shiftJis::decode(text.substr(i, 2))[0]);
+      ++i;
+    } else if (byte < 0x80 || shiftJis::isSingleByteCharacter(byte)) {
+      result += pointInString(shiftJis::decode(text.substr(i, 1))[0]);
+    } else {
+      result += pointInString(strayByteBase + byte);
+    }
+  }
+  return result + "\"";
+}
+
+}  // namespace jsonReport

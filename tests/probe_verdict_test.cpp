@@ -1,0 +1,164 @@
+// The plain verdict d88probe gives a person first, decided from the facts of a file alone, and
+// who is taken to read Japanese.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "file_facts.h"
+#include "plain_verdict.h"
+#include "platform/console.h"
+#include "shift_jis.h"
+
+namespace {
+
+// An image recognised as disk `number`, with `files` files of which those named in `broken` are
+// not whole.
+ImageFacts disk(std::int32_t number, int files, const std::vector<std::string>& broken = {}) {
+  ImageFacts image;
+  image.size = 416688;
+  image.tracksPresent = 80;
+  image.reason.verdict = recognition::Verdict::recognised;
+  image.reason.number = number;
+  for (int i = 0; i < files; ++i) {
+    image.files.push_back({"F" + std::to_string(i), {}});
+  }
+  for (std::size_t i = 0; i < broken.size(); ++i) {
+    image.files[i].name = broken[i];
+    image.files[i].gaps.push_back({71, 1, 0, 1024, SectorState::missing, 0});
+  }
+  return image;
+}
+
+ImageFacts notADisk() {
+  ImageFacts image;
+  image.reason.verdict = recognition::Verdict::noTrack;
+  return image;
+}
+
+ImageFacts cutOff(ImageFacts image, std::int64_t bytesMissing) {
+  image.bytesMissing = bytesMissing;
+  return image;
+}
+
+FileFacts file(std::vector<ImageFacts> images, const char* archiveKind = nullptr) {
+  FileFacts facts;
+  facts.size = 100;
+  facts.images = std::move(images);
+  facts.archiveKind = archiveKind;
+  return facts;
+}
+
+struct VerdictCase {
+  const char* what;
+  FileFacts facts;
+  std::vector<std::string> english;
+  std::vector<std::string> japanese;  // UTF-8 here; each comes before its English line
+};
+
+const std::vector<VerdictCase>& verdictCases() {
+  static const std::vector<VerdictCase> cases = {
+      {"a whole set",
+       file({disk(0, 10), disk(1, 17), disk(6, 19)}),
+       {"Disks of the set: A, B, G.", "Disk A: all 10 files whole.", "Disk B: all 17 files whole.",
+        "Disk G: all 19 files whole."},
+       {"セットのディスク A, B, G が入っています。",
+        "ディスク A: 10 個のファイルはすべて完全です。",
+        "ディスク B: 17 個のファイルはすべて完全です。",
+        "ディスク G: 19 個のファイルはすべて完全です。"}},
+      {"files not whole, and images that are no disk beside the disks",
+       file({notADisk(), disk(0, 10, {"MA100", "MB102"}), notADisk(), disk(2, 12, {"MA300"})}),
+       {"Disks of the set: A, C.", "Disk A: 2 of 10 files not whole: MA100, MB102.",
+        "Disk C: 1 of 12 files not whole: MA300."},
+       {"セットのディスク A, C が入っています。",
+        "ディスク A: 完全ではないファイルが 2 個あります (全 10 個): MA100, MB102",
+        "ディスク C: 完全ではないファイルが 1 個あります (全 12 個): MA300"}},
+      {"a disk twice, and disk H, which has no files",
+       file({disk(1, 17), disk(7, 0), disk(1, 17, {"MA200"})}),
+       {"Disks of the set: B, H.", "Disk B: all 17 files whole.", "Disk H: no files to cut.",
+        "Disk B: 1 of 17 files not whole: MA200."},
+       {"セットのディスク B, H が入っています。", "ディスク B: 17 個のファイルはすべて完全です。",
+        "ディスク H: 切り出すファイルはありません。",
+        "ディスク B: 完全ではないファイルが 1 個あります (全 17 個): MA200"}},
+      {"a disk cut off",
+       file({disk(0, 10), cutOff(disk(1, 17, {"MB208"}), 250064)}),
+       {"Disks of the set: A, B.", "Disk A: all 10 files whole.",
+        "Disk B: 1 of 17 files not whole: MB208.",
+        "Image 1 is cut off: 250064 of its 416688 bytes are missing; download or copy the file "
+        "again."},
+       {"セットのディスク A, B が入っています。", "ディスク A: 10 個のファイルはすべて完全です。",
+        "ディスク B: 完全ではないファイルが 1 個あります (全 17 個): MB208",
+        "イメージ 1 は途中で切れていて、250064 バイト (全 416688 バイト中) が欠けています。"
+        "もう一度ダウンロードするかコピーしてください。"}},
+      {"images, none a disk, one cut off",
+       file({notADisk(), cutOff(notADisk(), 7)}),
+       {"No disk of the set: the lines of each image below say why.",
+        "Image 1 is cut off: 7 of its 0 bytes are missing; download or copy the file again."},
+       {"このセットのディスクはありません。理由は下の各イメージの行にあります。",
+        "イメージ 1 は途中で切れていて、7 バイト (全 0 バイト中) が欠けています。"
+        "もう一度ダウンロードするかコピーしてください。"}},
+      {"no image",
+       file({}),
+       {"No D88 image: the file's 100 bytes are too few for one."},
+       {"D88 イメージはありません (ファイルは 100 バイトしかありません)。"}},
+      // What a scan makes of an archive is no part of the verdict, a cut-off image included.
+      {"an archive",
+       file({cutOff(notADisk(), 5000)}, "a zip archive"),
+       {"This is a zip archive, no D88 file: extract the .d88 files from it first."},
+       {"書庫か圧縮ファイルです。中の .d88 ファイルを取り出してください。"}},
+  };
+  return cases;
+}
+
+TEST(PlainVerdictTest, SaysInEnglishWhatTheFileHolds) {
+  for (const VerdictCase& c : verdictCases()) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(plainVerdict(c.facts, Reader::person), c.english);
+  }
+}
+
+TEST(PlainVerdictTest, SaysEachSentenceInJapaneseThenEnglish) {
+  for (const VerdictCase& c : verdictCases()) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> expected;
+    for (std::size_t i = 0; i < c.english.size(); ++i) {
+      expected.push_back(c.japanese.at(i));
+      expected.push_back(c.english[i]);
+    }
+    std::vector<std::string> shown;
+    for (const std::string& line : plainVerdict(c.facts, Reader::japanesePerson)) {
+      shown.push_back(shiftJis::toUtf8(line));
+    }
+    EXPECT_EQ(shown, expected);
+  }
+}
+
+TEST(PlainVerdictTest, AScriptGetsNone) {
+  for (const VerdictCase& c : verdictCases()) {
+    SCOPED_TRACE(c.what);
+    EXPECT_TRUE(plainVerdict(c.facts, Reader::script).empty());
+  }
+}
+
+TEST(PlainVerdictTest, AJapaneseLocaleIsOneWhoseNameStartsWithJa) {
+  struct LocaleCase {
+    const char* lcAll;
+    const char* lcMessages;
+    const char* lang;
+    bool japanese;
+  };
+  const std::vector<LocaleCase> cases = {
+      {nullptr, nullptr, "ja_JP.UTF-8", true},        {nullptr, nullptr, "ja", true},
+      {nullptr, nullptr, "ja_JP.eucJP", true},        {"", "", "ja_JP.UTF-8", true},
+      {nullptr, "ja_JP.UTF-8", "C.UTF-8", true},      {"C", nullptr, "ja_JP.UTF-8", false},
+      {nullptr, "en_US.UTF-8", "ja_JP.UTF-8", false}, {nullptr, nullptr, "jam", false},
+      {nullptr, nullptr, "C.UTF-8", false},           {nullptr, nullptr, nullptr, false},
+  };
+  for (const LocaleCase& c : cases) {
+    SCOPED_TRACE(std::string(c.lcAll ? c.lcAll : "-") + " " + (c.lcMessages ? c.lcMessages : "-") +
+                 " " + (c.lang ? c.lang : "-"));
+    EXPECT_EQ(platform::console::localeIsJapanese(c.lcAll, c.lcMessages, c.lang), c.japanese);
+  }
+}
+
+}  // namespace
