@@ -1,11 +1,14 @@
 // d88probe: shows what a D88 file holds, image by image, and whether marlsplit would recognise
 // each image or why not. Every figure comes from the reader's own calls.
-#include <cstring>
+#include <iterator>
+#include <string>
+#include <vector>
 
 #include "console.h"
 #include "file_facts.h"
 #include "json_report.h"
 #include "listing.h"
+#include "options.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/launch.h"
@@ -16,46 +19,45 @@ namespace {
 constexpr char usage[] = "Usage: d88probe [--tracks] [--json] FILE...\n";
 constexpr char help[] =
     "Shows what each D88 file holds, image by image, whether marlsplit recognises each image\n"
-    "as a disk of the set, or why not, and which of its files the image does not hold whole.\n"
-    "--tracks adds the sector IDs of every track; --json writes the same facts as one JSON\n"
-    "document for all the files.\n"
-    "Options: --help, --version.\n";
+    "as a disk of the set, or why not, and which of its files the image does not hold whole;\n"
+    "given several dumps of a disk, whether its files are whole with the dumps combined.\n"
+    "\n"
+    "      --tracks   add the sector IDs of every track\n"
+    "      --json     write the same facts as one JSON document for all the files\n"
+    "  -h, --help     show this help and exit\n"
+    "  -V, --version  show the version and exit\n"
+    "\n"
+    "A FILE whose name begins with '-' is given as ./-FILE, or after '--'.\n";
 
-// What the arguments ask for: the files from `firstFile` on, shown as asked.
+// What the arguments ask for, read as getopt_long reads them, as marlsplit reads its own.
 struct Arguments {
-  enum class Action { probe, help, version, wrong };
-  Action action = Action::wrong;
+  bool help = false;
+  bool version = false;
   bool tracks = false;
   bool json = false;
-  int firstFile = 1;
+  std::vector<const char*> files;
+  std::string mistake;  // empty, or what is wrong, as getopt_long words it
 };
 
-// Only these exact arguments are options: --help or --version alone, or --tracks and --json,
-// each at most once and in either order, before the files. Any other argument is a file name,
-// "./--help" included, but one that starts with "--" right after the options is a mistake.
 Arguments argumentsOf(int argc, char* argv[]) {
+  enum Row : std::size_t { tracks, json, help, version };
+  static constexpr options::Option table[] = {
+      {0, "tracks", false}, {0, "json", false}, {'h', "help", false}, {'V', "version", false}};
+  const std::size_t count = argc > 1 ? static_cast<std::size_t>(argc - 1) : 0;
+  const options::CommandLine line = options::read(argv + 1, count, table, std::size(table));
   Arguments arguments;
-  if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
-    arguments.action = Arguments::Action::help;
-    return arguments;
+  for (const options::Given& given : line.given) {
+    arguments.tracks = arguments.tracks || given.row == tracks;
+    arguments.json = arguments.json || given.row == json;
+    arguments.help = arguments.help || given.row == help;
+    arguments.version = arguments.version || given.row == version;
   }
-  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-    arguments.action = Arguments::Action::version;
-    return arguments;
+  arguments.files = line.operands;
+  arguments.mistake = line.mistake;
+  if (arguments.mistake.empty() && arguments.files.empty() && argc > 1 && !arguments.help &&
+      !arguments.version) {
+    arguments.mistake = "missing file operand";
   }
-  int next = 1;
-  for (; next < argc; ++next) {
-    if (!arguments.tracks && std::strcmp(argv[next], "--tracks") == 0) {
-      arguments.tracks = true;
-    } else if (!arguments.json && std::strcmp(argv[next], "--json") == 0) {
-      arguments.json = true;
-    } else {
-      break;
-    }
-  }
-  arguments.firstFile = next;
-  const bool filesFollow = next < argc && std::strncmp(argv[next], "--", 2) != 0;
-  arguments.action = filesFollow ? Arguments::Action::probe : Arguments::Action::wrong;
   return arguments;
 }
 
@@ -71,20 +73,22 @@ Reader readerOf(bool ownWindow) {
 
 // Probes each file in turn, as a listing or as entries of the JSON document; false when any
 // cannot be opened or read in full.
-bool probeFiles(const Arguments& arguments, int argc, char* argv[], Reader reader) {
+bool probeFiles(const Arguments& arguments, Reader reader) {
   if (arguments.json) {
     console::outUtf8(jsonReport::opening);
   }
   bool allWell = true;
   bool first = true;
-  for (int i = arguments.firstFile; i < argc; ++i) {
+  for (const char* path : arguments.files) {
     platform::FileSource input;
-    if (input.open(argv[i])) {
-      console::errf("d88probe: cannot open %s\n", escaped(argv[i]).c_str());
+    const std::error_code error = input.open(path);
+    if (error) {
+      console::errf("d88probe: cannot open %s: %s\n", escaped(path).c_str(),
+                    error.default_error_condition().message().c_str());
       allWell = false;
       continue;
     }
-    const FileFacts facts = factsOf(argv[i], input, arguments.tracks);
+    const FileFacts facts = factsOf(path, input, arguments.tracks);
     if (arguments.json) {
       console::outUtf8(jsonReport::entryOf(facts, first).c_str());
       first = false;
@@ -100,26 +104,28 @@ bool probeFiles(const Arguments& arguments, int argc, char* argv[], Reader reade
 }
 
 int probe(int argc, char* argv[], bool ownWindow) {
-  const Arguments arguments = argumentsOf(argc, argv);
-  switch (arguments.action) {
-    case Arguments::Action::help:
-      console::out(usage);
-      console::out(help);
-      break;
-    case Arguments::Action::version:
-      console::outf("d88probe %s\n", marlsplitVersion);
-      break;
-    case Arguments::Action::wrong:
-      console::err(usage);
-      // A double-click without a file: what to do instead.
-      if (ownWindow && argc < 2) {
-        launch::hintToDropAFile(argv[0]);
-      }
-      return 1;
-    case Arguments::Action::probe: {
-      const bool allWell = probeFiles(arguments, argc, argv, readerOf(ownWindow));
-      return console::finish("d88probe") && allWell ? 0 : 1;
+  // With no argument at all, the usage alone, and for a double-click what to do instead.
+  if (argc < 2) {
+    console::err(usage);
+    if (ownWindow) {
+      launch::hintToDropAFile(argv[0]);
     }
+    return 1;
+  }
+  const Arguments arguments = argumentsOf(argc, argv);
+  if (!arguments.mistake.empty()) {
+    console::errf("d88probe: %s\n", arguments.mistake.c_str());
+    console::err(usage);
+    return 1;
+  }
+  if (arguments.help) {
+    console::out(usage);
+    console::out(help);
+  } else if (arguments.version) {
+    console::outf("d88probe %s\n", marlsplitVersion);
+  } else {
+    const bool allWell = probeFiles(arguments, readerOf(ownWindow));
+    return console::finish("d88probe") && allWell ? 0 : 1;
   }
   return console::finish("d88probe") ? 0 : 1;
 }

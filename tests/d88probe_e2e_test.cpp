@@ -395,7 +395,8 @@ TEST_F(D88ProbeTest, WritesOneJsonDocumentForAllFiles) {
 #endif
   const RunResult result = run(args);
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err, linesOf({"d88probe: cannot open missing.d88"}));
+  EXPECT_EQ(result.err,
+            linesOf({"d88probe: cannot open missing.d88: " + std::string(std::strerror(ENOENT))}));
   testSupport::writeFile(temp.root() / "probe.json", Bytes(result.out.begin(), result.out.end()));
   // One line of facts for each file.
   const std::string script =
@@ -442,34 +443,47 @@ TEST_F(D88ProbeTest, VersionAndHelp) {
   const RunResult version = run({"--version"});
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out, linesOf({"d88probe " PROJECT_VERSION}));
-  const RunResult help = run({"--help"});
-  EXPECT_EQ(help.status, 0);
-  EXPECT_EQ(help.out.rfind(linesOf({"Usage: d88probe [--tracks] [--json] FILE..."}), 0), 0u);
+  for (const char* asked : {"--help", "-h", "--he"}) {
+    SCOPED_TRACE(asked);
+    const RunResult help = run({asked, "a.d88"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.rfind(linesOf({"Usage: d88probe [--tracks] [--json] FILE..."}), 0), 0u);
+    for (const char* option : {"--tracks", "--json", "-h, --help", "-V, --version", "./-FILE"}) {
+      EXPECT_NE(help.out.find(option), std::string::npos) << option;
+    }
+  }
+  EXPECT_EQ(run({"-V"}).out, version.out);
+  // A file named like an option is reached after "--".
+  testSupport::writeFile(temp.work() / "--json", smallImage().bytes());
+  const RunResult file = run({"--", "--json"});
+  EXPECT_EQ(file.status, 0);
+  EXPECT_EQ(file.out.rfind("file: \"--json\"", 0), 0u) << file.out;
 }
 
+// Options are read as getopt_long reads them, as marlsplit reads its own; a mistake is named
+// and nothing is probed.
 TEST_F(D88ProbeTest, WrongArgumentsAndUnreadableFiles) {
   const std::string usage = linesOf({"Usage: d88probe [--tracks] [--json] FILE..."});
-  const std::vector<std::vector<std::string>> wrong = {{},
-                                                       {"--tracks"},
-                                                       {"--list", "a.d88"},
-                                                       {"--version", "a.d88"},
-                                                       {"--help", "a.d88"},
-                                                       {"--json"},
-                                                       {"--json", "--tracks"},
-                                                       {"--json", "--json", "a.d88"},
-                                                       {"--tracks", "--list", "a.d88"},
-                                                       {"--json", "--help"}};
-  for (const auto& args : wrong) {
+  const std::vector<std::pair<std::vector<std::string>, std::string>> wrong = {
+      {{}, ""},
+      {{"--tracks"}, "missing file operand"},
+      {{"--list", "a.d88"}, "unrecognized option '--list'"},
+      {{"a.d88", "-x"}, "invalid option -- 'x'"},
+      {{"--json=yes", "a.d88"}, "option '--json' doesn't allow an argument"},
+      {{"--json", "--tracks"}, "missing file operand"},
+      {{"--tracks", "--list", "a.d88"}, "unrecognized option '--list'"}};
+  for (const auto& [args, mistake] : wrong) {
     SCOPED_TRACE(args.empty() ? "" : args[0]);
     const RunResult result = run(args);
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, usage);
+    EXPECT_EQ(result.err, (mistake.empty() ? "" : linesOf({"d88probe: " + mistake})) + usage);
   }
   const RunResult missing = run({"missing.d88"});
   EXPECT_EQ(missing.status, 1);
   EXPECT_EQ(missing.out, "");
-  EXPECT_EQ(missing.err, linesOf({"d88probe: cannot open missing.d88"}));
+  EXPECT_EQ(missing.err,
+            linesOf({"d88probe: cannot open missing.d88: " + std::string(std::strerror(ENOENT))}));
 }
 
 TEST_F(D88ProbeTest, SeveralFilesAreProbedInTurn) {
@@ -478,7 +492,8 @@ TEST_F(D88ProbeTest, SeveralFilesAreProbedInTurn) {
   ASSERT_EQ(one.status, 0);
   const RunResult several = run({"--tracks", "h.d88", "missing.d88", "h.d88"});
   EXPECT_EQ(several.status, 1);
-  EXPECT_EQ(several.err, linesOf({"d88probe: cannot open missing.d88"}));
+  EXPECT_EQ(several.err,
+            linesOf({"d88probe: cannot open missing.d88: " + std::string(std::strerror(ENOENT))}));
   const RunResult tracks = run({"--tracks", "h.d88"});
   EXPECT_EQ(several.out, tracks.out + tracks.out);
 }
