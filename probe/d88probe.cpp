@@ -71,14 +71,25 @@ Reader readerOf(bool ownWindow) {
                                                              : Reader::person;
 }
 
-// Probes each file in turn, as a listing or as entries of the JSON document; false when any
-// cannot be opened or read in full.
+// Whether the run ends with a verdict on its disks with their dumps combined: it probes several
+// files, or a disk has several dumps.
+bool worthCombining(const std::vector<FileFacts>& probed, const std::vector<CombinedDisk>& disks) {
+  bool severalDumps = false;
+  for (const CombinedDisk& disk : disks) {
+    severalDumps = severalDumps || disk.images > 1;
+  }
+  return !disks.empty() && (probed.size() > 1 || severalDumps);
+}
+
+// Probes each file in turn, as a listing or as entries of the JSON document, then gives the
+// verdict on the disks of them all with their dumps combined; false when any file cannot be
+// opened or read in full.
 bool probeFiles(const Arguments& arguments, Reader reader) {
   if (arguments.json) {
     console::outUtf8(jsonReport::opening);
   }
   bool allWell = true;
-  bool first = true;
+  std::vector<FileFacts> probed;
   for (const char* path : arguments.files) {
     platform::FileSource input;
     const std::error_code error = input.open(path);
@@ -88,17 +99,21 @@ bool probeFiles(const Arguments& arguments, Reader reader) {
       allWell = false;
       continue;
     }
-    const FileFacts facts = factsOf(path, input, arguments.tracks);
+    probed.push_back(factsOf(path, input, arguments.tracks));
     if (arguments.json) {
-      console::outUtf8(jsonReport::entryOf(facts, first).c_str());
-      first = false;
+      console::outUtf8(jsonReport::entryOf(probed.back(), probed.size() == 1).c_str());
     } else {
-      printListing(facts, reader);
+      printListing(probed.back(), reader);
     }
-    allWell = checkReadInFull(facts) && allWell;
+    allWell = checkReadInFull(probed.back()) && allWell;
   }
+  const std::vector<CombinedDisk> disks = combinedDisks(probed);
   if (arguments.json) {
-    console::outUtf8(jsonReport::closing);
+    console::outUtf8(jsonReport::closingOf(disks).c_str());
+  } else if (worthCombining(probed, disks)) {
+    for (const std::string& line : combinedVerdict(disks, reader)) {
+      console::out((line + "\n").c_str());
+    }
   }
   return allWell;
 }

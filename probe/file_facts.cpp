@@ -114,3 +114,74 @@ FileFacts factsOf(const char* path, ByteSource& input, bool withTracks) {
 char diskLetterOf(const ImageFacts& image) {
   return diskSet::diskLetter(image.reason.number);
 }
+
+namespace {
+
+bool sameSector(const SectorGap& a, const SectorGap& b) {
+  return a.track == b.track && a.sector == b.sector;
+}
+
+// Whether file `row` of an earlier dump `image` gave the sector of `gap` good: it is no gap
+// of that file there.
+bool gaveGood(const ImageFacts& image, std::size_t row, const SectorGap& gap) {
+  for (const SectorGap& lacking : image.files[row].gaps) {
+    if (sameSector(lacking, gap)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Disk `number` from its dumps, in run order, the last one last.
+CombinedDisk combined(std::int32_t number, const std::vector<const ImageFacts*>& dumps) {
+  CombinedDisk disk;
+  disk.number = number;
+  disk.images = static_cast<std::int32_t>(dumps.size());
+  const ImageFacts& last = *dumps.back();
+  for (std::size_t row = 0; row < last.files.size(); ++row) {
+    FileOfDisk file{last.files[row].name, {}};
+    for (const SectorGap& gap : last.files[row].gaps) {
+      bool given = false;
+      for (std::size_t earlier = 0; earlier + 1 < dumps.size() && !given; ++earlier) {
+        given = gaveGood(*dumps[earlier], row, gap);
+      }
+      if (!given) {
+        file.gaps.push_back(gap);
+      }
+    }
+    disk.files.push_back(std::move(file));
+  }
+  return disk;
+}
+
+}  // namespace
+
+std::int32_t CombinedDisk::filesNotWhole() const {
+  std::int32_t count = 0;
+  for (const FileOfDisk& file : files) {
+    count += file.whole() ? 0 : 1;
+  }
+  return count;
+}
+
+std::vector<CombinedDisk> combinedDisks(const std::vector<FileFacts>& inputs) {
+  std::vector<std::int32_t> order;
+  std::vector<const ImageFacts*> dumps[diskSet::highestCutDisk + 1];
+  for (const FileFacts& input : inputs) {
+    for (const ImageFacts& image : input.images) {
+      const std::int32_t number = image.reason.number;
+      if (!image.isDiskOfSet() || number > diskSet::highestCutDisk || image.files.empty()) {
+        continue;
+      }
+      if (dumps[number].empty()) {
+        order.push_back(number);
+      }
+      dumps[number].push_back(&image);
+    }
+  }
+  std::vector<CombinedDisk> disks;
+  for (const std::int32_t number : order) {
+    disks.push_back(combined(number, dumps[number]));
+  }
+  return disks;
+}

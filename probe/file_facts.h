@@ -72,5 +72,20 @@ struct FileFacts {
 // files as marlsplit reads them; with `withTracks`, also the records of every track.
 FileFacts factsOf(const char* path, ByteSource& input, bool withTracks);
 
+// A disk of the set as the dumps of it in a run give it combined, as marlsplit combines them:
+// each file from the last image of the disk, a sector that image lacks taken from an earlier
+// one that gave it good. Each file keeps only the sectors no image gave good.
+struct CombinedDisk {
+  std::int32_t number = 0;
+  std::int32_t images = 0;  // the dumps of the disk in the run
+  std::vector<FileOfDisk> files;
+
+  std::int32_t filesNotWhole() const;
+};
+
+// The disks with files of all the inputs of a run, in the order first met, their dumps
+// combined. Only images recognised as disks of the set count.
+std::vector<CombinedDisk> combinedDisks(const std::vector<FileFacts>& inputs);
+
 // The letter of the disk an image is recognised as.
 char diskLetterOf(const ImageFacts& image);

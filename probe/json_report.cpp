@@ -193,6 +193,17 @@ std::string entryOf(const FileFacts& facts, bool first) {
   return (first ? "\n" : ",\n") + object;
 }
 
+std::string closingOf(const std::vector<CombinedDisk>& disks) {
+  const std::string combined = arrayOf(disks, [](const CombinedDisk& disk) {
+    return Members()
+        .add("disk", quotedUtf8(std::string(1, diskSet::diskLetter(disk.number))))
+        .add("dumps", number(disk.images))
+        .add("files", arrayOf(disk.files, fileObject))
+        .object();
+  });
+  return "\n], \"combined\": " + combined + "}\n";
+}
+
 std::string quotedUtf8(const std::string& text) {
   std::string result = "\"";
   const unsigned char* p = reinterpret_cast<const unsigned char*>(text.c_str());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "file_facts.h"
 
@@ -11,10 +12,11 @@
 // Python's "surrogateescape" decodes such a byte to.
 namespace jsonReport {
 
-// The document is the opening, the entry of each input in turn, then the closing: one line for
-// each input.
+// The document is the opening, the entry of each input in turn, then the closing, which holds
+// the disks of all the inputs with their dumps combined: one line for each input, and one for
+// the combined disks.
 inline constexpr char opening[] = "{\"files\": [";
-inline constexpr char closing[] = "\n]}\n";
+std::string closingOf(const std::vector<CombinedDisk>& disks);
 
 // The entry of one input: a line of its own holding its object, after a comma unless it is the
 // first.

@@ -3,6 +3,9 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "damage.h"
+#include "disk_set.h"
+
 namespace {
 
 // Each sentence in Japanese (Shift_JIS) and in English, as printf formats.
@@ -73,6 +76,23 @@ constexpr Sentence cutOff = {
     "\x88\xEA\x93\x78\x83\x5F\x83\x45\x83\x93\x83\x8D\x81\x5B\x83\x68\x82\xB7\x82\xE9\x82\xA9\x83"
     "\x52\x83\x73\x81\x5B\x82\xB5\x82\xC4\x82\xAD\x82\xBE\x82\xB3\x82\xA2\x81\x42",
     "Image %d is cut off: %lld of its %lld bytes are missing; download or copy the file again."};
+
+// A disk whose files are whole with its dumps combined: its letter, how many dumps and its
+// number of files: "Disk A, with its N dumps combined: all M files are whole."
+constexpr Sentence allWholeCombined = {
+    "\x83\x66\x83\x42\x83X\x83N %c\x81i\x83_\x83\x93\x83v %d \x8C\xC2\x82\xF0\x8D\x87\x82\xED"
+    "\x82\xB9\x82\xC4\x81j: %d \x8C\xC2\x82\xCC\x83t\x83@\x83\x43\x83\x8B\x82\xCD\x82\xB7\x82"
+    "\xD7\x82\xC4\x8A\xAE\x91S\x82\xC5\x82\xB7\x81\x42",
+    "Disk %c, all its dumps (%d) combined: all %d files whole."};
+
+// A disk with files not whole even with its dumps combined: its letter, how many dumps, how
+// many files are not whole, its number of files, and those files with the sectors no dump
+// gave: "Disk A, with its N dumps combined: M files are not whole (of K): FILES".
+constexpr Sentence notWholeCombined = {
+    "\x83\x66\x83\x42\x83X\x83N %c\x81i\x83_\x83\x93\x83v %d \x8C\xC2\x82\xF0\x8D\x87\x82\xED"
+    "\x82\xB9\x82\xC4\x81j: \x8A\xAE\x91S\x82\xC5\x82\xCD\x82\xC8\x82\xA2\x83t\x83@\x83\x43"
+    "\x83\x8B\x82\xAA %d \x8C\xC2\x82\xA0\x82\xE8\x82\xDC\x82\xB7 (\x91S %d \x8C\xC2): %s",
+    "Disk %c, all its dumps (%d) combined: %d of %d files not whole: %s."};
 
 std::string formatted(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
@@ -148,6 +168,23 @@ void addDisk(Verdict& verdict, const ImageFacts& image) {
   }
 }
 
+// The files of a combined disk that are not whole, each with the sectors no dump gave:
+// "MA100 (track 71 sector 1 missing)".
+std::string filesNotWholeInWords(const CombinedDisk& disk) {
+  std::string text;
+  for (const FileOfDisk& file : disk.files) {
+    if (file.whole()) {
+      continue;
+    }
+    CutDamage damage;
+    for (const SectorGap& gap : file.gaps) {
+      damage.note(gap);
+    }
+    text += (text.empty() ? "" : ", ") + file.name + " (" + describeDamage(damage) + ")";
+  }
+  return text;
+}
+
 void addCutOff(Verdict& verdict, const FileFacts& facts) {
   for (std::size_t index = 0; index < facts.images.size(); ++index) {
     const ImageFacts& image = facts.images[index];
@@ -181,6 +218,21 @@ std::vector<std::string> plainVerdict(const FileFacts& facts, Reader reader) {
   }
   if (facts.archiveKind == nullptr) {
     addCutOff(verdict, facts);
+  }
+  return verdict.lines();
+}
+
+std::vector<std::string> combinedVerdict(const std::vector<CombinedDisk>& disks, Reader reader) {
+  Verdict verdict(reader);
+  for (const CombinedDisk& disk : disks) {
+    const char letter = diskSet::diskLetter(disk.number);
+    const int files = static_cast<int>(disk.files.size());
+    if (disk.filesNotWhole() == 0) {
+      verdict.add(allWholeCombined, letter, disk.images, files);
+    } else {
+      verdict.add(notWholeCombined, letter, disk.images, disk.filesNotWhole(), files,
+                  filesNotWholeInWords(disk).c_str());
+    }
   }
   return verdict.lines();
 }

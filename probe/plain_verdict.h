@@ -15,3 +15,9 @@ enum class Reader { script, person, japanesePerson };
 // images are cut off. For a reader of Japanese each sentence comes in Japanese (Shift_JIS), then
 // in English. A script gets no lines.
 std::vector<std::string> plainVerdict(const FileFacts& facts, Reader reader);
+
+// The verdict on each disk of a run with its dumps combined, one sentence a line: "Disk A, 2
+// dumps combined: all 10 files whole." or "...: 1 of 10 files not whole: MA100 (track 71 sector
+// 1 missing)." naming the sectors no dump gave good. In Japanese then English for a reader of
+// Japanese; in English for any other reader, a script too.
+std::vector<std::string> combinedVerdict(const std::vector<CombinedDisk>& disks, Reader reader);

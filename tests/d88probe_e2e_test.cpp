@@ -1,6 +1,7 @@
 // Runs the built d88probe on images made for each case and checks what it prints.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -185,6 +186,7 @@ TEST_F(D88ProbeTest, APersonGetsAPlainVerdictFirst) {
     const char* what;
     const char* lang;
     std::vector<std::vector<std::string>> verdicts;  // of each file
+    std::vector<std::string> combined;               // of the disks of all the files, at the end
   };
   const std::vector<PersonCase> cases = {
       {"an English reader",
@@ -193,7 +195,9 @@ TEST_F(D88ProbeTest, APersonGetsAPlainVerdictFirst) {
          "Image 2 is cut off: 250064 of its 416688 bytes are missing; download or copy the file "
          "again."},
         {"Disks of the set: A.", "Disk A: 1 of 10 files not whole: MA100."},
-        {"No D88 image: the file's 100 bytes are too few for one."}}},
+        {"No D88 image: the file's 100 bytes are too few for one."}},
+       {"Disk A, all its dumps (2) combined: all 10 files whole.",
+        "Disk B, all its dumps (1) combined: all 17 files whole."}},
       {"a Japanese reader",
        "LANG=ja_JP.UTF-8",
        {{"セットのディスク A, B が入っています。", "Disks of the set: A, B.",
@@ -207,7 +211,11 @@ TEST_F(D88ProbeTest, APersonGetsAPlainVerdictFirst) {
          "ディスク A: 完全ではないファイルが 1 個あります (全 10 個): MA100",
          "Disk A: 1 of 10 files not whole: MA100."},
         {"D88 イメージはありません (ファイルは 100 バイトしかありません)。",
-         "No D88 image: the file's 100 bytes are too few for one."}}},
+         "No D88 image: the file's 100 bytes are too few for one."}},
+       {"ディスク A（ダンプ 2 個を合わせて）: 10 個のファイルはすべて完全です。",
+        "Disk A, all its dumps (2) combined: all 10 files whole.",
+        "ディスク B（ダンプ 1 個を合わせて）: 17 個のファイルはすべて完全です。",
+        "Disk B, all its dumps (1) combined: all 17 files whole."}},
   };
   const RunResult piped = run(files);
   EXPECT_EQ(piped.status, 0);
@@ -224,8 +232,12 @@ TEST_F(D88ProbeTest, APersonGetsAPlainVerdictFirst) {
         expected += line + "\n";
       }
       const std::size_t from = piped.out.find("file: \"" + files[i] + "\"");
-      const std::size_t to = piped.out.find("file: \"", from + 1);
+      const std::size_t to =
+          std::min(piped.out.find("file: \"", from + 1), piped.out.find("Disk A, all its dumps"));
       expected += piped.out.substr(from, to - from);
+    }
+    for (const std::string& line : c.combined) {
+      expected += line + "\n";
     }
     // A terminal ends each line in CR LF.
     std::string onTerminal;

@@ -162,3 +162,71 @@ TEST(PlainVerdictTest, AJapaneseLocaleIsOneWhoseNameStartsWithJa) {
 }
 
 }  // namespace
+
+namespace {
+
+// Disk A with one file, MA100, lacking the sectors of track 71 listed: missing, or marked bad.
+ImageFacts diskA(const std::vector<int>& missing, const std::vector<int>& marked = {}) {
+  ImageFacts image = disk(0, 1);
+  image.files[0].name = "MA100";
+  for (const int r : missing) {
+    image.files[0].gaps.push_back({71, r, 0, 1024, SectorState::missing, 0});
+  }
+  for (const int r : marked) {
+    image.files[0].gaps.push_back({71, r, 1024, 1024, SectorState::markedBad, 0xB0});
+  }
+  return image;
+}
+
+}  // namespace
+
+// The dumps of a disk in a run combine as marlsplit combines them: a file is whole when each
+// sector its last dump lacks was given good by an earlier one, and names only the sectors no
+// dump gave.
+TEST(CombinedVerdictTest, DumpsOfADiskCombine) {
+  struct CombineCase {
+    const char* what;
+    std::vector<FileFacts> inputs;
+    std::vector<std::string> verdict;
+  };
+  const std::string whole = "Disk A, all its dumps (2) combined: all 1 files whole.";
+  const std::vector<CombineCase> cases = {
+      {"two files, each dump lacking another sector",
+       {file({diskA({1})}), file({diskA({3})})},
+       {whole}},
+      {"one file holding both dumps", {file({diskA({1}), diskA({3})})}, {whole}},
+      {"a sector marked bad after a good copy",
+       {file({diskA({})}), file({diskA({}, {1})})},
+       {whole}},
+      {"a sector no dump holds",
+       {file({diskA({1, 3})}), file({diskA({1})})},
+       {"Disk A, all its dumps (2) combined: 1 of 1 files not whole: MA100 (track 71 sector 1 "
+        "missing)."}},
+      {"a copy marked bad is no good copy",
+       {file({diskA({}, {1})}), file({diskA({1})})},
+       {"Disk A, all its dumps (2) combined: 1 of 1 files not whole: MA100 (track 71 sector 1 "
+        "missing)."}},
+      {"three dumps: any earlier one may give the sector",
+       {file({diskA({1}), diskA({}), diskA({1})})},
+       {"Disk A, all its dumps (3) combined: all 1 files whole."}},
+      {"an image that is no disk of the set gives nothing",
+       {file({diskA({3}), notADisk()}), file({diskA({1})})},
+       {"Disk A, all its dumps (2) combined: all 1 files whole."}},
+      {"the last dump of each disk decides, in the order first met",
+       {file({disk(1, 2), diskA({1})}), file({disk(1, 2, {"MB100"})})},
+       {"Disk B, all its dumps (2) combined: all 2 files whole.",
+        "Disk A, all its dumps (1) combined: 1 of 1 files not whole: MA100 (track 71 sector 1 "
+        "missing)."}},
+  };
+  for (const CombineCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(combinedVerdict(combinedDisks(c.inputs), Reader::script), c.verdict);
+  }
+  // A reader of Japanese gets each sentence in Japanese first.
+  const std::vector<std::string> japanese =
+      combinedVerdict(combinedDisks(cases[0].inputs), Reader::japanesePerson);
+  ASSERT_EQ(japanese.size(), 2u);
+  EXPECT_EQ(shiftJis::toUtf8(japanese[0]),
+            "ディスク A（ダンプ 2 個を合わせて）: 1 個のファイルはすべて完全です。");
+  EXPECT_EQ(japanese[1], whole);
+}
