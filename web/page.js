@@ -1,7 +1,8 @@
-// The page: takes D88 files from the file input or dropped anywhere, has its worker cut each in
-// turn with the program's own code (compiled to WebAssembly) into one set of files, and shows
-// the result first: each input with the disks found in it, the zip of every file, the files by
-// disk, then the program's lines on demand. Nothing leaves the page.
+// The page: takes D88 files, or zips of them, from the file input or dropped anywhere, has its
+// worker cut each in turn with the program's own code (compiled to WebAssembly) into one set of
+// files (a zip's disk images in the zip's place), says plainly when a file is cut off or is no
+// D88 file, and shows the result first: each input with the disks found in it, the zip of every
+// file, the files by disk, then the program's lines on demand. Nothing leaves the page.
 (function () {
   "use strict";
 
@@ -17,7 +18,7 @@
   const texts = {
     en: {
       intro: "Cuts the data files out of D88 images of the seven-disk set (disks A to G), " +
-        "as the marlsplit program does. Give it one or more .d88 files.",
+        "as the marlsplit program does. Give it one or more .d88 files, or a zip of them.",
       choose: "Choose .d88 files",
       drop: "or drop them anywhere on this page.",
       results: "Result",
@@ -26,6 +27,7 @@
       loading: "Loading…",
       ready: "Ready.",
       working: (name) => `Cutting ${name}…`,
+      opening: (name) => `Opening ${name}…`,
       progress: (name, image, count, disk) =>
         `Cutting ${name}: image ${image + 1} of ${count}` +
         (disk >= 0 ? `, disk ${letter(disk)}…` : "…"),
@@ -76,6 +78,14 @@
       readError: (name, why) => `${name} could not be read in places (${why}); ` +
         "the files cut from it hold zeros where it could not be read.",
       cutFailed: (name, why) => `${name} could not be cut: ${why}`,
+      archive: (name, kind) => `${name} is ${kind.words}: extract the .d88 files from it first.`,
+      zipUnreadable: (name, why) => `${name} is a zip archive this page cannot open (${why}): ` +
+        "extract the .d88 files from it first.",
+      zipWithoutImage: (name) => `${name} is a zip archive that holds no .d88 or .d77 file.`,
+      noImageAtAll: (name) => `${name} holds no D88 image: choose the .d88 files of the set.`,
+      cutOff: (name, image, missing, size) => `${name} is cut off, as a download that stopped ` +
+        `leaves a file: ${missing} of the ${size} bytes of image ${image} are missing. ` +
+        "Download or copy it again.",
       zipFailed: (why) => `The zip could not be made: ${why}`,
       moduleFailed: (why) => `The page could not start its cutter: ${why}`,
       failed: (why) => `Something went wrong: ${why}`,
@@ -83,7 +93,7 @@
     },
     ja: {
       intro: "7 枚組のディスク (A〜G) の D88 イメージから、marlsplit プログラムと同じように" +
-        "データファイルを切り出します。.d88 ファイルを 1 つ以上選んでください。",
+        "データファイルを切り出します。.d88 ファイル (またはそれを入れた zip) を 1 つ以上選んでください。",
       choose: ".d88 ファイルを選ぶ",
       drop: "またはこのページのどこかにドロップしてください。",
       results: "結果",
@@ -92,6 +102,7 @@
       loading: "読み込み中…",
       ready: "準備ができました。",
       working: (name) => `${name} を切り出しています…`,
+      opening: (name) => `${name} を開いています…`,
       progress: (name, image, count, disk) =>
         `${name} を切り出しています: イメージ ${image + 1} / ${count}` +
         (disk >= 0 ? ` (ディスク ${letter(disk)})…` : "…"),
@@ -145,6 +156,15 @@
       readError: (name, why) => `${name} の一部を読めませんでした (${why})。` +
         "切り出したファイルの、読めなかった部分は 0 になっています。",
       cutFailed: (name, why) => `${name} を切り出せませんでした: ${why}`,
+      archive: (name, kind) => `${name} は ${kind.format} 形式の${kind.compressed ? "圧縮ファイル" : "書庫"}です。` +
+        "中の .d88 ファイルを取り出してから選んでください。",
+      zipUnreadable: (name, why) => `${name} は zip 書庫ですが、このページでは開けません (${why})。` +
+        "中の .d88 ファイルを取り出してから選んでください。",
+      zipWithoutImage: (name) => `${name} は zip 書庫ですが、.d88 や .d77 のファイルが入っていません。`,
+      noImageAtAll: (name) => `${name} には D88 イメージが入っていません。このセットの .d88 ファイルを選んでください。`,
+      cutOff: (name, image, missing, size) => `${name} は途中で切れています (イメージ ${image} の ` +
+        `${size} バイトのうち ${missing} バイトがありません)。ダウンロードが途中で止まるとこうなります。` +
+        "もう一度ダウンロードするかコピーしてください。",
       zipFailed: (why) => `zip を作れませんでした: ${why}`,
       moduleFailed: (why) => `切り出し機能を開始できませんでした: ${why}`,
       failed: (why) => `エラーが発生しました: ${why}`,
@@ -444,8 +464,122 @@
     element("results").hidden = false;
   }
 
+  // What archiveKindOf (file_kind.h) made of a file that holds no disk: its words, "a zip
+  // archive", "an LZH archive", "a gzip file"; the format they name, their second word; and
+  // whether it is one compressed file rather than an archive of several. Null for any other file.
+  function archiveOf(result) {
+    if (!result.archive) {
+      return null;
+    }
+    const [, format, noun] = result.archive.split(" ");
+    return { words: result.archive, format, compressed: noun === "file" };
+  }
+
+  function addInput(name) {
+    const input = { name, disks: [], names: new Set(), explanation: null };
+    inputs.push(input);
+    return input;
+  }
+
+  // Says plainly when a file holds no image at all, and when an image of it runs past its end, as
+  // a download that stopped leaves a file (one line for each such image, as the program says it).
+  function tellShape(name, result) {
+    if (result.notes.imageCount === 0) {
+      showError(text.noImageAtAll(name));
+    }
+    result.images.forEach((image, index) => {
+      if (image.bytesMissing > 0) {
+        const [missing, size] = [image.bytesMissing, image.size].map((bytes) => sizeFormat.format(bytes));
+        showError(text.cutOff(name, index, missing, size));
+      }
+    });
+  }
+
+  // Takes the result of one input's cut into the batch's.
+  function addResult(file, result, archive) {
+    const input = addInput(file.name);
+    lines += shiftJis.decode(result.lines);
+    for (const image of result.images) {
+      if (image.reason.verdict === "recognised") {
+        input.disks.push(image.reason.number);
+      }
+    }
+    for (const made of result.files) {
+      files.delete(made.name);
+      files.set(made.name, made);
+      input.names.add(made.name);
+    }
+    if (archive) {
+      // Said to be what it is, as the program says it, rather than what the scan made of it.
+      showError(text.archive(file.name, archive));
+    } else {
+      tellShape(file.name, result);
+      if (input.disks.length === 0) {
+        input.explanation = explanationLines(result);
+      }
+    }
+    if (input.disks.length > 0 && !inputs.some((entry) => entry !== input && entry.disks.length > 0)) {
+      zipName = file.name.replace(/\.[^.]*$/, "") + ".zip";
+    }
+    // What the cut took from the input and the worker's memory, for the page's tests.
+    cutFigures.push({ name: file.name, size: file.size, bytesRead: result.bytesRead,
+      largestRead: result.largestRead, heapBytes: result.heapBytes });
+    if (result.readError) {
+      showError(text.readError(file.name, result.readFailure || result.readError));
+    }
+  }
+
+  // Cuts one input. A zip given to the page (opensZip) is opened and its disk images are cut in
+  // its place; a zip found inside one is said to be a zip, as the program says it.
+  async function cutInput(file, opensZip) {
+    setStatus(text.working(file.name));
+    if (file.size > addressedBytes) {
+      showError(text.tooLarge(file.name));
+    }
+    let result;
+    try {
+      result = await cutFile(file, (progress) =>
+        setStatus(text.progress(file.name, progress.image, progress.count, progress.disk)));
+    } catch (error) {
+      addInput(file.name);
+      showError(text.cutFailed(file.name, messageOf(error)));
+      return;
+    }
+    const archive = archiveOf(result);
+    if (opensZip && archive && archive.format === "zip") {
+      await cutZip(file);
+    } else {
+      addResult(file, result, archive);
+    }
+  }
+
+  // Cuts the disk images of a zip, in the order the worker gives them (by their names' code
+  // points), as if they had been chosen together; each is named by its file name without its
+  // folders, as it would be chosen.
+  async function cutZip(zip) {
+    setStatus(text.opening(zip.name));
+    let images;
+    try {
+      images = (await ask("unzip", { file: zip })).files;
+    } catch (error) {
+      addInput(zip.name);
+      showError(text.zipUnreadable(zip.name, messageOf(error)));
+      return;
+    }
+    if (images.length === 0) {
+      addInput(zip.name);
+      showError(text.zipWithoutImage(zip.name));
+      return;
+    }
+    for (const image of images) {
+      const name = image.name.split(/[\\/]/).pop();
+      await cutInput(new File([image.data], name, { type: "application/octet-stream" }), false);
+    }
+  }
+
   // Cuts the inputs in the order given, as the program would, run on each in turn in one
-  // folder; the results replace those of the batch before.
+  // folder, a zip's disk images in the zip's place; the results replace those of the batch
+  // before.
   async function cutAll(given) {
     if (given.length === 0) {
       return;
@@ -454,42 +588,7 @@
     cutFigures.length = 0;
     element("status").classList.remove("done");
     for (const file of given) {
-      const input = { name: file.name, disks: [], names: new Set(), explanation: null };
-      inputs.push(input);
-      setStatus(text.working(file.name));
-      if (file.size > addressedBytes) {
-        showError(text.tooLarge(file.name));
-      }
-      let result;
-      try {
-        result = await cutFile(file, (progress) =>
-          setStatus(text.progress(file.name, progress.image, progress.count, progress.disk)));
-      } catch (error) {
-        showError(text.cutFailed(file.name, messageOf(error)));
-        continue;
-      }
-      lines += shiftJis.decode(result.lines);
-      for (const image of result.images) {
-        if (image.reason.verdict === "recognised") {
-          input.disks.push(image.reason.number);
-        }
-      }
-      for (const file of result.files) {
-        files.delete(file.name);
-        files.set(file.name, file);
-        input.names.add(file.name);
-      }
-      if (input.disks.length === 0) {
-        input.explanation = explanationLines(result);
-      } else if (!inputs.some((entry) => entry !== input && entry.disks.length > 0)) {
-        zipName = file.name.replace(/\.[^.]*$/, "") + ".zip";
-      }
-      // What the cut took from the input and the worker's memory, for the page's tests.
-      cutFigures.push({ name: file.name, size: file.size, bytesRead: result.bytesRead,
-        largestRead: result.largestRead, heapBytes: result.heapBytes });
-      if (result.readError) {
-        showError(text.readError(file.name, result.readFailure || result.readError));
-      }
+      await cutInput(file, true);
     }
     showResults();
     // Said once more for screen readers; on screen, the summary says it.

@@ -13,6 +13,7 @@
 
 #include "cut.h"
 #include "disk_set.h"
+#include "file_kind.h"
 #include "recognition.h"
 #include "version.h"
 
@@ -235,14 +236,17 @@ val notesOf(const recognition::ScanNotes& notes) {
 //   lines: the program's standard output as Shift_JIS bytes,
 //   files: [{ name, data, image, disk, whole, zeroBytes, gaps: [{ track, sector, bytesRead,
 //            bytesAsked }] }] in the order cut (a later one of a name replaces an earlier one),
-//   images: [{ offset, size, reason: { verdict, track, idSector, offset, number, highest,
-//             records, english } }],
-//   notes: the scan notes, readError: why the file could not be read in places, or "" }.
+//   images: [{ offset, size, bytesMissing, reason: { verdict, track, idSector, offset, number,
+//             highest, records, english } }],
+//   notes: the scan notes, readError: why the file could not be read in places, or "",
+//   archive: what the file is when it holds no disk of the set and is an archive or a
+//            compressed file (file_kind.h: "a zip archive", "a gzip file", ...), or "" }.
 val cutSliceFile() {
   SliceFileSource source;
   reader.open(source);
   PageOutput output;
   val images = val::array();
+  bool anyDisk = false;
   const std::int32_t imageCount = reader.imageCount();
   // As cutEveryImage: every image in file order.
   for (std::int32_t index = 0; index < imageCount; ++index) {
@@ -251,10 +255,13 @@ val cutSliceFile() {
     val image = val::object();
     image.set("offset", reader.imageOffset(index));
     image.set("size", reader.imageSize());
+    // As the command line says it: the bytes an image declares past the end of the file.
+    image.set("bytesMissing", static_cast<double>(reader.imageBytesMissing(index)));
     image.set("reason", reasonOf(reason));
     images.call<void>("push", image);
     output.image = index;
     output.disk = reason.isRecognised() ? reason.number : -1;
+    anyDisk = anyDisk || reason.isRecognised();
     reportProgress(index, imageCount, output.disk);
     cutImage(reader, index, pieceBuffer, output);
   }
@@ -267,6 +274,9 @@ val cutSliceFile() {
   result.set("readError", reader.readError()
                               ? reader.readErrorReason().default_error_condition().message()
                               : std::string());
+  // As the command line: only a file that holds no disk is said to be an archive.
+  const char* archive = anyDisk ? nullptr : archiveKindOf(source);
+  result.set("archive", std::string(archive != nullptr ? archive : ""));
   reader.close();
   return result;
 }

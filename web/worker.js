@@ -2,11 +2,13 @@
 // that the page itself never waits on either. Put together by assemble.mjs after fflate, the
 // module's JavaScript (createMarlsplitModule) and the WebAssembly bytes (marlsplitWasm, base64).
 //
-// Messages in: { id, kind: "cut", file } and { id, kind: "zip", files: [{ name, data }] }.
+// Messages in: { id, kind: "cut", file }, { id, kind: "zip", files: [{ name, data }] } and
+// { id, kind: "unzip", file }.
 // Messages out: { kind: "ready", version }, { id, kind: "progress", image, count, disk },
 // { id, kind: "cut", result } (see page_api.cpp, plus bytesRead, largestRead and heapBytes),
-// { id, kind: "zip", zip }, and { id, kind: "failed", message } for a request that failed, or
-// without an id when the module could not start.
+// { id, kind: "zip", zip }, { id, kind: "unzip", files: [{ name, data }] }, and
+// { id, kind: "failed", message } for a request that failed, or without an id when the module
+// could not start.
 
 const wasmBinary = Uint8Array.from(atob(marlsplitWasm), (c) => c.charCodeAt(0));
 let currentId = null;
@@ -53,6 +55,32 @@ function zip(id, files) {
   postMessage({ id, kind: "zip", zip: bytes }, [bytes.buffer]);
 }
 
+// Whether a zip entry is a disk image to cut: a file, in any folder, named .d88 or .d77 in any
+// case. A folder's entry ends in "/" and so is never one.
+const isDiskImageName = (name) => /\.d(88|77)$/i.test(name);
+
+// Orders names by their Unicode code points. JavaScript's own comparison goes by UTF-16 units,
+// which puts a character above U+FFFF before one of U+E000 to U+FFFF.
+function byCodePoints(a, b) {
+  const left = Array.from(a, (c) => c.codePointAt(0));
+  const right = Array.from(b, (c) => c.codePointAt(0));
+  for (let i = 0; i < Math.min(left.length, right.length); i++) {
+    if (left[i] !== right[i]) {
+      return left[i] - right[i];
+    }
+  }
+  return left.length - right.length;
+}
+
+// The disk images a zip holds, ordered by their names' code points (the order they are cut in,
+// the same wherever the zip was made); its other entries are not even inflated.
+function unzip(id, file) {
+  const bytes = new Uint8Array(new FileReaderSync().readAsArrayBuffer(file));
+  const entries = fflate.unzipSync(bytes, { filter: (entry) => isDiskImageName(entry.name) });
+  const files = Object.keys(entries).sort(byCodePoints).map((name) => ({ name, data: entries[name] }));
+  postMessage({ id, kind: "unzip", files }, files.map((entry) => entry.data.buffer));
+}
+
 loading.then(
   (module) => {
     onmessage = (event) => {
@@ -62,6 +90,8 @@ loading.then(
           cut(module, id, event.data.file);
         } else if (kind === "zip") {
           zip(id, event.data.files);
+        } else if (kind === "unzip") {
+          unzip(id, event.data.file);
         }
       } catch (error) {
         fail(id, error);

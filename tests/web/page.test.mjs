@@ -16,7 +16,7 @@ import { createRequire } from "node:module";
 
 const require = createRequire(new URL("../../web/package.json", import.meta.url));
 const puppeteer = require("puppeteer-core");
-const { unzipSync } = require("fflate");
+const { gzipSync, unzipSync, zipSync } = require("fflate");
 const axeSource = readFileSync(require.resolve("axe-core/axe.min.js"), "utf8");
 
 const page = process.env.MARLSPLIT_PAGE;
@@ -452,5 +452,152 @@ test("a file beyond 2 GiB: a plain sentence, and the next file starts clean", as
     assert.deepEqual(await allProblems(), []);
   } finally {
     await context.close();
+  }
+});
+
+// Disk `index` (0 for A) of the sample set with byte 100 of every sector's data xored with
+// `flip`: a disk of the same number, all of whose files differ from the sample's.
+function changedDisk(index, flip) {
+  const disk = Buffer.from(readFileSync(sample).subarray(index * diskBytes, (index + 1) * diskBytes));
+  for (let at = 688 + 16 + 100; at < disk.length; at += 1040) {
+    disk[at] ^= flip;
+  }
+  return disk;
+}
+
+// The number of files the program cuts from `bytes`.
+const filesCutFrom = (name, bytes) => Object.keys(runProgram([writeInput(name, bytes)]).files).length;
+
+test("a zip among the files chosen: its .d88 and .d77 files, in any folder, cut in its place in the order of their names' code points", async () => {
+  const set = readFileSync(sample);
+  // In the order of their names' code points: "S" (U+0053), "e" (U+0065), "Ａ" (U+FF21), "💾"
+  // (U+1F4BE); by UTF-16 units "💾" (0xD83D 0xDCBE) would come before "Ａ". The later of two images
+  // of a disk gives its files, so each disk's files tell which image was cut last.
+  const images = [
+    ["SET.d88", set],
+    ["extra/disk-a.D77", changedDisk(0, 0xff)],
+    ["\uFF21.d88", changedDisk(1, 0x0f)],
+    ["\u{1F4BE}.d88", changedDisk(1, 0xf0)],
+  ];
+  const zip = writeInput("sets.zip", zipSync({
+    "\u{1F4BE}.d88": images[3][1],
+    // Stored as it is rather than deflated.
+    "SET.d88": [set, { level: 0 }],
+    extra: { "disk-a.D77": images[1][1] },
+    "\uFF21.d88": images[2][1],
+    // Neither a file named .d88 or .d77 nor a folder, whatever its name, is cut.
+    "notes.txt": changedDisk(2, 0xff),
+    "disks.d88": {},
+  }));
+  // Chosen before and after the zip: disk E's files are the set's, disk D's are these. The name
+  // of the image before begins as a zip does: a file that holds a disk is cut as it is.
+  const diskE = changedDisk(4, 0xff);
+  diskE.write("PK\x03\x04", 0, "latin1");
+  const before = writeInput("before.d88", diskE);
+  const after = writeInput("after.d88", changedDisk(3, 0xff));
+  const expected = runProgram([before, ...images.map(([name, bytes]) => writeInput(name.split("/").pop(), bytes)), after]);
+  const { tab, context, downloads, allProblems } = await openPage("en-US");
+  try {
+    await giveFiles(tab, [before, zip, after]);
+    assert.deepEqual(await texts(tab, "#inputs li"), [
+      `before.d88: disk E; ${filesCutFrom("e.d88", diskE)} files`,
+      "SET.d88: disks A, B, C, D, E, F, G; 82 files",
+      `disk-a.D77: disk A; ${filesCutFrom("a.d88", images[1][1])} files`,
+      `\uFF21.d88: disk B; ${filesCutFrom("b.d88", images[2][1])} files`,
+      `\u{1F4BE}.d88: disk B; ${filesCutFrom("b.d88", images[3][1])} files`,
+      `after.d88: disk D; ${filesCutFrom("d.d88", changedDisk(3, 0xff))} files`,
+    ]);
+    assert.equal(await tab.$eval("#lines", (node) => node.textContent), expected.lines);
+    assert.deepEqual(await texts(tab, "#errors p"), []);
+    // Named after the first input that held a disk.
+    assertSameFiles(await downloadZip(tab, downloads, "before.zip"), expected.files);
+    assert.deepEqual(await allProblems(), []);
+  } finally {
+    await context.close();
+  }
+});
+
+// A signature and 2,000 bytes of "A" after it: read as a D88 file, an image that declares
+// 0x41414141 bytes, cut off by far.
+const signed = (...signature) => Buffer.concat([Buffer.from(signature), Buffer.alloc(2000, 0x41)]);
+
+// Files of which nothing is cut, and what the page says of each, in English and in Japanese.
+const notCut = [
+  { name: "set.d88.gz", bytes: () => gzipSync(readFileSync(sample)),
+    en: "set.d88.gz is a gzip file: extract the .d88 files from it first.",
+    ja: "set.d88.gz は gzip 形式の圧縮ファイルです。中の .d88 ファイルを取り出してから選んでください。" },
+  { name: "set.7z", bytes: () => signed(0x37, 0x7a, 0xbc, 0xaf, 0x27, 0x1c, 0x00, 0x04),
+    en: "set.7z is a 7z archive: extract the .d88 files from it first.",
+    ja: "set.7z は 7z 形式の書庫です。中の .d88 ファイルを取り出してから選んでください。" },
+  { name: "set.rar", bytes: () => signed(...Buffer.from("Rar!\x1a\x07\x01\x00", "latin1")),
+    en: "set.rar is a RAR archive: extract the .d88 files from it first.",
+    ja: "set.rar は RAR 形式の書庫です。中の .d88 ファイルを取り出してから選んでください。" },
+  { name: "set.lzh", bytes: () => signed(0x2a, 0x3f, ...Buffer.from("-lh5-")),
+    en: "set.lzh is an LZH archive: extract the .d88 files from it first.",
+    ja: "set.lzh は LZH 形式の書庫です。中の .d88 ファイルを取り出してから選んでください。" },
+  { name: "papers.zip",
+    bytes: () => zipSync({ "readme.txt": Buffer.from("disks\n"), "SET.d88.bak": readFileSync(sample), "disks.d88": {} }),
+    en: "papers.zip is a zip archive that holds no .d88 or .d77 file.",
+    ja: "papers.zip は zip 書庫ですが、.d88 や .d77 のファイルが入っていません。" },
+  // A zip in a zip is not opened: it is said to be one, as the program says it.
+  { name: "outer.zip", bytes: () => zipSync({ sets: { "inner.d88": zipSync({ "SET.d88": readFileSync(sample) }) } }),
+    en: "inner.d88 is a zip archive: extract the .d88 files from it first.",
+    ja: "inner.d88 は zip 形式の書庫です。中の .d88 ファイルを取り出してから選んでください。" },
+  { name: "broken.zip", bytes: () => signed(0x50, 0x4b, 0x03, 0x04),
+    en: "broken.zip is a zip archive this page cannot open (invalid zip data): extract the .d88 files from it first.",
+    ja: "broken.zip は zip 書庫ですが、このページでは開けません (invalid zip data)。" +
+      "中の .d88 ファイルを取り出してから選んでください。" },
+  { name: "short.d88", bytes: () => Buffer.alloc(100, 0x78),
+    en: "short.d88 holds no D88 image: choose the .d88 files of the set.",
+    ja: "short.d88 には D88 イメージが入っていません。このセットの .d88 ファイルを選んでください。" },
+  // Disk A up to its 300,000th byte: too little of it for its disk number to be read.
+  { name: "partial.d88", bytes: () => readFileSync(sample).subarray(0, 300000),
+    en: "partial.d88 is cut off, as a download that stopped leaves a file: 116,688 of the 416,688 bytes " +
+      "of image 0 are missing. Download or copy it again.",
+    ja: "partial.d88 は途中で切れています (イメージ 0 の 416,688 バイトのうち 116,688 バイトがありません)。" +
+      "ダウンロードが途中で止まるとこうなります。もう一度ダウンロードするかコピーしてください。" },
+];
+
+test("archives, compressed files, a zip without disk images, a file without an image and one cut off: said plainly, and no zip offered", async () => {
+  const inputs = notCut.map(({ name, bytes }) => writeInput(name, bytes()));
+  for (const language of ["en", "ja"]) {
+    const { tab, context, allProblems } = await openPage(language === "en" ? "en-US" : "ja-JP");
+    try {
+      await giveFiles(tab, inputs);
+      assert.deepEqual(await texts(tab, "#errors p"), notCut.map((file) => file[language]));
+      assert.equal(await tab.$eval("#total", (node) => node.textContent), language === "en"
+        ? "No files were cut." : "ファイルは切り出されませんでした。");
+      assert.equal(await tab.$eval("#download-zip", (button) => button.hidden), true);
+      assert.equal(await tab.$eval("#download-zip", (button) => getComputedStyle(button).display), "none");
+      assert.deepEqual(await allProblems(), []);
+    } finally {
+      await context.close();
+    }
+  }
+});
+
+test("a set cut off, chosen as it is or in a zip: said plainly with the program's numbers, the rest of it cut", async () => {
+  // The sample set up to its 2,800,000th byte: disk G, its last image, lacks its end.
+  const cutOff = readFileSync(sample).subarray(0, 2800000);
+  const given = writeInput("cut-off.d88", cutOff);
+  const expected = runProgram([given]);
+  assert.match(expected.errors, /: image 6 is cut off; 116,816 of its 416,688 bytes are missing$/m);
+  const cases = [
+    ["en-US", given, "cut-off.d88 is cut off, as a download that stopped leaves a file: 116,816 of the " +
+      "416,688 bytes of image 6 are missing. Download or copy it again."],
+    ["ja-JP", writeInput("cut-off.zip", zipSync({ "cut-off.d88": cutOff })),
+      "cut-off.d88 は途中で切れています (イメージ 6 の 416,688 バイトのうち 116,816 バイトがありません)。" +
+      "ダウンロードが途中で止まるとこうなります。もう一度ダウンロードするかコピーしてください。"],
+  ];
+  for (const [language, input, message] of cases) {
+    const { tab, context, downloads, allProblems } = await openPage(language);
+    try {
+      await giveFiles(tab, [input]);
+      assert.deepEqual(await texts(tab, "#errors p"), [message]);
+      assertSameFiles(await downloadZip(tab, downloads, "cut-off.zip"), expected.files);
+      assert.deepEqual(await allProblems(), []);
+    } finally {
+      await context.close();
+    }
   }
 });
