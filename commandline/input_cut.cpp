@@ -107,5 +107,6 @@ bool cutInputs(const std::vector<InputName>& inputs, platform::FileSource& sourc
   }
   // Each file counts as it was left: one made whole by a later image is whole.
   summary.filesNotWhole = memory.files.notWholeCount();
+  summary.filesCompleted = memory.files.completedCount();
   return allWell && summary.filesNotWhole == 0;
 }

@@ -7,9 +7,9 @@ void OutputDirectory::printLine(const char* line) {
   console::out(line);
 }
 
-std::int32_t FileStates::notWholeCount() const {
+std::int32_t FileStates::countOf(const bool (&states)[std::size(cutCatalogue)]) {
   std::int32_t count = 0;
-  for (const bool one : notWhole) {
+  for (const bool one : states) {
     count += one ? 1 : 0;
   }
   return count;
@@ -135,6 +135,7 @@ void OutputDirectory::reportDamage(const char* name, const CutDamage& damage) {
   const bool saidNotWhole = row_ >= 0 && states_.notWhole[row_];
   if (row_ >= 0) {
     states_.notWhole[row_] = !damage.whole();
+    states_.completed[row_] = damage.whole() && damage.takenCount > 0;
   }
   if (damage.whole()) {
     // The inputs' names as they were given, in UTF-8.

@@ -14,11 +14,17 @@
 #include "run_summary.h"
 
 // What a run has said of each file of the catalogue: whether the last file it left under the
-// name is not whole. A file's last words in the run give its final state.
+// name is not whole, or whole with sectors taken from earlier images. A file's last words in
+// the run give its final state.
 struct FileStates {
   bool notWhole[std::size(cutCatalogue)] = {};
+  bool completed[std::size(cutCatalogue)] = {};
 
-  std::int32_t notWholeCount() const;
+  std::int32_t notWholeCount() const { return countOf(notWhole); }
+  std::int32_t completedCount() const { return countOf(completed); }
+
+ private:
+  static std::int32_t countOf(const bool (&states)[std::size(cutCatalogue)]);
 };
 
 // The command line's output: lines on standard output, files in the current directory, each

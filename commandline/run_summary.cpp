@@ -59,6 +59,12 @@ std::string closingLines(const RunSummary& summary, const std::string& folder) {
             " holds no disk of the set: nothing was cut from it. Drop it onto "
             "d88probe.exe the same way to see why.\n";
   }
+  if (summary.filesCompleted > 0) {
+    const std::string files = std::to_string(summary.filesCompleted);
+    text += files + " 個のファイルは、別のダンプのセクターで補って完全にしました。\n";
+    text += files + (summary.filesCompleted == 1 ? " file was" : " files were") +
+            " made whole with sectors of another dump.\n";
+  }
   if (summary.filesNotWhole > 0) {
     const std::string files = std::to_string(summary.filesNotWhole);
     text += files + " 個のファイルは完全ではありません。読めなかったセクターは 0 で埋めました。\n";

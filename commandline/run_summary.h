@@ -10,7 +10,8 @@ struct RunSummary {
   std::string disks;  // the letters of the disks recognised, each once, in the order first met
   std::int32_t filesWritten = 0;  // distinct names: a file written again counts once
   std::set<std::string> namesWritten;
-  std::int32_t filesNotWhole = 0;  // written with bytes the image did not give
+  std::int32_t filesNotWhole = 0;   // left with bytes no image gave
+  std::int32_t filesCompleted = 0;  // left whole with sectors taken from another image
   std::int32_t filesNotWritten = 0;
   std::string firstFailure;  // why the first file that could not be written was not
   std::vector<std::string> inputsWithoutDisk;

@@ -328,6 +328,50 @@ TEST_F(CommandLineTest, AFileWrittenFromAnInputThatShrankIsNotWritten) {
 #endif
 
 // A file written again, by a later image or input, counts once.
+// The window's closing lines count each file as the run leaves it: one a later dump of its disk
+// made whole counts as made whole, not as damaged.
+TEST_F(CommandLineTest, FilesAreCountedAsTheRunLeavesThem) {
+  const d88Build::Image a = d88Build::setDisk(0);
+  d88Build::Image withoutFirst = a, withoutThird = a;
+  withoutFirst.tracks[71][0].r = 9;  // MA100's first sector is missing
+  withoutThird.tracks[71][2].r = 9;  // and in the other dump its third
+  d88Build::Image withoutBoth = withoutFirst;
+  withoutBoth.tracks[71][2].r = 8;
+  struct CountCase {
+    const char* what;
+    std::vector<d88Build::Image> dumps;
+    std::int32_t completed, notWhole;
+  };
+  const CountCase cases[] = {
+      {"each dump lacks another sector", {withoutFirst, withoutThird}, 1, 0},
+      {"a whole dump after a damaged one", {withoutFirst, a}, 0, 0},
+      {"a sector no dump holds", {withoutBoth, withoutThird}, 0, 1},
+  };
+  for (const CountCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<InputName> names;
+    std::vector<std::string> paths;
+    for (std::size_t i = 0; i < c.dumps.size(); ++i) {
+      paths.push_back("a" + std::to_string(i) + ".d88");
+      testSupport::writeFile(paths.back(), c.dumps[i].bytes());
+    }
+    for (const std::string& path : paths) {
+      names.emplace_back(path.c_str());
+    }
+    platform::FileSource source;
+    RunSummary summary;
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    const bool allWell = cutInputs(names, source, buffer, summary);
+    testing::internal::GetCapturedStderr();
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(allWell, c.notWhole == 0);
+    EXPECT_EQ(summary.filesCompleted, c.completed);
+    EXPECT_EQ(summary.filesNotWhole, c.notWhole);
+    EXPECT_EQ(summary.filesWritten, 10);
+  }
+}
+
 TEST(ClosingLinesTest, CountDistinctFiles) {
   RunSummary first, later;
   first.disks = "A";
@@ -370,6 +414,16 @@ TEST(ClosingLinesTest, SayWhatWasCutAndWhatWasNot) {
             std::string::npos)
       << lines;
   EXPECT_EQ(lines.find("files written to"), std::string::npos);
+
+  RunSummary combined;
+  combined.disks = "A";
+  combined.filesWritten = 10;
+  combined.filesCompleted = 2;
+  const std::string completed = closingLines(combined, "C:\\sets");
+  EXPECT_NE(completed.find("2 個のファイルは、別のダンプのセクターで補って完全にしました。\n"
+                           "2 files were made whole with sectors of another dump.\n"),
+            std::string::npos)
+      << completed;
 }
 
 }  // namespace
