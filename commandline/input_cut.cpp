@@ -42,7 +42,7 @@ bool cutInputFile(const char* path, ByteSource& input,
   D88File reader;
   reader.open(input);
   OutputDirectory output(path, inputIds, memory.files, dryRun);
-  memory.copies.beginInput(path);
+  memory.copies.beginInput(path, memory.othersFollow);
   const bool allStored = cutEveryImage(reader, buffer, output, &memory.copies);
   // These lines name the input as it was given, in UTF-8. A zip of the set, say, holds no disk
   // a scan can find: it is said what it is, rather than what the scan made of it.
@@ -79,9 +79,10 @@ bool cutInputs(const std::vector<InputName>& inputs, platform::FileSource& sourc
   const std::vector<platform::FileId> none;
   RunMemory memory;
   bool allWell = true;
-  for (const InputName& input : inputs) {
-    const char* name = input.shown;
-    const std::error_code error = source.open(input.path.c_str());
+  for (std::size_t i = 0; i < inputs.size(); ++i) {
+    const char* name = inputs[i].shown;
+    memory.othersFollow = i + 1 < inputs.size();
+    const std::error_code error = source.open(inputs[i].path.c_str());
     if (error) {
       if (error == std::errc::file_too_large) {
         console::errUtf8f(messages::streamTooLong, name);

@@ -19,10 +19,12 @@ struct CutSettings {
 };
 
 // What a run carries from one input to the next: the good copies of sectors that earlier images
-// gave, so that dumps of one disk combine, and what it has said of each file.
+// gave, so that dumps of one disk combine, and what it has said of each file; and whether other
+// inputs follow the one being cut.
 struct RunMemory {
   EarlierCopies copies;
   FileStates files;
+  bool othersFollow = false;
 };
 
 // An input as the command line names it, and the path that opens it from the current directory.

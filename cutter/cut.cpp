@@ -146,6 +146,27 @@ bool cutDisk(D88File& reader, std::int32_t diskNumber, PieceBuffer& buffer, CutO
   return allStored;
 }
 
+namespace {
+
+// Whether image `index` is cut for a later image of the same disk to take its sectors: another
+// input follows, or a later image of this input holds the same disk. The numbers of the later
+// images are read for it only in the last input, where otherwise nothing need be kept.
+bool laterImageMayTake(D88File& reader, std::int32_t index, std::int32_t diskNumber,
+                       const EarlierCopies& copies) {
+  if (copies.othersFollow()) {
+    return true;
+  }
+  bool sameDiskFollows = false;
+  for (std::int32_t later = index + 1; later < reader.imageCount() && !sameDiskFollows; ++later) {
+    reader.selectImage(later);
+    sameDiskFollows = diskSet::readDiskNumber(reader) == diskNumber;
+  }
+  reader.selectImage(index);
+  return sameDiskFollows;
+}
+
+}  // namespace
+
 bool cutImage(D88File& reader, std::int32_t index, PieceBuffer& buffer, CutOutput& output,
               EarlierCopies* copies) {
   // A failed selection leaves no image selected, so the read below finds nothing.
@@ -166,7 +187,7 @@ bool cutImage(D88File& reader, std::int32_t index, PieceBuffer& buffer, CutOutpu
   output.printLine(line);
   const bool hasFiles = diskNumber <= diskSet::highestCutDisk;
   if (copies != nullptr && hasFiles) {
-    copies->beginImage(diskNumber, index);
+    copies->beginImage(diskNumber, index, laterImageMayTake(reader, index, diskNumber, *copies));
   }
   return cutDisk(reader, diskNumber, buffer, output, copies);
 }

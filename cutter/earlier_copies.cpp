@@ -24,12 +24,13 @@ struct EarlierCopies::Disk {
 EarlierCopies::EarlierCopies() = default;
 EarlierCopies::~EarlierCopies() = default;
 
-void EarlierCopies::beginImage(std::int32_t diskNumber, std::int32_t image) {
+void EarlierCopies::beginImage(std::int32_t diskNumber, std::int32_t image, bool keep) {
   std::unique_ptr<Disk>& disk = disks_[diskNumber];
-  if (!disk) {
+  if (!disk && keep) {
     disk.reset(new Disk);  // the sector bytes are written before they are read
   }
   current_ = disk.get();
+  keeping_ = keep;
   image_ = image;
 }
 
@@ -46,7 +47,7 @@ const unsigned char* EarlierCopies::copyOf(const diskSet::SectorAddress& at, std
 void EarlierCopies::keep(const diskSet::SectorAddress& at, const unsigned char* bytes,
                          std::int32_t length) {
   const std::int32_t place = placeOf(at);
-  if (current_ == nullptr || place < 0) {
+  if (!keeping_ || place < 0) {
     return;
   }
   // A file that takes part of a sector keeps that part; a whole copy this image gave stays.

@@ -24,10 +24,16 @@ class EarlierCopies {
   EarlierCopies(const EarlierCopies&) = delete;
   EarlierCopies& operator=(const EarlierCopies&) = delete;
 
-  // The input the images that follow come from.
-  void beginInput(const char* name) { input_ = name; }
-  // Image `image` of the input, disk `diskNumber` (0 to 6), is cut next.
-  void beginImage(std::int32_t diskNumber, std::int32_t image);
+  // The input the images that follow come from, and whether other inputs follow it in the run.
+  void beginInput(const char* name, bool othersFollow) {
+    input_ = name;
+    othersFollow_ = othersFollow;
+  }
+  bool othersFollow() const { return othersFollow_; }
+  // Image `image` of the input, disk `diskNumber` (0 to 6), is cut next; its good sectors are
+  // kept only when `keep`, as a later image of the disk may take them. A run whose images each
+  // hold another disk so keeps nothing, and pays nothing for what it does not combine.
+  void beginImage(std::int32_t diskNumber, std::int32_t image, bool keep);
 
   // The latest good copy of sector `at` of the disk being cut with at least `length` bytes,
   // and where it came from; null when no image has given one.
@@ -40,6 +46,8 @@ class EarlierCopies {
   struct Disk;
   std::unique_ptr<Disk> disks_[diskSet::highestCutDisk + 1];
   Disk* current_ = nullptr;
+  bool keeping_ = false;
   const char* input_ = "";
+  bool othersFollow_ = false;
   std::int32_t image_ = 0;
 };
