@@ -44,7 +44,7 @@ bool OutputDirectory::beginFile(const char* name, std::int32_t length) {
   if (dryRun_) {
     return true;
   }
-  if (row_ >= 0 && written_[row_].known && earlier_.open(name, written_[row_])) {
+  if (row_ >= 0 && states_.written[row_].known && earlier_.open(name, states_.written[row_])) {
     return true;
   }
   // What stands under `name` is looked at when the file is finished, and only when something
@@ -123,7 +123,7 @@ bool OutputDirectory::finishFile(const CutDamage& damage) {
   }
   summary_.noteWritten(name);
   if (row_ >= 0 && !keptEarlier && !dryRun_) {
-    written_[row_] = file_.committedFile();
+    states_.written[row_] = file_.committedFile();
   }
   reportDamage(name, damage);
   return true;

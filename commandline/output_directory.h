@@ -13,10 +13,15 @@
 #include "replaced_file.h"
 #include "run_summary.h"
 
-// What a run has said of each file of the catalogue: whether the last file it left under the
-// name is not whole, or whole with sectors taken from earlier images. A file's last words in
-// the run give its final state.
+// What a run has done and said of each file of the catalogue: the file it wrote under the name,
+// by identity, and whether the last file it left there is not whole, or whole with sectors
+// taken from earlier images. A file's last words in the run give its final state. A file
+// written again, from a later image of the disk in this input or another, is first compared
+// with the very file the run left under its name, and written anew, all from the input, where
+// the bytes differ; files that stood there before the run, or that took the name since, are
+// replaced as any file is.
 struct FileStates {
+  platform::FileId written[std::size(cutCatalogue)] = {};
   bool notWhole[std::size(cutCatalogue)] = {};
   bool completed[std::size(cutCatalogue)] = {};
 
@@ -65,11 +70,6 @@ class OutputDirectory : public CutOutput {
   bool dryRun_;
   std::int32_t image_ = 0;  // the index of the image being cut
   RunSummary summary_;
-  // The catalogue's files written so far in this run, by identity: one written again is first
-  // compared with the very file the run left under its name, and written anew, all from the
-  // input, where the bytes differ. Files that stood there before the run, or that took the name
-  // since, are replaced as any file is.
-  platform::FileId written_[std::size(cutCatalogue)] = {};
   EarlierFile earlier_;
   // The file being written: its name, length, the bytes compared so far and catalogue row, its
   // temporary file and the first error writing it.
