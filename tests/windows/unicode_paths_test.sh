@@ -122,11 +122,11 @@ check "console on code page 437: the open failure reads right" \
 # split in two, given out of name order from another folder: cut into a new folder beside the
 # first in name order, named after it, as an archiver's "extract to" does, and the window says
 # so. A file that already holds that name gives the folder a suffix.
-dir="$work/dropped/セット"
+dir="$work/dropped/デスクトップ"
 mkdir -p "$dir" "$work/elsewhere"
 image=416688
-head -c $((3 * image)) "$sample" >"$dir/ABC.d88"
-tail -c +$((3 * image + 1)) "$sample" >"$dir/DG.d88"
+head -c $((3 * image)) "$sample" >"$dir/セット.d88"
+tail -c +$((3 * image + 1)) "$sample" >"$dir/セット2.d88"
 
 # drop TRANSCRIPT: drops the two files onto the program from another folder and answers the
 # window's prompt with Enter once it shows: a carriage return, kept as it is by the terminal, is
@@ -134,7 +134,7 @@ tail -c +$((3 * image + 1)) "$sample" >"$dir/DG.d88"
 drop() {
   coproc DROPPED {
     cd "$work/elsewhere" && LANG=$western script -qec "stty -icrnl; wine \"$(winepath -w "$exe")\" \
-      \"$(winepath -w "$dir/DG.d88")\" \"$(winepath -w "$dir/ABC.d88")\"" /dev/null 2>&1
+      \"$(winepath -w "$dir/セット2.d88")\" \"$(winepath -w "$dir/セット.d88")\"" /dev/null 2>&1
   }
   : >"$1"
   while IFS= read -r -t 120 -d '.' piece <&"${DROPPED[0]}"; do
@@ -146,22 +146,22 @@ drop() {
 
 drop "$work/dropped.txt"
 check "two files dropped: the 82 files in a new folder named after the first" \
-  test "$(digest "$dir/ABC")" = "$expected"
+  test "$(digest "$dir/セット")" = "$expected"
 check "two files dropped: nothing else beside them" \
-  test "$(ls -A "$dir" | tr '\n' ' ')" = "ABC ABC.d88 DG.d88 "
+  test "$(ls -A "$dir" | LC_ALL=C sort | tr '\n' ' ')" = "セット セット.d88 セット2.d88 "
 check "two files dropped: nothing in the working folder" test -z "$(ls -A "$work/elsewhere")"
 check "two files dropped: the window says what was written" \
   grep -q "Disks A, B, C, D, E, F, G recognised; 82 files written." "$work/dropped.txt"
 check "two files dropped: the window names the new folder" \
-  grep -q "files written to: .*セット\\\\ABC" "$work/dropped.txt"
+  grep -q "files written to: .*デスクトップ\\\\セット" "$work/dropped.txt"
 
-# Again, with a file named ABC: the files go to "ABC (2)", and the file stays as it was.
-rm -rf "$dir/ABC"
-printf 'mine' >"$dir/ABC"
+# Again, with a file named セット: the files go to "セット (2)", and the file stays as it was.
+rm -rf "$dir/セット"
+printf 'mine' >"$dir/セット"
 drop "$work/dropped-again.txt"
-check "a file holds the folder's name: the 82 files in \"ABC (2)\"" \
-  test "$(digest "$dir/ABC (2)")" = "$expected"
-check "a file holds the folder's name: it is left as it was" test "$(cat "$dir/ABC")" = mine
+check "a file holds the folder's name: the 82 files in \"セット (2)\"" \
+  test "$(digest "$dir/セット (2)")" = "$expected"
+check "a file holds the folder's name: it is left as it was" test "$(cat "$dir/セット")" = mine
 
 # Six runs at once in one folder, twice over: every run ends well and every file is whole,
 # though each run's renames meet files the others hold open for a moment.
