@@ -76,10 +76,10 @@ void readPiece(D88File& reader, diskSet::SectorAddress& at, std::int32_t length,
     const std::int32_t got = readRunSector(reader, at, asked, buffer + done, data);
     const SectorState state =
         stateOf(got, asked, reader.lastReadFailed(), reader.lastSectorStatus());
-    piece.states[piece.sectorCount++] = state;
     CopySource from{};
     const unsigned char* copy =
         copies != nullptr && !isGood(state) ? copies->copyOf(at, asked, from) : nullptr;
+    piece.states[piece.sectorCount++] = copy != nullptr ? SectorState::taken : state;
     if (copy != nullptr) {
       piece.add(copy, asked);
       damage.noteTaken({at.track, at.r, from});

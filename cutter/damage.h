@@ -10,14 +10,16 @@
 // the dump as deleted data, which is no damage), or missing (no record with its ID), short (its
 // record holds fewer bytes than the file takes of it), unreadable (the input failed to read
 // it), or markedBad (the dump marks the read that made it bad, d88::isMarkedBad: its bytes are
-// what the drive gave). What a sector lacks is zeros in the file.
+// what the drive gave). What a sector lacks is zeros in the file, unless it is taken: the image
+// lacks it, and an earlier image of the disk gave it good (EarlierCopies), whose bytes it holds.
 enum class SectorState : std::uint8_t {
   whole,
   deletedData,
   missing,
   shortData,
   unreadable,
-  markedBad
+  markedBad,
+  taken
 };
 
 // A sector of a file's run that the image did not give in full.

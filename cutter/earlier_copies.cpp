@@ -1,6 +1,8 @@
 #include "earlier_copies.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -32,6 +34,16 @@ void EarlierCopies::beginImage(std::int32_t diskNumber, std::int32_t image, bool
   current_ = disk.get();
   keeping_ = keep;
   image_ = image;
+}
+
+void EarlierCopies::forget() {
+  for (const std::unique_ptr<Disk>& disk : disks_) {
+    if (disk) {
+      std::fill(std::begin(disk->held), std::end(disk->held), std::int16_t{0});
+    }
+  }
+  current_ = nullptr;
+  keeping_ = false;
 }
 
 const unsigned char* EarlierCopies::copyOf(const diskSet::SectorAddress& at, std::int32_t length,

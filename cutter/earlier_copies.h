@@ -35,6 +35,9 @@ class EarlierCopies {
   // hold another disk so keeps nothing, and pays nothing for what it does not combine.
   void beginImage(std::int32_t diskNumber, std::int32_t image, bool keep);
 
+  // Forgets every copy, keeping the memory for the next run.
+  void forget();
+
   // The latest good copy of sector `at` of the disk being cut with at least `length` bytes,
   // and where it came from; null when no image has given one.
   const unsigned char* copyOf(const diskSet::SectorAddress& at, std::int32_t length,

@@ -15,6 +15,8 @@ namespace {
 
 D88File reader;
 PieceBuffer pieceBuffer;
+// The copies of a run, kept from input to input for their memory and forgotten at each.
+EarlierCopies copies;
 unsigned char fileBytes[diskSet::diskBytes];
 unsigned char smallBuffer[diskSet::sectorSize + 4];
 unsigned char otherBuffer[diskSet::sectorSize + 4];
@@ -87,8 +89,14 @@ class CheckingOutput : public CutOutput {
     check(damage.gapCount >= 0 && damage.gapCount <= CutDamage::maxGaps);
     std::int32_t zeros = 0;
     std::int32_t gap = 0;
+    std::int32_t taken = 0;
     for (std::int32_t sector = 0; sector < sectors_; ++sector) {
       if (states_[sector] == SectorState::whole || states_[sector] == SectorState::deletedData) {
+        continue;
+      }
+      // A sector an earlier image gave holds its bytes, whatever they are.
+      if (states_[sector] == SectorState::taken) {
+        ++taken;
         continue;
       }
       check(gap < damage.gapCount && damage.gaps[gap].state == states_[sector]);
@@ -102,6 +110,7 @@ class CheckingOutput : public CutOutput {
       zeros += lacking.bytesAsked - lacking.bytesRead;
     }
     check(gap == damage.gapCount && zeros == damage.zeroBytes && zeros <= length_);
+    check(taken == damage.takenCount);
     return true;
   }
 
@@ -150,6 +159,12 @@ int cutOneImage(const std::uint8_t* data, std::size_t size) {
   openInput(data, size);
   CheckingOutput output;
   cutImage(reader, 0, pieceBuffer, output);
+  // The first two images again as dumps of one run, the second taking what it lacks from the
+  // first where they are the same disk.
+  copies.forget();
+  copies.beginInput("input", true);
+  cutImage(reader, 0, pieceBuffer, output, &copies);
+  cutImage(reader, 1, pieceBuffer, output, &copies);
   const std::int32_t number = diskSet::readDiskNumber(reader);
   if (number > diskSet::highestDiskNumber) {
     cutDisk(reader, number % (diskSet::highestCutDisk + 1), pieceBuffer, output);

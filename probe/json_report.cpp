@@ -76,6 +76,8 @@ const char* stateName(SectorState state) {
       return "unreadable";
     case SectorState::markedBad:
       return "marked bad";
+    case SectorState::taken:
+      return "taken from an earlier image";
   }
   return "";
 }
