@@ -1,6 +1,7 @@
 // The page: takes D88 files, or zips of them, from the file input or dropped anywhere, has its
 // worker cut each in turn with the program's own code (compiled to WebAssembly) into one set of
-// files (a zip's disk images in the zip's place), says plainly when a file is cut off or is no
+// files (a zip's disk images in the zip's place), the dumps of a disk among them combined as the
+// program combines the inputs of one run, says plainly when a file is cut off or is no
 // D88 file, and shows the result first: each input with the disks found in it, the zip of every
 // file, the files by disk, then the program's lines on demand. Nothing leaves the page.
 (function () {
@@ -18,7 +19,8 @@
   const texts = {
     en: {
       intro: "Cuts the data files out of D88 images of the seven-disk set (disks A to G), " +
-        "as the marlsplit program does. Give it one or more .d88 files, or a zip of them.",
+        "as the marlsplit program does. Give it one or more .d88 files, or a zip of them. " +
+        "Several dumps of a disk given together combine: a sector one lacks is taken from another.",
       choose: "Choose .d88 files",
       drop: "or drop them anywhere on this page.",
       results: "Result",
@@ -42,8 +44,11 @@
       size: "Size (bytes)",
       download: (name) => `Download ${name}`,
       notWhole: "Not whole",
+      completed: "Made whole from another dump",
       damage: (gaps, zeroBytes, length) =>
         zeroBytes > 0 ? `${gaps}; ${zeroBytes} of ${length} bytes are zeros` : gaps,
+      // The program's own words (describeTaken).
+      taken: (file) => file.takenWords,
       missing: (from, to) => `${sectorName(from)}${to ? ` to ${sectorName(to)}` : ""} missing`,
       short: (gap) => `${sectorName(gap)} short (${gap.bytesRead} of ${gap.bytesAsked} bytes)`,
       marked: (gap) => `${sectorName(gap)} has ${markName(gap.status)} in the dump`,
@@ -93,7 +98,8 @@
     },
     ja: {
       intro: "7 枚組のディスク (A〜G) の D88 イメージから、marlsplit プログラムと同じように" +
-        "データファイルを切り出します。.d88 ファイル (またはそれを入れた zip) を 1 つ以上選んでください。",
+        "データファイルを切り出します。.d88 ファイル (またはそれを入れた zip) を 1 つ以上選んでください。" +
+        "同じディスクのダンプをいくつか一緒に選ぶと、ひとつに欠けているセクタを別のダンプから補います。",
       choose: ".d88 ファイルを選ぶ",
       drop: "またはこのページのどこかにドロップしてください。",
       results: "結果",
@@ -117,8 +123,13 @@
       size: "サイズ (バイト)",
       download: (name) => `${name} をダウンロード`,
       notWhole: "欠けあり",
+      completed: "別のダンプで補完",
       damage: (gaps, zeroBytes, length) =>
         zeroBytes > 0 ? `${gaps}。${length} バイトのうち ${zeroBytes} バイトを 0 で埋めています。` : `${gaps}。`,
+      taken: (file) => `${describeTaken(file.taken)}。`,
+      takenStretch: (from, to) => to
+        ? `${sectorName(from)} から${sectorName(to)} までは ${from.input} のイメージ ${from.image} から補いました`
+        : `${sectorName(from)} は ${from.input} のイメージ ${from.image} から補いました`,
       missing: (from, to) => to
         ? `${sectorName(from)} から${sectorName(to)} までがありません`
         : `${sectorName(from)} がありません`,
@@ -194,12 +205,15 @@
   const messageOf = (error) => String((error && error.message) || error);
 
   // The results of the latest batch of inputs. Files by name: a later one of a name, from a
-  // later image or a later input, replaces the earlier one, as the program's later cut does.
+  // later image or a later input, replaces the earlier one, as the program's later cut does;
+  // what a file shows is so the state the batch left it in. The batch is one run of the worker
+  // (`run`), so that the dumps of a disk in it combine, and with those of no other batch.
   let files = new Map();
   let inputs = [];
   let lines = "";
   let zipName = "marlsplit.zip";
   let batches = 0;
+  let run = 0;
   const cutFigures = [];
 
   function showError(message) {
@@ -287,15 +301,22 @@
     });
   }
 
-  // Cuts one input in the worker; after a failure the worker is made anew, so that nothing of
-  // it is left for the next input.
-  async function cutFile(file, onProgress) {
+  // Cuts one input in the worker, as an input of the current run (`othersFollow` when more of the
+  // run follow it, which may take its sectors); after a failure the worker is made anew, so that
+  // nothing of it is left for the next input (nor the sectors of the run's earlier inputs).
+  async function cutFile(file, othersFollow, onProgress) {
     try {
-      return (await ask("cut", { file }, [], onProgress)).result;
+      return (await ask("cut", { file, run, othersFollow }, [], onProgress)).result;
     } catch (error) {
       restartWorker(error);
       throw error;
     }
+  }
+
+  // Cuts one file as a run of its own, so that nothing cut before combines with it.
+  function cutAlone(file) {
+    run += 1;
+    return cutFile(file, false);
   }
 
   // "track 7 sector 1 to track 8 sector 5 missing, track 38 sector 5 short (300 of 1024 bytes)":
@@ -321,6 +342,28 @@
       i = last;
     }
     return parts.join(text.gapJoiner);
+  }
+
+  // The sectors taken from earlier images in Japanese, where the program's words are English:
+  // "トラック 7 のセクタ 1 からトラック 8 のセクタ 5 までは a1.d88 のイメージ 0 から補いました";
+  // sectors that follow one another in the run and come from one image named as one stretch, as
+  // the program names them.
+  function describeTaken(taken) {
+    const parts = [];
+    for (let i = 0; i < taken.length; i++) {
+      let last = i;
+      while (last + 1 < taken.length && sameSource(taken[last], taken[last + 1]) &&
+             followsInRun(taken[last], taken[last + 1])) {
+        last++;
+      }
+      parts.push(text.takenStretch(taken[i], last > i ? taken[last] : null));
+      i = last;
+    }
+    return parts.join(text.gapJoiner);
+  }
+
+  function sameSource(sector, next) {
+    return sector.input === next.input && sector.image === next.image;
   }
 
   // What a status byte that marks a read bad records, in the page's language.
@@ -394,8 +437,10 @@
     element("download-zip").hidden = true;
   }
 
-  // A row of a file: its name, a button that downloads it, and its size. The file's blob is made
-  // only when it is asked for: making one for each file at once would hold the page for long.
+  // A row of a file: its name, a button that downloads it, and its size; marked when it is not
+  // whole, or was made whole with sectors of another dump, and the sectors taken so named. The
+  // file's blob is made only when it is asked for: making one for each file at once would hold
+  // the page for long.
   function fileRow(body, name, file) {
     const row = body.insertRow();
     const nameCell = row.insertCell();
@@ -409,6 +454,12 @@
       row.className = "not-whole";
       nameCell.append(make("span", text.notWhole, "badge"));
       nameCell.append(make("p", text.damage(describeGaps(file.gaps), file.zeroBytes, file.data.length), "damage"));
+    } else if (file.taken.length > 0) {
+      row.className = "completed";
+      nameCell.append(make("span", text.completed, "badge"));
+    }
+    if (file.taken.length > 0) {
+      nameCell.append(make("p", text.taken(file), "taken"));
     }
     row.insertCell().append(sizeFormat.format(file.data.length));
     row.cells[1].className = "size";
@@ -529,16 +580,17 @@
     }
   }
 
-  // Cuts one input. A zip given to the page (opensZip) is opened and its disk images are cut in
-  // its place; a zip found inside one is said to be a zip, as the program says it.
-  async function cutInput(file, opensZip) {
+  // Cuts one input, `othersFollow` when more inputs of the batch follow it. A zip given to the
+  // page (opensZip) is opened and its disk images are cut in its place; a zip found inside one is
+  // said to be a zip, as the program says it.
+  async function cutInput(file, opensZip, othersFollow) {
     setStatus(text.working(file.name));
     if (file.size > addressedBytes) {
       showError(text.tooLarge(file.name));
     }
     let result;
     try {
-      result = await cutFile(file, (progress) =>
+      result = await cutFile(file, othersFollow, (progress) =>
         setStatus(text.progress(file.name, progress.image, progress.count, progress.disk)));
     } catch (error) {
       addInput(file.name);
@@ -547,7 +599,7 @@
     }
     const archive = archiveOf(result);
     if (opensZip && archive && archive.format === "zip") {
-      await cutZip(file);
+      await cutZip(file, othersFollow);
     } else {
       addResult(file, result, archive);
     }
@@ -556,7 +608,7 @@
   // Cuts the disk images of a zip, in the order the worker gives them (by their names' code
   // points), as if they had been chosen together; each is named by its file name without its
   // folders, as it would be chosen.
-  async function cutZip(zip) {
+  async function cutZip(zip, othersFollow) {
     setStatus(text.opening(zip.name));
     let images;
     try {
@@ -571,24 +623,26 @@
       showError(text.zipWithoutImage(zip.name));
       return;
     }
-    for (const image of images) {
+    for (const [index, image] of images.entries()) {
       const name = image.name.split(/[\\/]/).pop();
-      await cutInput(new File([image.data], name, { type: "application/octet-stream" }), false);
+      await cutInput(new File([image.data], name, { type: "application/octet-stream" }), false,
+        othersFollow || index + 1 < images.length);
     }
   }
 
-  // Cuts the inputs in the order given, as the program would, run on each in turn in one
-  // folder, a zip's disk images in the zip's place; the results replace those of the batch
-  // before.
+  // Cuts the inputs in the order given as one run, as the program would, given them all at once,
+  // a zip's disk images in the zip's place; the results replace those of the batch before, and
+  // its dumps combine with none of this batch's.
   async function cutAll(given) {
     if (given.length === 0) {
       return;
     }
     clearResults();
     cutFigures.length = 0;
+    run += 1;
     element("status").classList.remove("done");
-    for (const file of given) {
-      await cutInput(file, true);
+    for (const [index, file] of given.entries()) {
+      await cutInput(file, true, index + 1 < given.length);
     }
     showResults();
     // Said once more for screen readers; on screen, the summary says it.
@@ -670,7 +724,7 @@
     .then((version) => {
       element("version").textContent = version;
       // For scripts and benchmarks: the cut the page makes of one file, in its worker.
-      window.marlsplit = { cut: (file) => cutFile(file), cutFigures };
+      window.marlsplit = { cut: cutAlone, cutFigures };
       setStatus(text.ready);
       document.body.dataset.ready = "true";
     })

@@ -1,18 +1,23 @@
 // What the web page's worker calls: the command line's reader and cuts, run over a file the user
 // gave the page. The file is read a slice at a time (FileReaderSync on File.slice), so the
 // worker holds a few MiB of it whatever its size; the finished files go to JavaScript as they
-// are cut instead of to disk.
+// are cut instead of to disk. The files given together make one run, as the inputs of one
+// command line do: several dumps of a disk combine (EarlierCopies).
 #include <emscripten.h>
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
 
 #include <cstdint>
+#include <deque>
+#include <memory>
 #include <string>
 #include <system_error>
 #include <vector>
 
 #include "cut.h"
+#include "damage.h"
 #include "disk_set.h"
+#include "earlier_copies.h"
 #include "file_kind.h"
 #include "recognition.h"
 #include "version.h"
@@ -100,6 +105,15 @@ class SliceFileSource : public ByteSource {
 D88File reader;
 PieceBuffer pieceBuffer;
 
+// What the inputs of a run cut so far leave to the next: the good copies of the sectors their
+// images gave, and the inputs' names, which the copies point to. A deque, so that naming one
+// more input moves none of the names before it.
+struct Run {
+  std::deque<std::string> inputs;
+  EarlierCopies copies;
+};
+std::unique_ptr<Run> run(new Run);
+
 val bytesOf(const unsigned char* data, std::size_t size) {
   // A copy that JavaScript owns, independent of the module's memory.
   return val::global("Uint8Array")
@@ -107,8 +121,23 @@ val bytesOf(const unsigned char* data, std::size_t size) {
       .call<val>("slice");
 }
 
+val takenOf(const CutDamage& damage) {
+  val taken = val::array();
+  for (std::int32_t i = 0; i < damage.takenCount; ++i) {
+    const SectorTaken& sector = damage.taken[i];
+    val entry = val::object();
+    entry.set("track", sector.track);
+    entry.set("sector", sector.sector);
+    entry.set("input", std::string(sector.from.input));
+    entry.set("image", sector.from.image);
+    taken.call<void>("push", entry);
+  }
+  return taken;
+}
+
 // Gathers each file as its pieces come and hands it to JavaScript whole, with the image and disk
-// it came from and the sectors it lacks; keeps the program's lines.
+// it came from, the sectors no image of the run gave and those taken from earlier images; keeps
+// the program's lines.
 class PageOutput : public CutOutput {
  public:
   void printLine(const char* line) override { lines += line; }
@@ -148,6 +177,8 @@ class PageOutput : public CutOutput {
       gaps.call<void>("push", entry);
     }
     file.set("gaps", gaps);
+    file.set("taken", takenOf(damage));
+    file.set("takenWords", describeTaken(damage));
     files.call<void>("push", file);
     return true;
   }
@@ -231,17 +262,28 @@ val notesOf(const recognition::ScanNotes& notes) {
   return result;
 }
 
-// Cuts every disk of the set in Module.sliceFile as the command line does: the same images in
-// the same order through the same cut. Returns {
+// Starts a run: the inputs cut from now on combine with one another, and with none cut before.
+void beginRun() {
+  run.reset(new Run);
+}
+
+// Cuts every disk of the set in Module.sliceFile, the input `name` of the run, as the command
+// line does: the same images in the same order through the same cut, a sector an image lacks
+// taken from the nearest earlier image of its disk in the run that gave it good; `othersFollow`
+// when more inputs of the run follow, which may take this one's sectors. Returns {
 //   lines: the program's standard output as Shift_JIS bytes,
 //   files: [{ name, data, image, disk, whole, zeroBytes, gaps: [{ track, sector, bytesRead,
-//            bytesAsked }] }] in the order cut (a later one of a name replaces an earlier one),
+//            bytesAsked, status }], taken: [{ track, sector, input, image }], takenWords }] in
+//            the order cut (a later one of a name replaces an earlier one); whole and gaps count
+//            only the sectors no image of the run gave, and takenWords are describeTaken's,
 //   images: [{ offset, size, bytesMissing, reason: { verdict, track, idSector, offset, number,
 //             highest, records, english } }],
 //   notes: the scan notes, readError: why the file could not be read in places, or "",
 //   archive: what the file is when it holds no disk of the set and is an archive or a
 //            compressed file (file_kind.h: "a zip archive", "a gzip file", ...), or "" }.
-val cutSliceFile() {
+val cutSliceFile(const std::string& name, bool othersFollow) {
+  run->inputs.push_back(name);
+  run->copies.beginInput(run->inputs.back().c_str(), othersFollow);
   SliceFileSource source;
   reader.open(source);
   PageOutput output;
@@ -263,7 +305,7 @@ val cutSliceFile() {
     output.disk = reason.isRecognised() ? reason.number : -1;
     anyDisk = anyDisk || reason.isRecognised();
     reportProgress(index, imageCount, output.disk);
-    cutImage(reader, index, pieceBuffer, output);
+    cutImage(reader, index, pieceBuffer, output, &run->copies);
   }
   val result = val::object();
   result.set("lines", bytesOf(reinterpret_cast<const unsigned char*>(output.lines.data()),
@@ -288,6 +330,7 @@ std::string version() {
 }  // namespace
 
 EMSCRIPTEN_BINDINGS(marlsplit) {
+  emscripten::function("beginRun", &beginRun);
   emscripten::function("cutSliceFile", &cutSliceFile);
   emscripten::function("version", &version);
 }

@@ -2,8 +2,10 @@
 // that the page itself never waits on either. Put together by assemble.mjs after fflate, the
 // module's JavaScript (createMarlsplitModule) and the WebAssembly bytes (marlsplitWasm, base64).
 //
-// Messages in: { id, kind: "cut", file }, { id, kind: "zip", files: [{ name, data }] } and
-// { id, kind: "unzip", file }.
+// Messages in: { id, kind: "cut", file, run, othersFollow }, { id, kind: "zip", files: [{ name,
+// data }] } and { id, kind: "unzip", file }. The files cut with one run number make one run: the
+// dumps of a disk among them combine, and with none of another run; othersFollow tells that more
+// files of the run follow this one (page_api.cpp, cutSliceFile).
 // Messages out: { kind: "ready", version }, { id, kind: "progress", image, count, disk },
 // { id, kind: "cut", result } (see page_api.cpp, plus bytesRead, largestRead and heapBytes),
 // { id, kind: "zip", zip }, { id, kind: "unzip", files: [{ name, data }] }, and
@@ -12,6 +14,7 @@
 
 const wasmBinary = Uint8Array.from(atob(marlsplitWasm), (c) => c.charCodeAt(0));
 let currentId = null;
+let currentRun = null;
 const loading = createMarlsplitModule({
   wasmBinary,
   // The module's own messages go nowhere: the page reports what it needs.
@@ -24,7 +27,11 @@ function fail(id, error) {
   postMessage({ id, kind: "failed", message: String((error && error.message) || error) });
 }
 
-function cut(module, id, file) {
+function cut(module, id, { file, run, othersFollow }) {
+  if (run !== currentRun) {
+    module.beginRun();
+    currentRun = run;
+  }
   currentId = id;
   module.sliceFile = file;
   module.bytesRead = 0;
@@ -32,7 +39,7 @@ function cut(module, id, file) {
   module.readFailure = "";
   module.sliceBlocks = [];
   try {
-    const result = module.cutSliceFile();
+    const result = module.cutSliceFile(file.name, othersFollow);
     result.bytesRead = module.bytesRead;
     result.largestRead = module.largestRead;
     result.readFailure = module.readFailure;
@@ -87,7 +94,7 @@ loading.then(
       const { id, kind } = event.data;
       try {
         if (kind === "cut") {
-          cut(module, id, event.data.file);
+          cut(module, id, event.data);
         } else if (kind === "zip") {
           zip(id, event.data.files);
         } else if (kind === "unzip") {

@@ -9,7 +9,7 @@ import {
   statSync, truncateSync, writeFileSync,
 } from "node:fs";
 import { tmpdir } from "node:os";
-import { join } from "node:path";
+import { basename, join } from "node:path";
 import { after, before, test } from "node:test";
 import { pathToFileURL } from "node:url";
 import { createRequire } from "node:module";
@@ -62,6 +62,15 @@ function writeInput(name, bytes) {
   return join(folder, name);
 }
 
+// The files in `folder`, by name.
+function filesIn(folder) {
+  const files = {};
+  for (const name of readdirSync(folder)) {
+    files[name] = new Uint8Array(readFileSync(join(folder, name)));
+  }
+  return files;
+}
+
 // Runs the program on each input in turn in one new folder; its standard output, standard
 // error and files.
 function runProgram(inputs) {
@@ -73,11 +82,17 @@ function runProgram(inputs) {
     lines += shiftJis.decode(run.stdout);
     errors += run.stderr.toString("utf8");
   }
-  const files = {};
-  for (const name of readdirSync(folder)) {
-    files[name] = new Uint8Array(readFileSync(join(folder, name)));
-  }
-  return { lines, errors, files };
+  return { lines, errors, files: filesIn(folder) };
+}
+
+// Runs the program once on all of `inputs` (written by writeInput, named by their file names
+// alone, as the page names them) into a new folder: one run, in which the dumps of a disk
+// combine. Its standard output, standard error and files.
+function runProgramOnce(inputs) {
+  const folder = mkdtempSync(join(work, "program-"));
+  const run = spawnSync(program, ["-C", folder, ...inputs.map((input) => basename(input))],
+    { cwd: join(work, "inputs") });
+  return { lines: shiftJis.decode(run.stdout), errors: run.stderr.toString("utf8"), files: filesIn(folder) };
 }
 
 // Opens the page in a new tab with the given language at 1280×800, ready to cut; downloads go
@@ -170,13 +185,17 @@ function assertSameFiles(actual, expected) {
   }
 }
 
+// Where the record of track `track`, sector `sector` begins in a disk of the sample set: its
+// 16-byte header (C, H, R, N, the sector count, density, deleted flag, the status byte at 8, the
+// data size at 14), then its 1024 bytes.
+const record = (track, sector) => 688 + (track * 5 + sector - 1) * (16 + 1024);
+
 // Disk A of the sample set with sectors the cut cannot read in full: track 72 sector 5 (the
 // end of MB100) holds 300 bytes, and track 73 with track 74 sector 1 (the start of MA101) have
 // other sector numbers; and a sector the dump marks with a data CRC error, track 71 sector 1
 // (the start of MA100).
 function damagedDiskA() {
   const disk = Buffer.from(readFileSync(sample).subarray(0, diskBytes));
-  const record = (track, sector) => 688 + (track * 5 + sector - 1) * (16 + 1024);
   disk[record(71, 1) + 8] = 0xb0;
   disk.writeUInt16LE(300, record(72, 5) + 14);
   for (let sector = 1; sector <= 5; sector++) {
@@ -184,6 +203,16 @@ function damagedDiskA() {
   }
   disk[record(74, 1) + 2] = 0x30;
   return writeInput("damaged.d88", disk);
+}
+
+// Disk A of the sample set as a dump that did not find the sectors `sectors` ([track, sector])
+// leaves it: their records have other sector numbers, so the cut finds them missing.
+function diskALacking(...sectors) {
+  const disk = Buffer.from(readFileSync(sample).subarray(0, diskBytes));
+  for (const [track, sector] of sectors) {
+    disk[record(track, sector) + 2] = 0x20 + sector;
+  }
+  return disk;
 }
 
 const texts = (tab, selector) => tab.$$eval(selector, (nodes) => nodes.map((node) => node.textContent));
@@ -265,7 +294,12 @@ test("the sample set followed by 1 GiB of zeros: the same zip, read in slices, t
 });
 
 test("no accessibility violation in light or dark colours, before and after a cut", async () => {
+  // Disk A without track 71 sector 1, then damaged disk A: MA100 lacks that sector in both and
+  // is not whole; MB100 and MA101 are made whole with sectors of the first. Then the other
+  // disks of the set.
+  const earlier = writeInput("earlier.d88", diskALacking([71, 1]));
   const damaged = damagedDiskA();
+  const otherDisks = writeInput("disks-b-to-g.d88", readFileSync(sample).subarray(diskBytes));
   for (const dark of [false, true]) {
     const { tab, context, allProblems } = await openPage("en-US", { dark });
     try {
@@ -283,7 +317,10 @@ test("no accessibility violation in light or dark colours, before and after a cu
         return result.violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target).join(" ")}`);
       });
       assert.deepEqual(await check(), []);
-      await giveFiles(tab, [sample, damaged, writeInput("tiny.d88", Buffer.alloc(10))]);
+      await giveFiles(tab, [earlier, damaged, otherDisks, writeInput("tiny.d88", Buffer.alloc(10))]);
+      assert.equal(await tab.$$eval("#files tbody tr", (rows) => rows.length), 82);
+      assert.deepEqual(await texts(tab, "#files tr.not-whole button.file"), ["MA100"]);
+      assert.deepEqual(await texts(tab, "#files tr.completed button.file"), ["MB100", "MA101"]);
       await tab.$eval("#lines-box", (node) => { node.open = true; });
       assert.deepEqual(await check(), []);
       assert.deepEqual(await allProblems(), []);
@@ -356,6 +393,65 @@ test("files that are not whole are marked, their missing, short and marked secto
         }
       }
       assertSameFiles(await downloadZip(tab, downloads, "damaged.zip"), expected.files);
+      assert.deepEqual(await allProblems(), []);
+    } finally {
+      await context.close();
+    }
+  }
+});
+
+test("two dumps of disk A chosen together, or in a zip, each lacking a sector of MA100: combined as the program combines them, MA100 marked as made whole", async () => {
+  // The first dump did not find track 71 sector 3; the second holds it, but did not find track
+  // 71 sector 4, and marks its track 71 sector 5 with a data CRC error, the bytes it gave there
+  // wrong: both taken from the first, named as one stretch.
+  const firstBytes = diskALacking([71, 3]);
+  const first = writeInput("a1.d88", firstBytes);
+  const secondBytes = diskALacking([71, 4]);
+  secondBytes[record(71, 5) + 8] = 0xb0;
+  secondBytes[record(71, 5) + 16 + 7] ^= 0xff;
+  const second = writeInput("a2.d88", secondBytes);
+  const expected = runProgramOnce([first, second]);
+  assert.ok(Buffer.from(expected.files.MA100).equals(Buffer.from(runProgram([sample]).files.MA100)));
+  // The program's lines on MA100; the page says the same in English.
+  const said = (errors) => [...errors.matchAll(/^marlsplit: MA100: (.*)$/gm)].map((m) => m[1]);
+  assert.deepEqual(said(expected.errors), ["track 71 sector 3 missing; 1024 of 5120 bytes are zeros",
+    "whole; track 71 sector 4 to track 71 sector 5 taken from image 0 of a1.d88"]);
+  // Chosen next, a dump that lacks track 71 sector 5 too, then the second again: a run of its
+  // own, in which MA100 takes sector 4 but stays not whole, as the first dump is no longer there.
+  const third = writeInput("a3.d88", diskALacking([71, 5]));
+  const expectedNext = runProgramOnce([third, second]);
+  assert.deepEqual(said(expectedNext.errors), ["track 71 sector 5 missing; 1024 of 5120 bytes are zeros",
+    "track 71 sector 5 has a data CRC error in the dump"]);
+  const cases = [
+    { language: "en-US", given: [first, second], badge: "Made whole from another dump",
+      taken: "track 71 sector 4 to track 71 sector 5 taken from image 0 of a1.d88", notWhole: "Not whole",
+      marks: "track 71 sector 5 has a data CRC error in the dump",
+      takenNext: "track 71 sector 4 taken from image 0 of a3.d88" },
+    // In the zip, a1.d88 comes first by its name, wherever it lies.
+    { language: "ja-JP", given: [writeInput("dumps.zip", zipSync({ dumps: { "a2.d88": secondBytes }, "a1.d88": firstBytes }))],
+      badge: "別のダンプで補完",
+      taken: "トラック 71 のセクタ 4 からトラック 71 のセクタ 5 までは a1.d88 のイメージ 0 から補いました。",
+      notWhole: "欠けあり", marks: "トラック 71 のセクタ 5 はダンプでデータの CRC エラーと記録されています。",
+      takenNext: "トラック 71 のセクタ 4 は a3.d88 のイメージ 0 から補いました。" },
+  ];
+  const marked = (tab, row) => tab.$$eval(`#files tr.${row}`, (rows) => rows.map((node) =>
+    [...node.querySelectorAll("button.file, .badge, .damage, .taken")].map((shown) => shown.textContent)));
+  for (const { language, given, badge, taken, notWhole, marks, takenNext } of cases) {
+    const { tab, context, downloads, allProblems } = await openPage(language);
+    try {
+      await giveFiles(tab, given);
+      // What the list shows of MA100 is its final state: whole, not the first dump's gap.
+      assert.equal(await tab.$$eval("#files tbody tr", (rows) => rows.length), 10);
+      assert.deepEqual(await marked(tab, "not-whole"), []);
+      assert.deepEqual(await marked(tab, "completed"), [["MA100", badge, taken]]);
+      assert.equal(await tab.$$eval("#files .taken", (notes) => notes.length), 1);
+      assert.equal(await tab.$eval("#lines", (node) => node.textContent), expected.lines);
+      assertSameFiles(await downloadZip(tab, downloads, "a1.zip"), expected.files);
+
+      await giveFiles(tab, [third, second]);
+      assert.deepEqual(await marked(tab, "not-whole"), [["MA100", notWhole, marks, takenNext]]);
+      assert.deepEqual(await marked(tab, "completed"), []);
+      assertSameFiles(await downloadZip(tab, downloads, "a3.zip"), expectedNext.files);
       assert.deepEqual(await allProblems(), []);
     } finally {
       await context.close();
