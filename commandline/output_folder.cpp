@@ -1,59 +1,43 @@
 #include "output_folder.h"
 
-#include <filesystem>
+#include "platform/files.h"
 
 namespace outputFolder {
 
-namespace fs = std::filesystem;
-
-namespace {
-
-// UTF-8 names as paths, on Windows too, where a narrow string would be read in the ANSI code
-// page.
-fs::path pathOf(const std::string& name) {
-  return fs::u8path(name);
-}
-
-}  // namespace
-
 std::string reachableFromAnywhere(const char* path) {
-  std::error_code error;
-  const fs::path absolute = fs::absolute(pathOf(path), error);
-  return error ? std::string(path) : absolute.u8string();
+  return platform::absoluteName(path);
 }
 
 std::error_code enter(const std::string& folder) {
-  std::error_code error;
-  const fs::path path = pathOf(folder);
-  if (!fs::is_directory(path, error)) {
-    fs::create_directories(path, error);
+  if (platform::kindOfEntry(folder.c_str()) != platform::EntryKind::folder) {
+    const std::error_code error = platform::makeFolders(folder.c_str());
     if (error) {
       return error;
     }
   }
-  fs::current_path(path, error);
-  return error;
+  return platform::enterFolder(folder.c_str());
 }
 
 bool isMissing(const std::string& folder) {
-  std::error_code error;
-  return fs::symlink_status(pathOf(folder), error).type() == fs::file_type::not_found;
+  return platform::kindOfEntry(folder.c_str()) == platform::EntryKind::nothing;
 }
 
 std::string besideDroppedFile(const char* firstInput) {
-  const fs::path file = pathOf(reachableFromAnywhere(firstInput));
-  const fs::path base = file.parent_path() / file.stem();
-  fs::path candidate = base;
-  for (int suffix = 2;; ++suffix) {
-    // A symbolic link that leads nowhere holds its name as a file does.
-    std::error_code error;
-    if (!fs::exists(fs::symlink_status(candidate, error)) ||
-        fs::is_directory(fs::status(candidate, error))) {
-      return candidate.u8string();
-    }
-    candidate = base;
-    candidate += pathOf(" (" + std::to_string(suffix) + ")");
+  const std::string file = platform::absoluteName(firstInput);
+  std::size_t nameAt = file.size();
+  while (nameAt > 0 && !platform::isPathSeparator(file[nameAt - 1])) {
+    --nameAt;
   }
+  // The name without its extension: up to its last dot, unless the name starts there.
+  const std::size_t dot = file.rfind('.');
+  const bool hasExtension = dot != std::string::npos && dot > nameAt;
+  const std::string base = file.substr(0, hasExtension ? dot : file.size());
+  std::string candidate = base;
+  for (int suffix = 2; platform::kindOfEntry(candidate.c_str()) == platform::EntryKind::other;
+       ++suffix) {
+    candidate = base + " (" + std::to_string(suffix) + ")";
+  }
+  return candidate;
 }
 
 }  // namespace outputFolder

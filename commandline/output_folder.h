@@ -18,7 +18,8 @@ bool isMissing(const std::string& folder);
 
 // The folder a drop of `firstInput` is cut into, as an archiver's "extract to" names it: beside
 // the file, named after it without its extension ("set" for "set.d88"). Where something that
-// is no folder holds that name, "set (2)", "set (3)" and on, the first that is a folder or free.
+// is no folder holds that name (a link that leads nowhere too), "set (2)", "set (3)" and on,
+// the first that is a folder or free.
 std::string besideDroppedFile(const char* firstInput);
 
 }  // namespace outputFolder

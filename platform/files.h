@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <system_error>
 #include <vector>
 
@@ -145,6 +146,20 @@ std::error_code renameIfFree(const char* from, const char* to);
 std::error_code takePermissionsOnto(const EntryStatus& replaced, const char* name,
                                     const char* path);
 void removeFile(const char* path);
+
+// Folders, for a run that cuts into one of its own: what stands at `path` (a link followed; a
+// link that leads nowhere is something other than a folder, an entry that cannot be looked at
+// is nothing, and what is done with it next says why), making it with the folders above it
+// that are missing (an error, not a directory, where a file stands in the way), making it the
+// working directory, and `path` as a name that reaches the same entry from any working
+// directory.
+enum class EntryKind { nothing, folder, other };
+EntryKind kindOfEntry(const char* path);
+std::error_code makeFolders(const char* path);
+std::error_code enterFolder(const char* path);
+std::string absoluteName(const char* path);
+// Whether `c` separates the folders of a path on this system.
+bool isPathSeparator(char c);
 
 // The number of this process, for names that differ from run to run.
 unsigned long processId();

@@ -18,6 +18,7 @@
 #include "catalogue.h"
 #include "d88_builder.h"
 #include "output_directory.h"
+#include "output_folder.h"
 #include "test_support.h"
 
 #ifndef _WIN32
@@ -371,6 +372,49 @@ TEST_F(CommandLineTest, FilesAreCountedAsTheRunLeavesThem) {
     EXPECT_EQ(summary.filesWritten, 10);
   }
 }
+
+#ifndef _WIN32
+// A drop is cut into a folder beside the first file, named after it without its extension; a
+// folder of that name is used, and where anything else holds it the name gets a number.
+TEST_F(CommandLineTest, ADropIsCutIntoAFolderNamedAfterTheFirstFile) {
+  struct DropCase {
+    const char* what;
+    const char* dropped;
+    std::vector<std::string> folders, files, links;  // what stands beside it
+    const char* expected;
+  };
+  const DropCase cases[] = {
+      {"nothing of that name", "set.d88", {}, {}, {}, "set"},
+      {"a folder of that name", "set.d88", {"set"}, {}, {}, "set"},
+      {"a file of that name", "set.d88", {}, {"set"}, {}, "set (2)"},
+      {"files of that name and the next", "set.d88", {}, {"set", "set (2)"}, {}, "set (3)"},
+      {"a file, then a folder", "set.d88", {"set (2)"}, {"set"}, {}, "set (2)"},
+      {"a link that leads nowhere", "set.d88", {}, {}, {"set"}, "set (2)"},
+      {"only the last extension goes", "a.b.d88", {}, {}, {}, "a.b"},
+      {"a name that starts with its dot", ".d88", {}, {}, {}, ".d88 (2)"},
+      {"no extension", "noext", {}, {}, {}, "noext (2)"},
+      {"a path into a folder", "sub/set.d88", {"sub"}, {}, {}, "sub/set"},
+  };
+  const std::string here = fs::current_path().string();
+  for (const DropCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& entry : fs::directory_iterator(".")) {
+      fs::remove_all(entry.path());
+    }
+    for (const std::string& folder : c.folders) {
+      fs::create_directories(folder);
+    }
+    for (const std::string& file : c.files) {
+      testSupport::writeFile(file, Bytes{'x'});
+    }
+    for (const std::string& link : c.links) {
+      fs::create_symlink("nowhere", link);
+    }
+    testSupport::writeFile(c.dropped, Bytes{'d'});
+    EXPECT_EQ(outputFolder::besideDroppedFile(c.dropped), here + "/" + c.expected);
+  }
+}
+#endif
 
 TEST(ClosingLinesTest, CountDistinctFiles) {
   RunSummary first, later;

@@ -9,7 +9,9 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <limits>
+#include <string>
 
 #include "platform/files.h"
 
@@ -370,6 +372,68 @@ std::error_code takePermissionsOnto(const EntryStatus& replaced, const char*, co
 
 void removeFile(const char* path) {
   unlink(path);
+}
+
+EntryKind kindOfEntry(const char* path) {
+  struct stat status {};
+  if (lstat(path, &status) != 0) {
+    return EntryKind::nothing;
+  }
+  return stat(path, &status) == 0 && S_ISDIR(status.st_mode) ? EntryKind::folder : EntryKind::other;
+}
+
+std::error_code makeFolders(const char* path) {
+  if (mkdir(path, 0777) == 0) {
+    return {};
+  }
+  if (errno == EEXIST) {
+    return kindOfEntry(path) == EntryKind::folder
+               ? std::error_code{}
+               : std::make_error_code(std::errc::not_a_directory);
+  }
+  if (errno != ENOENT) {
+    return lastError();
+  }
+  // The folder above is missing: made first, then this one.
+  std::string above = path;
+  while (!above.empty() && above.back() == '/') {
+    above.pop_back();
+  }
+  const std::size_t slash = above.rfind('/');
+  if (slash == std::string::npos || slash == 0) {
+    return std::make_error_code(std::errc::no_such_file_or_directory);
+  }
+  above.resize(slash);
+  const std::error_code error = makeFolders(above.c_str());
+  if (error) {
+    return error;
+  }
+  return mkdir(path, 0777) == 0 || (errno == EEXIST && kindOfEntry(path) == EntryKind::folder)
+             ? std::error_code{}
+             : lastError();
+}
+
+std::error_code enterFolder(const char* path) {
+  return chdir(path) == 0 ? std::error_code{} : lastError();
+}
+
+std::string absoluteName(const char* path) {
+  if (path[0] == '/') {
+    return path;
+  }
+  std::string folder(256, '\0');
+  while (getcwd(folder.data(), folder.size()) == nullptr) {
+    if (errno != ERANGE) {
+      return path;  // no name reaches it better than the one given
+    }
+    folder.resize(folder.size() * 2);
+  }
+  folder.resize(std::strlen(folder.c_str()));
+  return folder + (folder.back() == '/' ? "" : "/") + path;
+}
+
+bool isPathSeparator(char c) {
+  return c == '/';
 }
 
 unsigned long processId() {

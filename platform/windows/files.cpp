@@ -284,6 +284,66 @@ void removeFile(const char* path) {
   _wunlink(wide(path).c_str());
 }
 
+EntryKind kindOfEntry(const char* path) {
+  const DWORD attributes = GetFileAttributesW(wide(path).c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    return EntryKind::nothing;
+  }
+  return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? EntryKind::folder : EntryKind::other;
+}
+
+std::error_code makeFolders(const char* path) {
+  if (CreateDirectoryW(wide(path).c_str(), nullptr) != 0) {
+    return {};
+  }
+  const DWORD error = GetLastError();
+  if (error == ERROR_ALREADY_EXISTS) {
+    return kindOfEntry(path) == EntryKind::folder
+               ? std::error_code{}
+               : std::make_error_code(std::errc::not_a_directory);
+  }
+  if (error != ERROR_PATH_NOT_FOUND) {
+    return {static_cast<int>(error), std::system_category()};
+  }
+  // The folder above is missing, or is a file: made first, then this one. A drive ("C:") or a
+  // share's root is never made.
+  std::string above = path;
+  while (!above.empty() && isPathSeparator(above.back())) {
+    above.pop_back();
+  }
+  const std::size_t separator = above.find_last_of("\\/");
+  if (separator == std::string::npos || separator == 0 || above[separator - 1] == ':' ||
+      isPathSeparator(above[separator - 1])) {
+    return {static_cast<int>(error), std::system_category()};
+  }
+  above.resize(separator);
+  const std::error_code aboveError = makeFolders(above.c_str());
+  if (aboveError) {
+    return aboveError;
+  }
+  return CreateDirectoryW(wide(path).c_str(), nullptr) != 0 ? std::error_code{} : lastSystemError();
+}
+
+std::error_code enterFolder(const char* path) {
+  return SetCurrentDirectoryW(wide(path).c_str()) != 0 ? std::error_code{} : lastSystemError();
+}
+
+std::string absoluteName(const char* path) {
+  const std::wstring name = wide(path);
+  const DWORD size = GetFullPathNameW(name.c_str(), 0, nullptr, nullptr);
+  std::wstring full(size, L'\0');
+  const DWORD length = GetFullPathNameW(name.c_str(), size, full.data(), nullptr);
+  if (size == 0 || length == 0 || length >= size) {
+    return path;  // no name reaches it better than the one given
+  }
+  full.resize(length);
+  return std::filesystem::path(full).u8string();
+}
+
+bool isPathSeparator(char c) {
+  return c == '\\' || c == '/';
+}
+
 unsigned long processId() {
   return static_cast<unsigned long>(_getpid());
 }
