@@ -1,6 +1,7 @@
 #include "cut.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "messages.h"
 
@@ -64,9 +65,35 @@ bool isGood(SectorState state) {
   return state == SectorState::whole || state == SectorState::deletedData;
 }
 
+// The good copy of sector `at`, `asked` bytes, that an earlier image gave: its bytes kept, or
+// read again from the image of this input that gave it, the reader then back on the image
+// being cut, and copied into `into` (the sector's place in the piece buffer) when it reads
+// good. Null when there is none, or it no longer reads good.
+const unsigned char* earlierCopy(D88File& reader, const EarlierCopies& copies,
+                                 const diskSet::SectorAddress& at, std::int32_t asked,
+                                 unsigned char* into, CopySource& from) {
+  const EarlierCopy copy = copies.copyOf(at, asked);
+  from = copy.from;
+  if (copy.bytes != nullptr || copy.imageOfThisInput < 0) {
+    return copy.bytes;
+  }
+  // Read apart, so that the image's own bytes in `into` stay as they are when it fails.
+  static unsigned char readAgain[diskSet::sectorSize];
+  reader.selectImage(copy.imageOfThisInput);
+  const std::int32_t got =
+      reader.readSector(at.track, at.c, at.h, at.r, diskSet::sizeCode, readAgain, asked);
+  const bool good = isGood(stateOf(got, asked, reader.lastReadFailed(), reader.lastSectorStatus()));
+  reader.selectImage(copies.currentImage());
+  if (!good) {
+    return nullptr;
+  }
+  std::memcpy(into, readAgain, static_cast<std::size_t>(asked));
+  return into;
+}
+
 // Reads `length` bytes of the run from sector `at` on; notes what the image lacks in `damage`
 // and moves `at` past the sectors read. With `copies`, a sector the image lacks is taken from
-// an earlier image that gave it good, and one it gives good is kept for the images after.
+// an earlier image that gave it good, and one it gives good is noted for the images after.
 void readPiece(D88File& reader, diskSet::SectorAddress& at, std::int32_t length,
                PieceBuffer& buffer, EarlierCopies* copies, PieceReading& piece, CutDamage& damage) {
   for (std::int32_t done = 0; done < length; done += diskSet::sectorSize) {
@@ -74,11 +101,12 @@ void readPiece(D88File& reader, diskSet::SectorAddress& at, std::int32_t length,
         length - done < diskSet::sectorSize ? length - done : diskSet::sectorSize;
     const unsigned char* data = nullptr;
     const std::int32_t got = readRunSector(reader, at, asked, buffer + done, data);
-    const SectorState state =
-        stateOf(got, asked, reader.lastReadFailed(), reader.lastSectorStatus());
+    const std::int32_t status = reader.lastSectorStatus();
+    const SectorState state = stateOf(got, asked, reader.lastReadFailed(), status);
     CopySource from{};
-    const unsigned char* copy =
-        copies != nullptr && !isGood(state) ? copies->copyOf(at, asked, from) : nullptr;
+    const unsigned char* copy = copies != nullptr && !isGood(state)
+                                    ? earlierCopy(reader, *copies, at, asked, buffer + done, from)
+                                    : nullptr;
     piece.states[piece.sectorCount++] = copy != nullptr ? SectorState::taken : state;
     if (copy != nullptr) {
       piece.add(copy, asked);
@@ -91,7 +119,7 @@ void readPiece(D88File& reader, diskSet::SectorAddress& at, std::int32_t length,
         piece.add(zeroSector, asked - got);
       }
       if (!isGood(state)) {
-        damage.note({at.track, at.r, got, asked, state, reader.lastSectorStatus()});
+        damage.note({at.track, at.r, got, asked, state, status});
       } else if (copies != nullptr) {
         copies->keep(at, data, got);
       }
@@ -146,27 +174,6 @@ bool cutDisk(D88File& reader, std::int32_t diskNumber, PieceBuffer& buffer, CutO
   return allStored;
 }
 
-namespace {
-
-// Whether image `index` is cut for a later image of the same disk to take its sectors: another
-// input follows, or a later image of this input holds the same disk. The numbers of the later
-// images are read for it only in the last input, where otherwise nothing need be kept.
-bool laterImageMayTake(D88File& reader, std::int32_t index, std::int32_t diskNumber,
-                       const EarlierCopies& copies) {
-  if (copies.othersFollow()) {
-    return true;
-  }
-  bool sameDiskFollows = false;
-  for (std::int32_t later = index + 1; later < reader.imageCount() && !sameDiskFollows; ++later) {
-    reader.selectImage(later);
-    sameDiskFollows = diskSet::readDiskNumber(reader) == diskNumber;
-  }
-  reader.selectImage(index);
-  return sameDiskFollows;
-}
-
-}  // namespace
-
 bool cutImage(D88File& reader, std::int32_t index, PieceBuffer& buffer, CutOutput& output,
               EarlierCopies* copies) {
   // A failed selection leaves no image selected, so the read below finds nothing.
@@ -187,7 +194,7 @@ bool cutImage(D88File& reader, std::int32_t index, PieceBuffer& buffer, CutOutpu
   output.printLine(line);
   const bool hasFiles = diskNumber <= diskSet::highestCutDisk;
   if (copies != nullptr && hasFiles) {
-    copies->beginImage(diskNumber, index, laterImageMayTake(reader, index, diskNumber, *copies));
+    copies->beginImage(diskNumber, index);
   }
   return cutDisk(reader, diskNumber, buffer, output, copies);
 }

@@ -6,8 +6,6 @@
 
 namespace {
 
-constexpr std::int32_t sectorsOfDisk = diskSet::trackSides * diskSet::sectorsPerTrack;
-
 // The place of sector `at` in a disk, or -1 for one outside the set's numbering.
 std::int32_t placeOf(const diskSet::SectorAddress& at) {
   const bool onDisk = at.track >= 0 && at.track < diskSet::trackSides &&
@@ -23,16 +21,22 @@ struct EarlierCopies::Disk {
   CopySource from[sectorsOfDisk];
 };
 
-EarlierCopies::EarlierCopies() = default;
+EarlierCopies::EarlierCopies() {
+  forget();
+}
+
 EarlierCopies::~EarlierCopies() = default;
 
-void EarlierCopies::beginImage(std::int32_t diskNumber, std::int32_t image, bool keep) {
-  std::unique_ptr<Disk>& disk = disks_[diskNumber];
-  if (!disk && keep) {
-    disk.reset(new Disk);  // the sector bytes are written before they are read
-  }
-  current_ = disk.get();
-  keeping_ = keep;
+void EarlierCopies::beginInput(const char* name, bool othersFollow) {
+  input_ = name;
+  othersFollow_ = othersFollow;
+  // The images noted belong to the input before, which is closed now; its sectors were kept.
+  std::fill(&notedImage_[0][0], &notedImage_[0][0] + cutDisks * sectorsOfDisk, std::int8_t{-1});
+  std::fill(&notedLength_[0][0], &notedLength_[0][0] + cutDisks * sectorsOfDisk, std::int16_t{0});
+}
+
+void EarlierCopies::beginImage(std::int32_t diskNumber, std::int32_t image) {
+  disk_ = diskNumber;
   image_ = image;
 }
 
@@ -42,32 +46,52 @@ void EarlierCopies::forget() {
       std::fill(std::begin(disk->held), std::end(disk->held), std::int16_t{0});
     }
   }
-  current_ = nullptr;
-  keeping_ = false;
+  beginInput("", false);
+  disk_ = -1;
 }
 
-const unsigned char* EarlierCopies::copyOf(const diskSet::SectorAddress& at, std::int32_t length,
-                                           CopySource& from) const {
+EarlierCopy EarlierCopies::copyOf(const diskSet::SectorAddress& at, std::int32_t length) const {
   const std::int32_t place = placeOf(at);
-  if (current_ == nullptr || place < 0 || current_->held[place] < length) {
-    return nullptr;
+  if (disk_ < 0 || place < 0) {
+    return {};
   }
-  from = current_->from[place];
-  return current_->bytes[place];
+  // An image of this input comes after any of an input before.
+  const std::int32_t image = notedImage_[disk_][place];
+  if (image >= 0 && image != image_ && notedLength_[disk_][place] >= length) {
+    return {nullptr, image, {input_, image}};
+  }
+  const Disk* disk = disks_[disk_].get();
+  if (disk != nullptr && disk->held[place] >= length) {
+    return {disk->bytes[place], -1, disk->from[place]};
+  }
+  return {};
 }
 
 void EarlierCopies::keep(const diskSet::SectorAddress& at, const unsigned char* bytes,
                          std::int32_t length) {
   const std::int32_t place = placeOf(at);
-  if (!keeping_ || place < 0) {
+  if (disk_ < 0 || place < 0) {
     return;
   }
-  // A file that takes part of a sector keeps that part; a whole copy this image gave stays.
-  const CopySource& kept = current_->from[place];
-  if (current_->held[place] > length && kept.input == input_ && kept.image == image_) {
+  if (!othersFollow_) {
+    // A file that takes part of a sector notes that part; a whole copy of this image stays.
+    const bool partOfNoted =
+        notedImage_[disk_][place] == image_ && notedLength_[disk_][place] > length;
+    if (!partOfNoted) {
+      notedImage_[disk_][place] = static_cast<std::int8_t>(image_);
+      notedLength_[disk_][place] = static_cast<std::int16_t>(length);
+    }
     return;
   }
-  std::memcpy(current_->bytes[place], bytes, static_cast<std::size_t>(length));
-  current_->held[place] = static_cast<std::int16_t>(length);
-  current_->from[place] = {input_, image_};
+  std::unique_ptr<Disk>& disk = disks_[disk_];
+  if (!disk) {
+    disk.reset(new Disk);  // the sector bytes are written before they are read
+  }
+  const CopySource& kept = disk->from[place];
+  if (disk->held[place] > length && kept.input == input_ && kept.image == image_) {
+    return;
+  }
+  std::memcpy(disk->bytes[place], bytes, static_cast<std::size_t>(length));
+  disk->held[place] = static_cast<std::int16_t>(length);
+  disk->from[place] = {input_, image_};
 }

@@ -12,11 +12,21 @@ struct CopySource {
   std::int32_t image;
 };
 
+// The good copy of a sector that an earlier image gave: its bytes, kept; or, for an image of
+// the input being cut, that image, from which it is read again; or neither, when there is none.
+struct EarlierCopy {
+  const unsigned char* bytes = nullptr;
+  std::int32_t imageOfThisInput = -1;
+  CopySource from{};
+};
+
 // The good copies of the set's sectors that the images cut so far gave, so that several dumps
 // of one disk combine: a later image that lacks a sector (missing, short, unreadable or marked
 // bad by the dump) takes it from the nearest earlier image of the same disk that held it good.
-// Of each sector only the latest good copy is kept: one disk's worth of sector bytes for each
-// disk cut, made when the disk is first cut, and nothing more for each further image.
+// Of each sector only the latest good copy is known. Its bytes are kept only while other inputs
+// follow: one disk's worth for each disk cut, made when the disk's first are kept, and nothing
+// more for each further image. Within the last input, only which image gave it is noted, and it
+// is read from there again when a later image lacks it, so that a run of one set keeps nothing.
 class EarlierCopies {
  public:
   EarlierCopies();
@@ -25,31 +35,29 @@ class EarlierCopies {
   EarlierCopies& operator=(const EarlierCopies&) = delete;
 
   // The input the images that follow come from, and whether other inputs follow it in the run.
-  void beginInput(const char* name, bool othersFollow) {
-    input_ = name;
-    othersFollow_ = othersFollow;
-  }
-  bool othersFollow() const { return othersFollow_; }
-  // Image `image` of the input, disk `diskNumber` (0 to 6), is cut next; its good sectors are
-  // kept only when `keep`, as a later image of the disk may take them. A run whose images each
-  // hold another disk so keeps nothing, and pays nothing for what it does not combine.
-  void beginImage(std::int32_t diskNumber, std::int32_t image, bool keep);
-
+  void beginInput(const char* name, bool othersFollow);
+  // Image `image` of the input, disk `diskNumber` (0 to 6), is cut next.
+  void beginImage(std::int32_t diskNumber, std::int32_t image);
+  std::int32_t currentImage() const { return image_; }
   // Forgets every copy, keeping the memory for the next run.
   void forget();
 
   // The latest good copy of sector `at` of the disk being cut with at least `length` bytes,
-  // and where it came from; null when no image has given one.
-  const unsigned char* copyOf(const diskSet::SectorAddress& at, std::int32_t length,
-                              CopySource& from) const;
-  // Keeps the `length` bytes of sector `at` that the image being cut gives good.
+  // from an earlier image.
+  EarlierCopy copyOf(const diskSet::SectorAddress& at, std::int32_t length) const;
+  // Notes the `length` bytes of sector `at` that the image being cut gives good.
   void keep(const diskSet::SectorAddress& at, const unsigned char* bytes, std::int32_t length);
 
  private:
+  static constexpr std::int32_t sectorsOfDisk = diskSet::trackSides * diskSet::sectorsPerTrack;
+  static constexpr std::int32_t cutDisks = diskSet::highestCutDisk + 1;
   struct Disk;
-  std::unique_ptr<Disk> disks_[diskSet::highestCutDisk + 1];
-  Disk* current_ = nullptr;
-  bool keeping_ = false;
+  // The bytes kept, by disk; and, for the input being cut, the image that gave each sector
+  // last (-1 for none) with the bytes it gave.
+  std::unique_ptr<Disk> disks_[cutDisks];
+  std::int8_t notedImage_[cutDisks][sectorsOfDisk];
+  std::int16_t notedLength_[cutDisks][sectorsOfDisk];
+  std::int32_t disk_ = -1;
   const char* input_ = "";
   bool othersFollow_ = false;
   std::int32_t image_ = 0;

@@ -160,11 +160,14 @@ int cutOneImage(const std::uint8_t* data, std::size_t size) {
   CheckingOutput output;
   cutImage(reader, 0, pieceBuffer, output);
   // The first two images again as dumps of one run, the second taking what it lacks from the
-  // first where they are the same disk.
-  copies.forget();
-  copies.beginInput("input", true);
-  cutImage(reader, 0, pieceBuffer, output, &copies);
-  cutImage(reader, 1, pieceBuffer, output, &copies);
+  // first where they are the same disk: as the last input of a run, which reads it again from
+  // the first image, and as one other inputs follow, which keeps its bytes.
+  for (const bool othersFollow : {false, true}) {
+    copies.forget();
+    copies.beginInput("input", othersFollow);
+    cutImage(reader, 0, pieceBuffer, output, &copies);
+    cutImage(reader, 1, pieceBuffer, output, &copies);
+  }
   const std::int32_t number = diskSet::readDiskNumber(reader);
   if (number > diskSet::highestDiskNumber) {
     cutDisk(reader, number % (diskSet::highestCutDisk + 1), pieceBuffer, output);
