@@ -176,3 +176,78 @@ TEST_F(CutFileTest, AFileThatCannotBeStoredStopsNothingElse) {
 }
 
 }  // namespace
+
+namespace {
+
+// The bytes of a file read by position, failing every read that touches [failFrom, failTo)
+// once `failing` is set: a medium that gave a sector once and then no more.
+class FailingLaterSource : public ByteSource {
+ public:
+  explicit FailingLaterSource(const Bytes& bytes)
+      : bytes_(bytes.data(), static_cast<std::int64_t>(bytes.size())) {}
+  std::int64_t length() const override { return bytes_.length(); }
+  std::int32_t readAt(std::int64_t position, unsigned char* out, std::int32_t count) override {
+    if (failing && position < failTo && position + count > failFrom) {
+      return -1;
+    }
+    return bytes_.readAt(position, out, count);
+  }
+
+  bool failing = false;
+  std::int64_t failFrom = 0, failTo = 0;
+
+ private:
+  MemorySource bytes_;
+};
+
+}  // namespace
+
+// Within one input, a sector a later image lacks is read again from the earlier image that gave
+// it; when that no longer reads, the later image's own bytes stand, zeros for the rest, and the
+// sector is named as that image left it.
+TEST_F(CutFileTest, ASectorReadAgainFromAnEarlierImageOfTheInput) {
+  const Image a = d88Build::setDisk(0);
+  // Another dump of the disk, one byte of every sector other, whose MA100 third sector gives
+  // 300 bytes.
+  Image other = a;
+  for (auto& [track, records] : other.tracks) {
+    for (d88Build::SectorRecord& record : records) {
+      record.data[100] ^= 0xFF;
+    }
+  }
+  other.tracks[71][2].data.resize(300);
+  const Bytes first = a.bytes();
+  const Bytes both = d88Build::concatenate({first, other.bytes()});
+  const Bytes& third = *a.sectorData(71, 3);
+  const std::int64_t thirdAt = positionOf(first, third);
+  const Bytes whole = d88Build::concatenate(
+      {sectorsOf(other, {{71, 1}, {71, 2}}), third, sectorsOf(other, {{71, 4}, {71, 5}})});
+  for (const bool readsAgain : {true, false}) {
+    SCOPED_TRACE(readsAgain ? "the earlier image reads again" : "it no longer reads");
+    FailingLaterSource source(both);
+    source.failFrom = thirdAt;
+    source.failTo = thirdAt + 1024;
+    reader.open(source);
+    EarlierCopies copies;
+    copies.beginInput("both.d88", false);
+    output.files.clear();
+    ASSERT_TRUE(cutImage(reader, 0, buffer, output, &copies));
+    source.failing = !readsAgain;
+    ASSERT_TRUE(cutImage(reader, 1, buffer, output, &copies));
+    // The file after MA100 is the second image's own: the reader went back to it.
+    EXPECT_EQ(output.files.at("MB100").bytes,
+              sectorsOf(other, {{72, 1}, {72, 2}, {72, 3}, {72, 4}, {72, 5}}));
+    const GatheringOutput::File& ma100 = output.files.at("MA100");
+    if (readsAgain) {
+      EXPECT_EQ(ma100.bytes, whole);
+      EXPECT_EQ(ma100.states[2], SectorState::taken);
+      EXPECT_EQ(ma100.damage, "");
+    } else {
+      EXPECT_EQ(ma100.bytes, d88Build::concatenate({sectorsOf(other, {{71, 1}, {71, 2}}),
+                                                    *other.sectorData(71, 3), Bytes(724, 0),
+                                                    sectorsOf(other, {{71, 4}, {71, 5}})}));
+      EXPECT_EQ(ma100.states[2], SectorState::shortData);
+      EXPECT_EQ(ma100.damage, "track 71 sector 3 short (300 of 1024 bytes)");
+    }
+  }
+}
