@@ -30,7 +30,7 @@ std::vector<InputName> inputsOf(const RunOptions& options, bool ownWindow, bool 
   }
   std::vector<InputName> inputs;
   for (const char* name : names) {
-    inputs.push_back(folderChanges ? InputName(name, outputFolder::reachableFromAnywhere(name))
+    inputs.push_back(folderChanges ? InputName(name, platform::absoluteName(name))
                                    : InputName(name));
   }
   return inputs;

@@ -4,10 +4,6 @@
 
 namespace outputFolder {
 
-std::string reachableFromAnywhere(const char* path) {
-  return platform::absoluteName(path);
-}
-
 std::error_code enter(const std::string& folder) {
   if (platform::kindOfEntry(folder.c_str()) != platform::EntryKind::folder) {
     const std::error_code error = platform::makeFolders(folder.c_str());

@@ -7,9 +7,6 @@
 // line, or one made beside a file dropped onto the program. Names are UTF-8.
 namespace outputFolder {
 
-// `path` as a name that still reaches the same file once the working directory has changed.
-std::string reachableFromAnywhere(const char* path);
-
 // Makes `folder` the working directory, made first with any folders above it that are missing.
 std::error_code enter(const std::string& folder);
 

@@ -74,7 +74,7 @@ ImageFacts imageFacts(D88File& reader, std::int32_t index, bool withTracks) {
 
 }  // namespace
 
-std::int32_t ImageFacts::filesNotWhole() const {
+std::int32_t filesNotWholeIn(const std::vector<FileOfDisk>& files) {
   std::int32_t count = 0;
   for (const FileOfDisk& file : files) {
     count += file.whole() ? 0 : 1;
@@ -155,14 +155,6 @@ CombinedDisk combined(std::int32_t number, const std::vector<const ImageFacts*>&
 }
 
 }  // namespace
-
-std::int32_t CombinedDisk::filesNotWhole() const {
-  std::int32_t count = 0;
-  for (const FileOfDisk& file : files) {
-    count += file.whole() ? 0 : 1;
-  }
-  return count;
-}
 
 std::vector<CombinedDisk> combinedDisks(const std::vector<FileFacts>& inputs) {
   std::vector<std::int32_t> order;

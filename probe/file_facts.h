@@ -21,6 +21,9 @@ struct FileOfDisk {
   bool whole() const { return gaps.empty(); }
 };
 
+// How many of `files` are not whole.
+std::int32_t filesNotWholeIn(const std::vector<FileOfDisk>& files);
+
 // The records of one track of an image, as --tracks lists them.
 struct TrackRecords {
   std::int32_t track;
@@ -48,7 +51,7 @@ struct ImageFacts {
   bool isDiskOfSet() const { return reason.isRecognised(); }
   // Whether no track of the image is present: a copy of such an image holds nothing.
   bool isEmpty() const { return tracksPresent == 0; }
-  std::int32_t filesNotWhole() const;
+  std::int32_t filesNotWhole() const { return filesNotWholeIn(files); }
 };
 
 struct FileFacts {
@@ -80,7 +83,7 @@ struct CombinedDisk {
   std::int32_t images = 0;  // the dumps of the disk in the run
   std::vector<FileOfDisk> files;
 
-  std::int32_t filesNotWhole() const;
+  std::int32_t filesNotWhole() const { return filesNotWholeIn(files); }
 };
 
 // The disks with files of all the inputs of a run, in the order first met, their dumps

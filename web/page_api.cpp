@@ -121,6 +121,21 @@ val bytesOf(const unsigned char* data, std::size_t size) {
       .call<val>("slice");
 }
 
+val gapsOf(const CutDamage& damage) {
+  val gaps = val::array();
+  for (std::int32_t i = 0; i < damage.gapCount; ++i) {
+    const SectorGap& gap = damage.gaps[i];
+    val entry = val::object();
+    entry.set("track", gap.track);
+    entry.set("sector", gap.sector);
+    entry.set("bytesRead", gap.bytesRead);
+    entry.set("bytesAsked", gap.bytesAsked);
+    entry.set("status", gap.state == SectorState::markedBad ? gap.status : 0);
+    gaps.call<void>("push", entry);
+  }
+  return gaps;
+}
+
 val takenOf(const CutDamage& damage) {
   val taken = val::array();
   for (std::int32_t i = 0; i < damage.takenCount; ++i) {
@@ -165,18 +180,7 @@ class PageOutput : public CutOutput {
     file.set("disk", disk);
     file.set("whole", damage.whole());
     file.set("zeroBytes", damage.zeroBytes);
-    val gaps = val::array();
-    for (std::int32_t i = 0; i < damage.gapCount; ++i) {
-      const SectorGap& gap = damage.gaps[i];
-      val entry = val::object();
-      entry.set("track", gap.track);
-      entry.set("sector", gap.sector);
-      entry.set("bytesRead", gap.bytesRead);
-      entry.set("bytesAsked", gap.bytesAsked);
-      entry.set("status", gap.state == SectorState::markedBad ? gap.status : 0);
-      gaps.call<void>("push", entry);
-    }
-    file.set("gaps", gaps);
+    file.set("gaps", gapsOf(damage));
     file.set("taken", takenOf(damage));
     file.set("takenWords", describeTaken(damage));
     files.call<void>("push", file);
