@@ -64,14 +64,21 @@ RunResult runProgram(const std::string& program, const TempDir& temp,
   command = '"' + command + '"';
   std::fflush(nullptr);
   RunResult result;
-  // Under wine, cmd now and then fails to start a program that is there, with status 9009 and
-  // its "Can't recognize" line; the start is tried once more then, as that says nothing of the
-  // program.
+  // Under wine, on a busy machine, now and then cmd itself does not start (system gives -1), or
+  // cmd fails to start a program that is there, with status 9009 and its "Can't recognize" line.
+  // Neither says anything of the program, so the start is tried once more then. The output files
+  // are removed first so that a run that never started cannot be read as an earlier run's output.
   for (int attempt = 0; attempt < 2; ++attempt) {
+    std::error_code ignored;
+    fs::remove(out, ignored);
+    fs::remove(err, ignored);
     result.status = std::system(command.c_str());
     result.out = readText(out);
     result.err = readText(err);
-    if (result.status != 9009 || result.err.find("Can't recognize") == std::string::npos) {
+    const bool cmdDidNotStart = result.status == -1;
+    const bool programDidNotStart =
+        result.status == 9009 && result.err.find("Can't recognize") != std::string::npos;
+    if (!cmdDidNotStart && !programDidNotStart) {
       break;
     }
   }
