@@ -121,9 +121,11 @@ bool OutputDirectory::finishFile(const CutDamage& damage) {
     // Described as the C library describes the same error, where there is one.
     return reportUnwritable(name, error.default_error_condition().message());
   }
-  summary_.noteWritten(name);
-  if (row_ >= 0 && !keptEarlier && !dryRun_) {
-    states_.written[row_] = file_.committedFile();
+  if (row_ >= 0) {
+    summary_.noteWritten(row_);
+    if (!keptEarlier && !dryRun_) {
+      states_.written[row_] = file_.committedFile();
+    }
   }
   reportDamage(name, damage);
   return true;

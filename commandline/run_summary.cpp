@@ -9,9 +9,11 @@ void RunSummary::noteDisk(std::int32_t diskNumber) {
   }
 }
 
-void RunSummary::noteWritten(const std::string& name) {
-  namesWritten.insert(name);
-  filesWritten = static_cast<std::int32_t>(namesWritten.size());
+void RunSummary::noteWritten(std::int32_t row) {
+  if (!rowsWritten[row]) {
+    rowsWritten[row] = true;
+    ++filesWritten;
+  }
 }
 
 void RunSummary::add(const RunSummary& other) {
@@ -20,8 +22,10 @@ void RunSummary::add(const RunSummary& other) {
       disks += letter;
     }
   }
-  for (const std::string& name : other.namesWritten) {
-    noteWritten(name);
+  for (std::int32_t row = 0; row < static_cast<std::int32_t>(std::size(cutCatalogue)); ++row) {
+    if (other.rowsWritten[row]) {
+      noteWritten(row);
+    }
   }
   filesNotWhole += other.filesNotWhole;
   filesNotWritten += other.filesNotWritten;

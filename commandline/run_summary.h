@@ -1,16 +1,18 @@
 #pragma once
 
 #include <cstdint>
-#include <set>
+#include <iterator>
 #include <string>
 #include <vector>
+
+#include "catalogue.h"
 
 // What a run of the command line did, for the closing lines of a window of its own.
 struct RunSummary {
   std::string disks;  // the letters of the disks recognised, each once, in the order first met
   std::int32_t filesWritten = 0;  // distinct names: a file written again counts once
-  std::set<std::string> namesWritten;
-  std::int32_t filesNotWhole = 0;   // left with bytes no image gave
+  bool rowsWritten[std::size(cutCatalogue)] = {};  // by catalogue row
+  std::int32_t filesNotWhole = 0;                  // left with bytes no image gave
   std::int32_t filesCompleted = 0;  // left whole with sectors taken from another image
   std::int32_t filesNotWritten = 0;
   std::string firstFailure;  // why the first file that could not be written was not
@@ -21,8 +23,8 @@ struct RunSummary {
 
   // Adds the letter of disk `diskNumber` unless it is there.
   void noteDisk(std::int32_t diskNumber);
-  // Counts file `name` as written, once whatever the times.
-  void noteWritten(const std::string& name);
+  // Counts the file of catalogue row `row` as written, once whatever the times.
+  void noteWritten(std::int32_t row);
   // Adds what `other` did, for the inputs after this summary's.
   void add(const RunSummary& other);
 };

@@ -115,9 +115,17 @@ constexpr std::int32_t cutLength(const CutEntry& entry) {
                                            : entry.sectorCount * diskSet::sectorSize;
 }
 
-// The row of the catalogue that writes file `name`, or -1 for a name it does not hold.
+// The row of the catalogue that writes file `name`, or -1 for a name it does not hold. The cut
+// hands over the catalogue's own pointer, found without comparing a letter; a name from
+// elsewhere is compared.
 inline std::int32_t catalogueRowOf(const char* name) {
-  for (std::int32_t row = 0; row < static_cast<std::int32_t>(std::size(cutCatalogue)); ++row) {
+  constexpr std::int32_t rows = static_cast<std::int32_t>(std::size(cutCatalogue));
+  for (std::int32_t row = 0; row < rows; ++row) {
+    if (cutCatalogue[row].name == name) {
+      return row;
+    }
+  }
+  for (std::int32_t row = 0; row < rows; ++row) {
     if (std::strcmp(cutCatalogue[row].name, name) == 0) {
       return row;
     }

@@ -65,4 +65,15 @@ TEST(CatalogueTest, NamesAreDistinctUpperCaseWithoutExtension) {
   EXPECT_EQ(names.size(), 82u);
 }
 
+// A row is found by the catalogue's own pointer to its name and by a copy of the name alike.
+TEST(CatalogueTest, EachNameLeadsToItsRow) {
+  for (std::int32_t row = 0; row < static_cast<std::int32_t>(std::size(cutCatalogue)); ++row) {
+    const std::string copy = cutCatalogue[row].name;
+    EXPECT_EQ(catalogueRowOf(cutCatalogue[row].name), row);
+    EXPECT_EQ(catalogueRowOf(copy.c_str()), row) << copy;
+  }
+  EXPECT_EQ(catalogueRowOf("MA10"), -1);
+  EXPECT_EQ(catalogueRowOf("ma100"), -1);
+}
+
 }  // namespace

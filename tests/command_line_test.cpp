@@ -419,10 +419,10 @@ TEST_F(CommandLineTest, ADropIsCutIntoAFolderNamedAfterTheFirstFile) {
 TEST(ClosingLinesTest, CountDistinctFiles) {
   RunSummary first, later;
   first.disks = "A";
-  first.noteWritten("MA100");
-  first.noteWritten("MA100");
-  later.noteWritten("MA100");
-  later.noteWritten("MB100");
+  first.noteWritten(catalogueRowOf("MA100"));
+  first.noteWritten(catalogueRowOf("MA100"));
+  later.noteWritten(catalogueRowOf("MA100"));
+  later.noteWritten(catalogueRowOf("MB100"));
   first.add(later);
   EXPECT_EQ(first.filesWritten, 2);
   EXPECT_NE(closingLines(first, "C:\\sets").find("Disks A recognised; 2 files written."),
