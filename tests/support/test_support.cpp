@@ -66,9 +66,11 @@ RunResult runProgram(const std::string& program, const TempDir& temp,
   RunResult result;
   // Under wine, on a busy machine, now and then cmd itself does not start (system gives -1), or
   // cmd fails to start a program that is there, with status 9009 and its "Can't recognize" line.
-  // Neither says anything of the program, so the start is tried once more then. The output files
-  // are removed first so that a run that never started cannot be read as an earlier run's output.
-  for (int attempt = 0; attempt < 2; ++attempt) {
+  // Neither says anything of the program, so the start is tried again then, up to three times in
+  // all. The output files are removed first so that a run that never started cannot be read as
+  // an earlier run's output.
+  constexpr int attempts = 3;
+  for (int attempt = 0; attempt < attempts; ++attempt) {
     std::error_code ignored;
     fs::remove(out, ignored);
     fs::remove(err, ignored);
