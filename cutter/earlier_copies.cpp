@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <new>
 
 namespace {
 
@@ -85,7 +86,12 @@ void EarlierCopies::keep(const diskSet::SectorAddress& at, const unsigned char* 
   }
   std::unique_ptr<Disk>& disk = disks_[disk_];
   if (!disk) {
-    disk.reset(new Disk);  // the sector bytes are written before they are read
+    // The sector bytes are written before they are read. Without the memory, no copy is kept:
+    // the later images are cut as they are, as with no earlier image.
+    disk.reset(new (std::nothrow) Disk);
+    if (!disk) {
+      return;
+    }
   }
   const CopySource& kept = disk->from[place];
   if (disk->held[place] > length && kept.input == input_ && kept.image == image_) {
