@@ -1,9 +1,9 @@
 #include "run_options.h"
 
 #include <cctype>
-#include <cstdio>
 #include <iterator>
 
+#include "console.h"
 #include "messages.h"
 #include "options.h"
 
@@ -37,14 +37,6 @@ bool encodingNamed(const char* name, console::Encoding& encoding) {
   return false;
 }
 
-std::string formattedLine(const char* format, const char* text) {
-  const int length = std::snprintf(nullptr, 0, format, text);
-  std::string line(static_cast<std::size_t>(length > 0 ? length : 0) + 1, '\0');
-  std::snprintf(line.data(), line.size(), format, text);
-  line.pop_back();
-  return line;
-}
-
 // Takes each option given into `run`; false, `run.mistake` said, at the first that is wrong.
 bool take(const options::Given& given, RunOptions& run) {
   switch (given.row) {
@@ -56,7 +48,7 @@ bool take(const options::Given& given, RunOptions& run) {
       return true;
     case encoding:
       if (!encodingNamed(given.value, run.encoding)) {
-        run.mistake = formattedLine(messages::unknownEncoding, given.value);
+        run.mistake = console::formatted(messages::unknownEncoding, given.value);
         return false;
       }
       return true;
@@ -76,7 +68,7 @@ RunOptions readRunOptions(int argc, char* argv[]) {
   const std::size_t count = argc > 1 ? static_cast<std::size_t>(argc - 1) : 0;
   const options::CommandLine line = options::read(argv + 1, count, table, std::size(table));
   if (!line.mistake.empty()) {
-    run.mistake = formattedLine(messages::optionMistake, line.mistake.c_str());
+    run.mistake = console::formatted(messages::optionMistake, line.mistake.c_str());
   }
   for (const options::Given& given : line.given) {
     if (!run.mistake.empty() || !take(given, run)) {

@@ -70,7 +70,7 @@ std::u16string utf16Of(const std::string& text) {
   return converted;
 }
 
-std::string formatted(const char* format, std::va_list args) {
+std::string formattedFrom(const char* format, std::va_list args) {
   std::va_list copy;
   va_copy(copy, args);
   const int length = std::vsnprintf(nullptr, 0, format, copy);
@@ -82,6 +82,14 @@ std::string formatted(const char* format, std::va_list args) {
 }
 
 }  // namespace
+
+std::string formatted(const char* format, ...) {
+  std::va_list args;
+  va_start(args, format);
+  std::string text = formattedFrom(format, args);
+  va_end(args);
+  return text;
+}
 
 void prepare() {
   outClosed = platform::console::prepareStreams();
@@ -124,7 +132,7 @@ void err(const char* text) {
 void outf(const char* format, ...) {
   std::va_list args;
   va_start(args, format);
-  const std::string text = formatted(format, args);
+  const std::string text = formattedFrom(format, args);
   va_end(args);
   out(text.c_str());
 }
@@ -132,7 +140,7 @@ void outf(const char* format, ...) {
 void errf(const char* format, ...) {
   std::va_list args;
   va_start(args, format);
-  const std::string text = formatted(format, args);
+  const std::string text = formattedFrom(format, args);
   va_end(args);
   err(text.c_str());
 }
@@ -140,7 +148,7 @@ void errf(const char* format, ...) {
 void errUtf8f(const char* format, ...) {
   std::va_list args;
   va_start(args, format);
-  const std::string text = formatted(format, args);
+  const std::string text = formattedFrom(format, args);
   va_end(args);
   if (errForm == Form::windowsConsole) {
     platform::console::writeToConsole(Stream::error, utf16Of(text));
