@@ -18,6 +18,25 @@ std::string sectorName(const Sector& sector) {
   return "track " + std::to_string(sector.track) + " sector " + std::to_string(sector.sector);
 }
 
+// The sectors from `sectors[first]` on that follow one another in the run and that `together`
+// holds alike, named as one stretch: "track 7 sector 1 to track 8 sector 5", or the first alone.
+// `first` is moved to the last of them.
+template <typename Sector, typename Together>
+std::string stretchFrom(const Sector* sectors, std::int32_t count, std::int32_t& first,
+                        Together together) {
+  std::int32_t last = first;
+  while (last + 1 < count && together(sectors[last + 1]) &&
+         isNextInRun(sectors[last], sectors[last + 1])) {
+    ++last;
+  }
+  std::string text = sectorName(sectors[first]);
+  if (last > first) {
+    text += " to " + sectorName(sectors[last]);
+  }
+  first = last;
+  return text;
+}
+
 bool sameSource(const CopySource& a, const CopySource& b) {
   return a.input == b.input && a.image == b.image;
 }
@@ -69,16 +88,8 @@ std::string describeZeros(const CutDamage& damage) {
       continue;
     }
     // Missing sectors that follow one another in the run are named as one stretch.
-    std::int32_t last = i;
-    while (last + 1 < damage.gapCount && damage.gaps[last + 1].bytesRead == 0 &&
-           isNextInRun(damage.gaps[last], damage.gaps[last + 1])) {
-      ++last;
-    }
-    text += sectorName(gap);
-    if (last > i) {
-      text += " to " + sectorName(damage.gaps[last]);
-      i = last;
-    }
+    text += stretchFrom(damage.gaps, damage.gapCount, i,
+                        [](const SectorGap& next) { return next.bytesRead == 0; });
     text += " missing";
   }
   return text;
@@ -100,19 +111,11 @@ std::string describeTaken(const CutDamage& damage) {
   std::string text;
   for (std::int32_t i = 0; i < damage.takenCount; ++i) {
     // Sectors that follow one another from one image are named as one stretch.
-    std::int32_t last = i;
-    while (last + 1 < damage.takenCount &&
-           sameSource(damage.taken[last].from, damage.taken[last + 1].from) &&
-           isNextInRun(damage.taken[last], damage.taken[last + 1])) {
-      ++last;
-    }
-    const SectorTaken& first = damage.taken[i];
-    text += (text.empty() ? "" : ", ") + sectorName(first);
-    if (last > i) {
-      text += " to " + sectorName(damage.taken[last]);
-    }
-    text += " taken from image " + std::to_string(first.from.image) + " of " + first.from.input;
-    i = last;
+    const CopySource& from = damage.taken[i].from;
+    text += (text.empty() ? "" : ", ") +
+            stretchFrom(damage.taken, damage.takenCount, i,
+                        [&from](const SectorTaken& next) { return sameSource(next.from, from); });
+    text += " taken from image " + std::to_string(from.image) + " of " + from.input;
   }
   return text;
 }

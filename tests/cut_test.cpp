@@ -139,6 +139,34 @@ TEST_F(CutFileTest, WhatTheImageLacksIsZerosNamedWithItsState) {
   EXPECT_TRUE(reader.readError());
 }
 
+// Sectors that follow one another are named as one stretch only while they are alike: missing
+// ones, or ones taken from the same image of the same input.
+TEST(DamageWordsTest, AStretchEndsWhereTheNextSectorDiffers) {
+  const SectorGap missing71s1{71, 1, 0, 1024, SectorState::missing, 0};
+  const SectorGap missing71s2{71, 2, 0, 1024, SectorState::missing, 0};
+  const SectorGap short71s3{71, 3, 300, 1024, SectorState::shortData, 0};
+  CutDamage zeros;
+  for (const SectorGap& gap : {missing71s1, missing71s2, short71s3}) {
+    zeros.note(gap);
+  }
+  EXPECT_EQ(describeZeros(zeros),
+            "track 71 sector 1 to track 71 sector 2 missing, track 71 sector 3 short (300 of "
+            "1024 bytes)");
+
+  const char* a = "a.d88";
+  const char* b = "b.d88";
+  CutDamage taken;
+  for (const SectorTaken& sector :
+       {SectorTaken{71, 1, {a, 0}}, SectorTaken{71, 2, {a, 0}}, SectorTaken{71, 3, {a, 1}},
+        SectorTaken{71, 4, {b, 1}}, SectorTaken{72, 1, {b, 1}}}) {
+    taken.noteTaken(sector);
+  }
+  EXPECT_EQ(describeTaken(taken),
+            "track 71 sector 1 to track 71 sector 2 taken from image 0 of a.d88, track 71 "
+            "sector 3 taken from image 1 of a.d88, track 71 sector 4 taken from image 1 of "
+            "b.d88, track 72 sector 1 taken from image 1 of b.d88");
+}
+
 TEST_F(CutFileTest, ASectorNumberAboveTheRangeKeepsCountingOnItsTrack) {
   Image disk = d88Build::setDisk(0);
   for (const std::uint8_t r : {std::uint8_t{6}, std::uint8_t{7}}) {
