@@ -25,8 +25,8 @@ struct Given {
 struct CommandLine {
   std::vector<Given> given;           // in the order given
   std::vector<const char*> operands;  // the other arguments, in the order given
-  std::string
-      mistake;  // empty, or what is wrong, as getopt_long words it ("invalid option -- 'x'")
+  // Empty, or what is wrong, as getopt_long words it ("invalid option -- 'x'").
+  std::string mistake;
 };
 
 // Reads `arguments` (argv[1] on) against the `count` options of `table`. On the first mistake it
