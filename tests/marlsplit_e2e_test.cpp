@@ -926,6 +926,10 @@ TEST_F(CutTest, DumpsOfOneDiskCombineIntoWholeFiles) {
   };
   const auto whole = [](const std::string& taken) { return "marlsplit: MA100: whole; " + taken; };
   const Bytes ma100 = filesOfDisk(a, 0).at("MA100");
+  // Disk A's files with MA100's first sector as `changed` gives it.
+  Files firstFromChanged = filesOfDisk(a, 0);
+  firstFromChanged["MA100"] =
+      d88Build::concatenate({*changed.sectorData(71, 1), Bytes(ma100.begin() + 1024, ma100.end())});
   struct Case {
     const char* what;
     std::vector<std::pair<std::string, std::vector<Image>>> inputs;  // file name, its images
@@ -970,6 +974,16 @@ TEST_F(CutTest, DumpsOfOneDiskCombineIntoWholeFiles) {
         whole("track 71 sector 3 taken from image 0 of a1.d88"),
         whole("track 71 sector 4 to track 71 sector 5 taken from image 0 of a2.d88")},
        filesOfDisk(a, 0),
+       0},
+      {"two earlier good copies that differ: the nearest is taken",
+       {{"a1.d88", {a}}, {"a2.d88", {changed}}, {"a3.d88", {withoutSectors(a, {1})}}},
+       {whole("track 71 sector 1 taken from image 0 of a2.d88")},
+       firstFromChanged,
+       0},
+      {"the same in one file",
+       {{"all.d88", {a, changed, withoutSectors(a, {1})}}},
+       {whole("track 71 sector 1 taken from image 1 of all.d88")},
+       firstFromChanged,
        0},
       {"two good copies that differ: the later one stands",
        {{"a1.d88", {a}}, {"a2.d88", {changed}}},
