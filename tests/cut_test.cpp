@@ -279,3 +279,29 @@ TEST_F(CutFileTest, ASectorReadAgainFromAnEarlierImageOfTheInput) {
     }
   }
 }
+
+// A copy of part of a sector, as a file that takes half of one keeps it, serves a later file
+// that takes that part, never one that takes more: kept bytes for the inputs that follow, and
+// an image noted within the last input alike.
+TEST(EarlierCopiesTest, APartOfASectorServesOnlyWhatItHolds) {
+  const diskSet::SectorAddress at = diskSet::sectorAt(73, 1);
+  const Bytes half(512, 0x5A);
+  for (const bool othersFollow : {true, false}) {
+    SCOPED_TRACE(othersFollow ? "kept for the inputs that follow" : "noted in the last input");
+    EarlierCopies copies;
+    copies.beginInput("g.d88", othersFollow);
+    copies.beginImage(6, 0);
+    copies.keep(at, half.data(), 512);
+    copies.beginImage(6, 1);
+    const EarlierCopy whole = copies.copyOf(at, 1024);
+    EXPECT_EQ(whole.bytes, nullptr);
+    EXPECT_EQ(whole.imageOfThisInput, -1);
+    const EarlierCopy part = copies.copyOf(at, 512);
+    if (othersFollow) {
+      ASSERT_NE(part.bytes, nullptr);
+      EXPECT_EQ(Bytes(part.bytes, part.bytes + 512), half);
+    } else {
+      EXPECT_EQ(part.imageOfThisInput, 0);
+    }
+  }
+}
