@@ -57,7 +57,7 @@ void D88File::scanImages() {
     if (input_.readAt(offset, header, d88::headerSize) < d88::headerSize) {
       break;
     }
-    imageSizes_[imageCount_] = d88::readLe32(header + d88::imageSizeOffset);
+    imageSizes_[imageCount_] = d88::readLe32Unsigned(header + d88::imageSizeOffset);
     offset += imageSizes_[imageCount_];
     ++imageCount_;
     if (!isAddressable(offset)) {
@@ -98,7 +98,7 @@ bool D88File::selectImage(std::int32_t index) {
   input_.readAt(imageBase_, header, d88::headerSize);
   std::memcpy(trackTable_, header + d88::trackTableOffset, sizeof trackTable_);
   mediaType_ = header[d88::mediaTypeOffset];
-  imageSize_ = d88::readLe32(header + d88::imageSizeOffset);
+  imageSize_ = d88::readLe32Unsigned(header + d88::imageSizeOffset);
   for (std::int32_t i = 0; i < d88::nameLength && header[i] != 0; ++i) {
     imageName_[i] = static_cast<char>(header[i]);
   }

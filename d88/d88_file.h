@@ -70,7 +70,7 @@ class D88File {
   // The bytes image `index` declares that the input does not hold past its end: 0 for an image
   // the input holds whole, or when its length cannot be told.
   std::int64_t imageBytesMissing(std::int32_t index) const;
-  std::int32_t imageSize() const { return imageSize_; }
+  std::int64_t imageSize() const { return imageSize_; }
   std::int32_t trackOffset(std::int32_t track) const;
   std::int64_t fileLength() const { return input_.length(); }
 
@@ -125,8 +125,8 @@ class D88File {
   std::int32_t imageCount_ = 0;
   std::int64_t scanEnd_ = 0;
   std::int32_t imageOffsets_[d88::maxImages] = {};
-  std::int32_t imageSizes_[d88::maxImages] = {};  // the image-size fields the scan read
-  std::int32_t imageSize_ = 0;
+  std::int64_t imageSizes_[d88::maxImages] = {};  // the image-size fields the scan read
+  std::int64_t imageSize_ = 0;
   std::int32_t imageBase_ = 0;
   // The selected image's track table as its header holds it; an entry is decoded when asked
   // for, as most of them never are.

@@ -35,10 +35,15 @@ constexpr std::int32_t readLe16(const unsigned char* bytes) {
   return bytes[0] + bytes[1] * 256;
 }
 
+// A 32-bit little-endian field as an unsigned value, 0 to 4,294,967,295.
+constexpr std::int64_t readLe32Unsigned(const unsigned char* bytes) {
+  return bytes[0] + bytes[1] * std::int64_t{256} + bytes[2] * std::int64_t{65536} +
+         bytes[3] * std::int64_t{16777216};
+}
+
 // A 32-bit little-endian field as a signed value: one with the top bit set is negative.
 constexpr std::int32_t readLe32(const unsigned char* bytes) {
-  const std::int64_t value = bytes[0] + bytes[1] * std::int64_t{256} +
-                             bytes[2] * std::int64_t{65536} + bytes[3] * std::int64_t{16777216};
+  const std::int64_t value = readLe32Unsigned(bytes);
   return static_cast<std::int32_t>(value > 0x7FFFFFFF ? value - 4294967296 : value);
 }
 
@@ -65,7 +70,7 @@ constexpr bool isMarkedBad(std::int32_t status) {
 
 // Whether a track table entry points inside its image of `imageSize` bytes: 0 marks no track,
 // and a negative offset or one past the image size lies outside it. Nothing outside is read.
-constexpr bool isTrackInsideImage(std::int32_t offset, std::int32_t imageSize) {
+constexpr bool isTrackInsideImage(std::int32_t offset, std::int64_t imageSize) {
   return offset > 0 && offset <= imageSize;
 }
 

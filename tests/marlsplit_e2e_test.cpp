@@ -1042,19 +1042,49 @@ TEST_F(CutTest, AnImageWhoseNumberIsMarkedBadIsNotCut) {
   expectOnlyTheInputLeft();
 }
 
-// A set whose download stopped inside disk C: A and B are cut as ever, and the image that runs
-// past the end is said, with how much of it is missing.
+// An image whose size field runs past the end of the file is said to be cut off, with how much
+// of it is missing: a set whose download stopped inside disk C (A and B are cut as ever), and a
+// size field whose high byte is corrupt, which is an unsigned count of bytes however large.
 TEST_F(CutTest, AnImageCutOffIsSaid) {
   const Bytes set = d88Build::sampleSet();
-  const RunResult result = runOn(prefix(set, 1100000));
-  EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.out, linesOf(joined({linesOfDisk(0), linesOfDisk(1)})));
-  EXPECT_EQ(result.err, linesOf({"marlsplit: input.d88: image 2 is cut off; 150,064 of its "
-                                 "416,688 bytes are missing"}));
-  Files expected = filesOfDisk(d88Build::setDisk(0), 0);
-  const Files ofB = filesOfDisk(d88Build::setDisk(1), 1);
-  expected.insert(ofB.begin(), ofB.end());
-  EXPECT_EQ(outputs(), expected);
+  Image sizedPast2GiB = d88Build::setDisk(0), sizedPast4GiB = d88Build::setDisk(0);
+  sizedPast2GiB.imageSizeField = static_cast<std::int32_t>(0x80000000u);
+  sizedPast4GiB.imageSizeField = static_cast<std::int32_t>(0xFFFFFFF0u);
+  const std::size_t diskBytes = d88Build::setDisk(0).bytes().size();
+  struct CutOffCase {
+    const char* what;
+    Bytes file;
+    int disks;  // A, or A and B, cut whole
+    std::string line;
+  };
+  const CutOffCase cases[] = {
+      {"a download that stopped", prefix(set, 1100000), 2,
+       "image 2 is cut off; 150,064 of its 416,688 bytes are missing"},
+      {"a size field of 2^31", sizedPast2GiB.bytes(), 1,
+       "image 0 is cut off; " + grouped(0x80000000u - diskBytes) +
+           " of its 2,147,483,648 bytes are missing"},
+      {"a size field of 2^32 - 16", sizedPast4GiB.bytes(), 1,
+       "image 0 is cut off; " + grouped(0xFFFFFFF0u - diskBytes) +
+           " of its 4,294,967,280 bytes are missing"},
+  };
+  for (const CutOffCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& [name, bytes] : outputs()) {
+      std::filesystem::remove(temp.work() / name);
+    }
+    const RunResult result = runOn(c.file);
+    EXPECT_EQ(result.status, 1);
+    Files expected;
+    std::vector<std::vector<std::string>> lines;
+    for (int number = 0; number < c.disks; ++number) {
+      const Files ofDisk = filesOfDisk(d88Build::setDisk(number), number);
+      expected.insert(ofDisk.begin(), ofDisk.end());
+      lines.push_back(linesOfDisk(number));
+    }
+    EXPECT_EQ(result.out, linesOf(joined(lines)));
+    EXPECT_EQ(result.err, linesOf({"marlsplit: input.d88: " + c.line}));
+    EXPECT_EQ(outputs(), expected);
+  }
 }
 
 TEST_F(CutTest, SeveralFilesAreCutInTurnAsSeparateRunsWould) {

@@ -300,7 +300,7 @@ val cutSliceFile(const std::string& name, bool othersFollow) {
     const recognition::Reason reason = recognition::ofImage(reader);
     val image = val::object();
     image.set("offset", reader.imageOffset(index));
-    image.set("size", reader.imageSize());
+    image.set("size", static_cast<double>(reader.imageSize()));
     // As the command line says it: the bytes an image declares past the end of the file.
     image.set("bytesMissing", static_cast<double>(reader.imageBytesMissing(index)));
     image.set("reason", reasonOf(reason));
