@@ -400,7 +400,7 @@ test("files that are not whole are marked, their missing, short and marked secto
   }
 });
 
-test("two dumps of disk A chosen together, or in a zip, each lacking a sector of MA100: combined as the program combines them, MA100 marked as made whole", async () => {
+test("two dumps of disk A chosen together, in a zip, or one in a zip and the other after it, each lacking a sector of MA100: combined as the program combines them, MA100 marked as made whole", async () => {
   // The first dump did not find track 71 sector 3; the second holds it, but did not find track
   // 71 sector 4, and marks its track 71 sector 5 with a data CRC error, the bytes it gave there
   // wrong: both taken from the first, named as one stretch.
@@ -433,6 +433,13 @@ test("two dumps of disk A chosen together, or in a zip, each lacking a sector of
       taken: "トラック 71 のセクタ 4 からトラック 71 のセクタ 5 までは a1.d88 のイメージ 0 から補いました。",
       notWhole: "欠けあり", marks: "トラック 71 のセクタ 5 はダンプでデータの CRC エラーと記録されています。",
       takenNext: "トラック 71 のセクタ 4 は a3.d88 のイメージ 0 から補いました。" },
+    // The zip's last disk image is kept for the file chosen after the zip, as for any input
+    // that others follow.
+    { language: "en-US", given: [writeInput("first-dump.zip", zipSync({ dumps: { "a1.d88": firstBytes } })), second],
+      badge: "Made whole from another dump",
+      taken: "track 71 sector 4 to track 71 sector 5 taken from image 0 of a1.d88", notWhole: "Not whole",
+      marks: "track 71 sector 5 has a data CRC error in the dump",
+      takenNext: "track 71 sector 4 taken from image 0 of a3.d88" },
   ];
   const marked = (tab, row) => tab.$$eval(`#files tr.${row}`, (rows) => rows.map((node) =>
     [...node.querySelectorAll("button.file, .badge, .damage, .taken")].map((shown) => shown.textContent)));
