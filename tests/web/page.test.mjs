@@ -679,25 +679,48 @@ test("archives, compressed files, a zip without disk images, a file without an i
   }
 });
 
-test("a set cut off, chosen as it is or in a zip: said plainly with the program's numbers, the rest of it cut", async () => {
-  // The sample set up to its 2,800,000th byte: disk G, its last image, lacks its end.
-  const cutOff = readFileSync(sample).subarray(0, 2800000);
-  const given = writeInput("cut-off.d88", cutOff);
-  const expected = runProgram([given]);
-  assert.match(expected.errors, /: image 6 is cut off; 116,816 of its 416,688 bytes are missing$/m);
+// The first `disks` disks of the sample set, the image-size field of the last of them (the 4
+// bytes at offset 28 of its header, little endian) set to `size`.
+function sizedSet(disks, size) {
+  const bytes = Buffer.from(readFileSync(sample).subarray(0, disks * diskBytes));
+  bytes.writeUInt32LE(size, (disks - 1) * diskBytes + 28);
+  return bytes;
+}
+
+test("an image cut off, as a download that stopped leaves it or by an image-size field of 2^31 or more, chosen as it is or in a zip: said plainly with the program's numbers, the rest of it cut", async () => {
   const cases = [
-    ["en-US", given, "cut-off.d88 is cut off, as a download that stopped leaves a file: 116,816 of the " +
-      "416,688 bytes of image 6 are missing. Download or copy it again."],
-    ["ja-JP", writeInput("cut-off.zip", zipSync({ "cut-off.d88": cutOff })),
-      "cut-off.d88 は途中で切れています (イメージ 6 の 416,688 バイトのうち 116,816 バイトがありません)。" +
-      "ダウンロードが途中で止まるとこうなります。もう一度ダウンロードするかコピーしてください。"],
+    // The sample set up to its 2,800,000th byte: disk G, its last image, lacks its end.
+    { language: "en-US", name: "cut-off.d88", bytes: readFileSync(sample).subarray(0, 2800000), inZip: false,
+      said: "image 6 is cut off; 116,816 of its 416,688 bytes are missing",
+      message: "cut-off.d88 is cut off, as a download that stopped leaves a file: 116,816 of the " +
+        "416,688 bytes of image 6 are missing. Download or copy it again." },
+    { language: "ja-JP", name: "cut-off.d88", bytes: readFileSync(sample).subarray(0, 2800000), inZip: true,
+      said: "image 6 is cut off; 116,816 of its 416,688 bytes are missing",
+      message: "cut-off.d88 は途中で切れています (イメージ 6 の 416,688 バイトのうち 116,816 バイトがありません)。" +
+        "ダウンロードが途中で止まるとこうなります。もう一度ダウンロードするかコピーしてください。" },
+    // An image-size field is an unsigned count of bytes, however large: disk A that says it holds
+    // 2^31 bytes, and disks A and B, B saying it holds 2^32 - 16 bytes. Each is cut all the same.
+    { language: "en-US", name: "sized-2gib.d88", bytes: sizedSet(1, 0x80000000), inZip: false,
+      said: "image 0 is cut off; 2,147,066,960 of its 2,147,483,648 bytes are missing",
+      message: "sized-2gib.d88 is cut off, as a download that stopped leaves a file: 2,147,066,960 of the " +
+        "2,147,483,648 bytes of image 0 are missing. Download or copy it again." },
+    { language: "ja-JP", name: "sized-4gib.d88", bytes: sizedSet(2, 0xfffffff0), inZip: true,
+      said: "image 1 is cut off; 4,294,550,592 of its 4,294,967,280 bytes are missing",
+      message: "sized-4gib.d88 は途中で切れています (イメージ 1 の 4,294,967,280 バイトのうち 4,294,550,592 " +
+        "バイトがありません)。ダウンロードが途中で止まるとこうなります。もう一度ダウンロードするかコピーしてください。" },
   ];
-  for (const [language, input, message] of cases) {
+  for (const { language, name, bytes, inZip, said, message } of cases) {
+    const file = writeInput(name, bytes);
+    const expected = runProgram([file]);
+    assert.equal(expected.errors, `marlsplit: ${file}: ${said}\n`);
+    assert.notDeepEqual(Object.keys(expected.files), []);
+    const zipName = name.replace(/\.d88$/, ".zip");
+    const input = inZip ? writeInput(zipName, zipSync({ [name]: bytes })) : file;
     const { tab, context, downloads, allProblems } = await openPage(language);
     try {
       await giveFiles(tab, [input]);
       assert.deepEqual(await texts(tab, "#errors p"), [message]);
-      assertSameFiles(await downloadZip(tab, downloads, "cut-off.zip"), expected.files);
+      assertSameFiles(await downloadZip(tab, downloads, zipName), expected.files);
       assert.deepEqual(await allProblems(), []);
     } finally {
       await context.close();
