@@ -38,10 +38,10 @@ bool reportCutOffImages(const char* path, const D88File& reader) {
 
 bool cutInputFile(const char* path, ByteSource& input,
                   const std::vector<platform::FileId>& inputIds, PieceBuffer& buffer,
-                  RunSummary& summary, RunMemory& memory, bool dryRun) {
+                  RunSummary& summary, RunMemory& memory, const CutSettings& settings) {
   D88File reader;
   reader.open(input);
-  OutputDirectory output(path, inputIds, memory.files, dryRun);
+  OutputDirectory output(path, inputIds, memory.files, settings);
   memory.copies.beginInput(path, memory.othersFollow);
   const bool allStored = cutEveryImage(reader, buffer, output, &memory.copies);
   // These lines name the input as it was given, in UTF-8. A zip of the set, say, holds no disk
@@ -71,12 +71,13 @@ bool cutInputFile(const char* path, ByteSource& input,
 
 bool cutInputs(const std::vector<InputName>& inputs, platform::FileSource& source,
                PieceBuffer& buffer, RunSummary& summary, const CutSettings& settings) {
-  // Taken before any is cut, so that none is written over before its turn.
+  // Taken before any is cut, so that none is written over before its turn: the file each name
+  // leads to, and the entry itself, as a link given as an input is the user's too.
   std::vector<platform::FileId> inputIds;
   for (const InputName& input : inputs) {
     inputIds.push_back(platform::idOfFile(input.path.c_str()));
+    inputIds.push_back(platform::idOfEntry(input.path.c_str()));
   }
-  const std::vector<platform::FileId> none;
   RunMemory memory;
   bool allWell = true;
   for (std::size_t i = 0; i < inputs.size(); ++i) {
@@ -100,10 +101,7 @@ bool cutInputs(const std::vector<InputName>& inputs, platform::FileSource& sourc
     }
     // The file opened, whatever its path named before.
     inputIds.push_back(source.id());
-    const bool protect = !settings.intoFolderNotMadeYet;
-    allWell = cutInputFile(name, source, protect ? inputIds : none, buffer, summary, memory,
-                           settings.dryRun) &&
-              allWell;
+    allWell = cutInputFile(name, source, inputIds, buffer, summary, memory, settings) && allWell;
     inputIds.pop_back();
   }
   // Each file counts as it was left: one made whole by a later image is whole.

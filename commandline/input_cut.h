@@ -11,13 +11,6 @@
 #include "platform/files.h"
 #include "run_summary.h"
 
-// How a run cuts: writing its files, or a dry run, which says all a cut says and writes nothing.
-// A dry run into a folder not made yet has no name there that can be an input's.
-struct CutSettings {
-  bool dryRun = false;
-  bool intoFolderNotMadeYet = false;
-};
-
 // What a run carries from one input to the next: the good copies of sectors that earlier images
 // gave, so that dumps of one disk combine, and what it has said of each file; and whether other
 // inputs follow the one being cut.
@@ -37,14 +30,15 @@ struct InputName {
 
 // Cuts `input`, the file named `path` on the command line, into the current directory: every
 // disk of the set in it, each file replaced whole, none of the files `inputIds` (the run's
-// inputs) ever written; in a dry run, nothing written. A sector an image lacks is taken from an
-// earlier image the run keeps in `memory`, which keeps this input's for those after. Says on
-// standard error what went wrong: a file that could not be written or is not whole, an input
-// that could not be read in places, images past the 2 GiB the reader addresses. Adds what it
-// did to `summary`. True when all went well, whatever the files' states (memory.files).
+// inputs) ever written, whatever name or link reaches them; in a dry run, nothing written. A sector
+// an image lacks is taken from an earlier image the run keeps in `memory`, which keeps this input's
+// for those after. Says on standard error what went wrong: a file that could not be written or is
+// not whole, an input that could not be read in places, images past the 2 GiB the reader addresses.
+// Adds what it did to `summary`. True when all went well, whatever the files' states
+// (memory.files).
 bool cutInputFile(const char* path, ByteSource& input,
                   const std::vector<platform::FileId>& inputIds, PieceBuffer& buffer,
-                  RunSummary& summary, RunMemory& memory, bool dryRun = false);
+                  RunSummary& summary, RunMemory& memory, const CutSettings& settings = {});
 
 // Cuts every input in turn into the current directory, each opened through `source`, as runs of
 // the program one after another on each of them would, but that no input is ever written (an

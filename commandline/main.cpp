@@ -36,7 +36,7 @@ std::vector<InputName> inputsOf(const RunOptions& options, bool ownWindow, bool 
   return inputs;
 }
 
-// The folder the run cuts into, or empty for the current directory: the one named by
+// The folder the run cuts into when it is not the current directory: the one named by
 // --directory; started from Explorer, a new one beside the first input.
 std::string folderToCutInto(const RunOptions& options, bool ownWindow,
                             const std::vector<InputName>& inputs) {
@@ -65,15 +65,19 @@ int showHelpOrVersion(const RunOptions& options) {
 }
 
 // Enters `folder`, made when missing; a dry run makes nothing, and only enters a folder that
-// is there. False, said on standard error, when it cannot.
+// is there. False, said on standard error, when it cannot. An empty name, as an unset variable
+// in a script gives, names no folder: the current one is not taken for it.
 bool enterFolder(const std::string& folder, bool dryRun, CutSettings& settings) {
-  if (dryRun && outputFolder::isMissing(folder)) {
+  const bool missing = outputFolder::isMissing(folder);
+  if (dryRun && missing && !folder.empty()) {
     settings.intoFolderNotMadeYet = true;
     return true;
   }
-  const std::error_code error = outputFolder::enter(folder);
+  const std::error_code error =
+      folder.empty() ? std::make_error_code(std::errc::no_such_file_or_directory)
+                     : outputFolder::enter(folder);
   if (error) {
-    console::errUtf8f(messages::cannotUseFolder, folder.c_str(),
+    console::errUtf8f(messages::cannotUseFolder, folder.empty() ? "''" : folder.c_str(),
                       error.default_error_condition().message().c_str());
     return false;
   }
@@ -108,7 +112,7 @@ int run(int argc, char* argv[]) {
   const std::string folder = folderToCutInto(options, ownWindow, inputs);
   CutSettings settings;
   settings.dryRun = options.dryRun;
-  if (!folder.empty() && !enterFolder(folder, options.dryRun, settings)) {
+  if (folderChanges && !enterFolder(folder, options.dryRun, settings)) {
     if (ownWindow) {
       launch::waitForEnter();
     }

@@ -41,7 +41,13 @@ bool OutputDirectory::beginFile(const char* name, std::int32_t length) {
   row_ = catalogueRowOf(name);
   writeError_.clear();
   compared_ = 0;
-  if (dryRun_) {
+  if (settings_.dryRun) {
+    const std::error_code obstacle =
+        settings_.intoFolderNotMadeYet ? std::error_code{} : platform::obstacleToCreatingHere();
+    if (obstacle) {
+      name_ = nullptr;
+      return reportUnwritable(name, obstacle.default_error_condition().message());
+    }
     return true;
   }
   if (row_ >= 0 && states_.written[row_].known && earlier_.open(name, states_.written[row_])) {
@@ -59,7 +65,7 @@ bool OutputDirectory::beginFile(const char* name, std::int32_t length) {
 }
 
 NextPiece OutputDirectory::storePiece(const CutPiece& piece) {
-  if (dryRun_) {
+  if (settings_.dryRun) {
     return NextPiece::following;
   }
   if (earlier_.isOpen()) {
@@ -86,16 +92,21 @@ bool OutputDirectory::stillTheEarlierFile(const CutPiece& piece) {
          (compared_ < length_ || earlier_.endsHere());
 }
 
-// Gives the file its name, unless an input stands there (`isTheInput` set). A dry run only
-// looks at what stands there.
+// Gives the file its name, unless an input stands there (`isTheInput` set): a hard link of one,
+// the very name it was given by, or a symbolic link to one. Any other symbolic link there is an
+// entry of its own, which the rename replaces.
 std::error_code OutputDirectory::commit(bool& isTheInput) {
-  if (dryRun_) {
-    isTheInput = platform::idOfEntry(name_).isAnyOf(inputs_);
+  return settings_.dryRun ? commitDry(isTheInput) : file_.commitUnlessItIs(inputs_, isTheInput);
+}
+
+// What the commit would meet under the name: an input, or what refuses a new file there.
+std::error_code OutputDirectory::commitDry(bool& isTheInput) const {
+  if (settings_.intoFolderNotMadeYet) {
     return {};
   }
-  // The entry at the name itself is an input when it is a hard link of one or the very name it
-  // was given by. A symbolic link there is an entry of its own, which the rename replaces.
-  return file_.commitUnlessItIs(inputs_, isTheInput);
+  const platform::EntryStatus there = platform::statusOfEntry(name_);
+  isTheInput = there.isAnyOf(inputs_);
+  return isTheInput ? std::error_code{} : platform::obstacleToReplacing(there, name_);
 }
 
 bool OutputDirectory::finishFile(const CutDamage& damage) {
@@ -123,7 +134,7 @@ bool OutputDirectory::finishFile(const CutDamage& damage) {
   }
   if (row_ >= 0) {
     summary_.noteWritten(row_);
-    if (!keptEarlier && !dryRun_) {
+    if (!keptEarlier && !settings_.dryRun) {
       states_.written[row_] = file_.committedFile();
     }
   }

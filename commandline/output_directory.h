@@ -32,19 +32,26 @@ struct FileStates {
   static std::int32_t countOf(const bool (&states)[std::size(cutCatalogue)]);
 };
 
+// How a run cuts: writing its files, or a dry run, which says all a cut says and writes nothing.
+// A dry run into a folder not made yet finds nothing under any name there.
+struct CutSettings {
+  bool dryRun = false;
+  bool intoFolderNotMadeYet = false;
+};
+
 // The command line's output: lines on standard output, files in the current directory, each
 // replaced whole or not at all, never over the input. A file that cannot be written, and a file
 // written with bytes the image did not give, are reported on standard error; the others are
-// written all the same. A dry run says all of this, and what it can know of a name that is an
-// input's, but writes nothing.
+// written all the same. A dry run says all of this, as far as it can know it without writing
+// (what stands under a name, whether the folder may be written into), but writes nothing.
 class OutputDirectory : public CutOutput {
  public:
   // The cuts of the input named `inputPath` never write over the files whose identities are
-  // `inputs`, whatever names them: the inputs of the run.
+  // `inputs`, the inputs of the run, nor over a link to one of them.
   // What it says of each file goes into `states`, which a run keeps from one input to the next.
   OutputDirectory(const char* inputPath, const std::vector<platform::FileId>& inputs,
-                  FileStates& states, bool dryRun = false)
-      : inputPath_(inputPath), inputs_(inputs), states_(states), dryRun_(dryRun) {}
+                  FileStates& states, const CutSettings& settings = {})
+      : inputPath_(inputPath), inputs_(inputs), states_(states), settings_(settings) {}
 
   void printLine(const char* line) override;
   void diskRecognised(std::int32_t diskNumber, std::int32_t index) override;
@@ -62,12 +69,13 @@ class OutputDirectory : public CutOutput {
   bool reportUnwritable(const char* name, const std::string& reason);
   bool stillTheEarlierFile(const CutPiece& piece);
   std::error_code commit(bool& isTheInput);
+  std::error_code commitDry(bool& isTheInput) const;
   void reportDamage(const char* name, const CutDamage& damage);
 
   const char* inputPath_;
   std::vector<platform::FileId> inputs_;
   FileStates& states_;
-  bool dryRun_;
+  CutSettings settings_;
   std::int32_t image_ = 0;  // the index of the image being cut
   RunSummary summary_;
   EarlierFile earlier_;

@@ -103,7 +103,7 @@ std::error_code ReplacedFile::commitUnlessItIs(const std::vector<platform::FileI
   }
   // Something stands there, or the system could not tell in one step: it is looked at now.
   const platform::EntryStatus replaced = platform::statusOfEntry(name_);
-  if (replaced.id.isAnyOf(kept)) {
+  if (replaced.isAnyOf(kept)) {
     refused = true;
     abandon();
     return {};

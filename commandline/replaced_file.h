@@ -35,8 +35,8 @@ class ReplacedFile {
   std::error_code write(const ByteSpan* spans, std::int32_t count);
   // Closes the temporary file and gives it the name: in one step when nothing stands there;
   // otherwise what stands there is looked at, left as it is and the temporary file removed when
-  // it is one of the files `kept` (`refused` set, no error), else replaced, keeping its
-  // permissions.
+  // it is one of the files `kept` or a link to one (`refused` set, no error), else replaced,
+  // keeping its permissions.
   std::error_code commitUnlessItIs(const std::vector<platform::FileId>& kept, bool& refused);
   // Closes and removes the temporary file, if one is open.
   void abandon();

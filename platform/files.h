@@ -109,12 +109,20 @@ FileId idOfFile(const char* path);
 FileId idOfEntry(const char* path);
 
 // What replacing the entry at `path` needs to know of it, from one look at it: its identity, as
-// idOfEntry gives it (unknown when there is no entry), and the permission bits a new file takes
-// from it (takePermissionsOnto).
+// idOfEntry gives it (unknown when there is no entry), the identity of the file it leads to (a
+// symbolic link followed; the entry's own otherwise), what it is, and the permission bits a new
+// file takes from it (takePermissionsOnto).
 struct EntryStatus {
   FileId id;
   bool regularFile = false;
   unsigned permissions = 0;  // the mode bits of a file (POSIX)
+  bool folder = false;
+  FileId leadsTo;
+
+  // Whether the entry is one of `files`, or a link to one.
+  bool isAnyOf(const std::vector<FileId>& files) const {
+    return id.isAnyOf(files) || leadsTo.isAnyOf(files);
+  }
 };
 EntryStatus statusOfEntry(const char* path);
 // The same of the file open as `descriptor`.
@@ -139,12 +147,18 @@ bool rewindFile(int descriptor);
 // does, and also where the system or its file system cannot rename that way.
 std::error_code renameIfFree(const char* from, const char* to);
 
-// Before a new file, closed at `path`, replaces `name`, of which statusOfEntry told `replaced`
-// just before: refuses (permission denied) when the file there is one its owner may not write,
-// as opening it for writing would; otherwise gives the new file the permission bits of the
-// file it replaces. A new name keeps those the file was created with.
+// Why the entry at `name`, of which statusOfEntry told `replaced`, cannot be replaced by a new
+// file: a folder is there (is a directory), or a file its owner may not write (permission
+// denied), as opening it for writing would refuse; no error otherwise.
+std::error_code obstacleToReplacing(const EntryStatus& replaced, const char* name);
+// Before a new file, closed at `path`, replaces `name`: refuses as obstacleToReplacing does;
+// otherwise gives the new file the permission bits of the file it replaces. A new name keeps
+// those the file was created with.
 std::error_code takePermissionsOnto(const EntryStatus& replaced, const char* name,
                                     const char* path);
+// Why no new file can be created in the working directory, as far as the system tells without
+// creating one; no error where it can, or cannot tell.
+std::error_code obstacleToCreatingHere();
 void removeFile(const char* path);
 
 // Folders, for a run that cuts into one of its own: what stands at `path` (a link followed; a

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <set>
 #include <sstream>
@@ -565,6 +566,16 @@ TEST_F(CutTest, TheCommandLineTakesOptionsAsGetoptLongDoes) {
        "",
        linesOf({"marlsplit: cannot cut into " + blocked + ": " + std::strerror(ENOTDIR)}),
        {}},
+      {{"-C", "", "a.d88"},
+       1,
+       "",
+       linesOf({"marlsplit: cannot cut into '': " + std::string(std::strerror(ENOENT))}),
+       {}},
+      {{"-n", "--directory=", "a.d88"},
+       1,
+       "",
+       linesOf({"marlsplit: cannot cut into '': " + std::string(std::strerror(ENOENT))}),
+       {}},
       {{"-n", "damaged.d88"}, 1, linesOf(linesOfA), linesOf({damageLine}), {}},
       {{"damaged.d88", "--dry-run", "-C", "not-made"},
        1,
@@ -815,26 +826,56 @@ TEST_F(CutTest, TheInputFileIsNeverWrittenOver) {
   expectAllButMa100(files, a);
 }
 
-// Every input of the run is the user's data, a later one too: an output name that is one of
-// them is refused, and that input is cut in its turn, intact.
+// Every input of the run is the user's data, a later one too, whatever name reaches it: an
+// output name that is one of them, or a link to one, is refused and left as it is, and that
+// input is cut in its turn, intact.
 TEST_F(CutTest, NoInputOfTheRunIsWrittenOver) {
+  namespace fs = std::filesystem;
   const Image a = d88Build::setDisk(0), b = d88Build::setDisk(1);
-  testSupport::writeFile(temp.work() / "set.d88", d88Build::concatenate({a.bytes(), b.bytes()}));
-  testSupport::writeFile(temp.work() / "MA100", a.bytes());
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"set.d88", "MA100"}, {"MA100", "set.d88"}}) {
-    SCOPED_TRACE(args[0]);
-    const RunResult result = run(args);
-    EXPECT_EQ(result.status, 1);
-    const std::vector<std::string> ofA = linesOfDisk(0), ofB = linesOfDisk(1);
-    EXPECT_EQ(result.out,
-              linesOf(args[0] == "set.d88" ? joined({ofA, ofB, ofA}) : joined({ofA, ofA, ofB})));
-    const std::string refused = cannotWriteLine("MA100", "it is the input file");
-    EXPECT_EQ(result.err, linesOf({refused, refused}));
-    Files files = outputs();
-    EXPECT_EQ(files["MA100"], a.bytes());
-    EXPECT_EQ(files["MB100"], filesOfDisk(a, 0).at("MB100"));
-    EXPECT_EQ(files["MA200"], filesOfDisk(b, 1).at("MA200"));
+  const Image mine = withEverySectorChanged(a);
+  enum class Layout { dumpNamedMa100, ma100LinksToDump, linkToMa100 };
+  struct InputCase {
+    const char* what;
+    Layout layout;
+    const char* given;  // the name the dump is given by
+  };
+  const InputCase cases[] = {
+      {"MA100 a dump", Layout::dumpNamedMa100, "MA100"},
+      {"MA100 -> mine.d88", Layout::ma100LinksToDump, "MA100"},
+      {"MA100 a dump, given as dump.d88 -> MA100", Layout::linkToMa100, "dump.d88"},
+  };
+  for (const InputCase& c : cases) {
+    for (const bool setFirst : {true, false}) {
+      SCOPED_TRACE(std::string(c.what) + (setFirst ? ", set.d88 first" : ", set.d88 last"));
+      for (const auto& entry : fs::directory_iterator(temp.work())) {
+        fs::remove(entry.path());
+      }
+      testSupport::writeFile(temp.work() / "set.d88",
+                             d88Build::concatenate({a.bytes(), b.bytes()}));
+      const Image& dump = c.layout == Layout::ma100LinksToDump ? mine : a;
+      if (c.layout == Layout::ma100LinksToDump) {
+        testSupport::writeFile(temp.work() / "mine.d88", dump.bytes());
+        fs::create_symlink("mine.d88", temp.work() / "MA100");
+      } else {
+        testSupport::writeFile(temp.work() / "MA100", dump.bytes());
+      }
+      if (c.layout == Layout::linkToMa100) {
+        fs::create_symlink("MA100", temp.work() / "dump.d88");
+      }
+      const std::vector<std::string> args = setFirst ? std::vector<std::string>{"set.d88", c.given}
+                                                     : std::vector<std::string>{c.given, "set.d88"};
+      const RunResult result = run(args);
+      EXPECT_EQ(result.status, 1);
+      const std::vector<std::string> ofA = linesOfDisk(0), ofB = linesOfDisk(1);
+      EXPECT_EQ(result.out, linesOf(setFirst ? joined({ofA, ofB, ofA}) : joined({ofA, ofA, ofB})));
+      const std::string refused = cannotWriteLine("MA100", "it is the input file");
+      EXPECT_EQ(result.err, linesOf({refused, refused}));
+      EXPECT_EQ(fs::is_symlink(temp.work() / "MA100"), c.layout == Layout::ma100LinksToDump);
+      Files files = outputs();
+      EXPECT_EQ(files["MA100"], dump.bytes());
+      EXPECT_EQ(files["MB100"], filesOfDisk(setFirst ? dump : a, 0).at("MB100"));
+      EXPECT_EQ(files["MA200"], filesOfDisk(b, 1).at("MA200"));
+    }
   }
 }
 
@@ -1136,6 +1177,104 @@ TEST_F(CutTest, ImagesPast2GiBAreNotedAndTheRestIsCut) {
 }
 
 #ifndef _WIN32
+// What stands in a folder, each entry by its path below it: a file's bytes, "<folder>", the
+// target of a symbolic link, or "<other>" for any other kind (never opened: a FIFO would wait).
+std::map<std::string, std::string> entriesUnder(const std::filesystem::path& dir) {
+  namespace fs = std::filesystem;
+  std::map<std::string, std::string> entries;
+  for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+    const std::string path = entry.path().lexically_relative(dir).generic_string();
+    if (entry.is_symlink()) {
+      entries[path] = "-> " + fs::read_symlink(entry.path()).generic_string();
+    } else if (entry.is_directory()) {
+      entries[path] = "<folder>";
+    } else if (entry.is_regular_file()) {
+      const Bytes bytes = testSupport::readFile(entry.path());
+      entries[path] = std::string(bytes.begin(), bytes.end());
+    } else {
+      entries[path] = "<other>";
+    }
+  }
+  return entries;
+}
+
+// A dry run says what the cut would say and ends with its status wherever that can be known
+// without writing: what stands under an output name, and whether the folder may be written
+// into. It writes nothing; the cut after it, with the same arguments, meets what it said.
+TEST_F(MarlsplitTest, ADryRunEndsAsTheCutWould) {
+  namespace fs = std::filesystem;
+  const Image a = d88Build::setDisk(0);
+  const bool root = geteuid() == 0;
+  std::vector<std::string> tenRefusals;
+  for (const CutEntry* entry : rowsOf(0)) {
+    tenRefusals.push_back(cannotWriteLine(entry->name, std::strerror(EACCES)));
+  }
+  struct DryCase {
+    const char* what;
+    std::function<void(const fs::path&)> setUp;
+    std::vector<std::string> args;  // without -n
+    int status;
+    std::vector<std::string> err;
+  };
+  const DryCase cases[] = {
+      {"a folder at an output name",
+       [](const fs::path& work) { fs::create_directory(work / "MA100"); },
+       {"a.d88"},
+       1,
+       {cannotWriteLine("MA100", std::strerror(EISDIR))}},
+      {"a read-only file at an output name",
+       [](const fs::path& work) {
+         testSupport::writeFile(work / "MA100", Bytes(10, 'x'));
+         fs::permissions(work / "MA100",
+                         fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+       },
+       {"a.d88"},
+       1,
+       {cannotWriteLine("MA100", std::strerror(EACCES))}},
+      {"a FIFO at an output name, which the cut replaces",
+       [](const fs::path& work) { mkfifo((work / "MA100").c_str(), 0666); },
+       {"a.d88"},
+       0,
+       {}},
+      {"a link to the input at an output name",
+       [](const fs::path& work) { fs::create_symlink("a.d88", work / "MA100"); },
+       {"a.d88"},
+       1,
+       {cannotWriteLine("MA100", "it is the input file")}},
+      {"a folder that may not be written into (no obstacle to root)",
+       [](const fs::path& work) {
+         fs::permissions(work, fs::perms::owner_read | fs::perms::owner_exec);
+       },
+       {"a.d88"},
+       root ? 0 : 1,
+       root ? std::vector<std::string>{} : tenRefusals},
+      {"a folder not made yet, from an input named MA100 here",
+       [&a](const fs::path& work) { testSupport::writeFile(work / "MA100", a.bytes()); },
+       {"-C", "new", "MA100"},
+       0,
+       {}},
+  };
+  for (const DryCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    testSupport::writeFile(dir.work() / "a.d88", a.bytes());
+    c.setUp(dir.work());
+    const std::map<std::string, std::string> before = entriesUnder(dir.work());
+    std::vector<std::string> dryArgs = c.args;
+    dryArgs.insert(dryArgs.begin(), "-n");
+    const RunResult dry = testSupport::runProgram(MARLSPLIT_EXE, dir, dryArgs);
+    EXPECT_EQ(dry.status, c.status);
+    EXPECT_EQ(dry.out, linesOf(linesOfDisk(0)));
+    EXPECT_EQ(dry.err, linesOf(c.err));
+    EXPECT_EQ(entriesUnder(dir.work()), before) << "a dry run writes nothing";
+    const RunResult cut = testSupport::runProgram(MARLSPLIT_EXE, dir, c.args);
+    EXPECT_EQ(cut.status, dry.status);
+    EXPECT_EQ(cut.out, dry.out);
+    EXPECT_EQ(cut.err, dry.err);
+    fs::permissions(dir.work(), fs::perms::owner_all);
+  }
+}
+
 // --- Faults: no file is ever left partial, and no stray file is left ------------------------
 
 TEST_F(CutTest, FaultsLeaveEachFileWholeAndNewOrAsItWas) {
@@ -1308,18 +1447,20 @@ TEST_F(CutTest, LinksAtOutputNames) {
     SCOPED_TRACE(input.string());
     std::filesystem::create_directories(input.parent_path());
     testSupport::writeFile(input, a.bytes());
-    // A symbolic link is replaced by the new file; what it pointed to is not touched.
+    // A symbolic link is replaced by the new file; what it pointed to is not touched. A link
+    // to the input, and a hard link of it, are the input itself.
     std::filesystem::create_symlink(temp.root() / "notes.txt", temp.work() / "MA100");
     std::filesystem::create_symlink(input, temp.work() / "MB100");
-    // A hard link of the input is the input itself.
     std::filesystem::create_hard_link(input, temp.work() / "MA101");
     const RunResult result = run({input.string()});
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err, linesOf({cannotWriteLine("MA101", "it is the input file")}));
+    EXPECT_EQ(result.err, linesOf({cannotWriteLine("MB100", "it is the input file"),
+                                   cannotWriteLine("MA101", "it is the input file")}));
     EXPECT_EQ(testSupport::readFile(temp.root() / "notes.txt"), notes);
     EXPECT_FALSE(std::filesystem::is_symlink(temp.work() / "MA100"));
-    EXPECT_FALSE(std::filesystem::is_symlink(temp.work() / "MB100"));
+    EXPECT_TRUE(std::filesystem::is_symlink(temp.work() / "MB100"));
     Files expected = filesOfDisk(a, 0);
+    expected["MB100"] = a.bytes();
     expected["MA101"] = a.bytes();
     Files files = outputs();
     files.erase("input.d88");

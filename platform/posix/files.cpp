@@ -233,12 +233,25 @@ FileId idOfEntry(const char* path) {
   return lstat(path, &status) == 0 ? idOf(status) : FileId{};
 }
 
+namespace {
+
+EntryStatus entryStatusOf(const struct stat& status) {
+  return {idOf(status), S_ISREG(status.st_mode), static_cast<unsigned>(status.st_mode & 07777),
+          S_ISDIR(status.st_mode), idOf(status)};
+}
+
+}  // namespace
+
 EntryStatus statusOfEntry(const char* path) {
   struct stat status {};
   if (lstat(path, &status) != 0) {
     return {};
   }
-  return {idOf(status), S_ISREG(status.st_mode), static_cast<unsigned>(status.st_mode & 07777)};
+  EntryStatus entry = entryStatusOf(status);
+  if (S_ISLNK(status.st_mode)) {
+    entry.leadsTo = idOfFile(path);
+  }
+  return entry;
 }
 
 EntryStatus statusOfDescriptor(int descriptor) {
@@ -246,7 +259,7 @@ EntryStatus statusOfDescriptor(int descriptor) {
   if (fstat(descriptor, &status) != 0) {
     return {};
   }
-  return {idOf(status), S_ISREG(status.st_mode), static_cast<unsigned>(status.st_mode & 07777)};
+  return entryStatusOf(status);
 }
 
 int createExclusive(const char* path) {
@@ -358,16 +371,32 @@ std::error_code renameIfFree(const char* from, const char* to) {
 #endif
 }
 
-// The set-user-ID, set-group-ID and sticky bits are not carried over.
-std::error_code takePermissionsOnto(const EntryStatus& replaced, const char*, const char* path) {
-  if (!replaced.id.known || !replaced.regularFile) {
-    return {};
+// A rename over a folder fails with EISDIR; the owner's write bit is looked at rather than
+// what this process may do, so that a file kept read-only stays so for root too.
+std::error_code obstacleToReplacing(const EntryStatus& replaced, const char*) {
+  if (replaced.folder) {
+    return std::make_error_code(std::errc::is_a_directory);
   }
-  if ((replaced.permissions & S_IWUSR) == 0) {
+  if (replaced.regularFile && (replaced.permissions & S_IWUSR) == 0) {
     return std::make_error_code(std::errc::permission_denied);
   }
-  chmod(path, static_cast<mode_t>(replaced.permissions & 0777));
   return {};
+}
+
+// The set-user-ID, set-group-ID and sticky bits are not carried over.
+std::error_code takePermissionsOnto(const EntryStatus& replaced, const char* name,
+                                    const char* path) {
+  if (const std::error_code obstacle = obstacleToReplacing(replaced, name)) {
+    return obstacle;
+  }
+  if (replaced.regularFile) {
+    chmod(path, static_cast<mode_t>(replaced.permissions & 0777));
+  }
+  return {};
+}
+
+std::error_code obstacleToCreatingHere() {
+  return access(".", W_OK | X_OK) == 0 ? std::error_code{} : lastError();
 }
 
 void removeFile(const char* path) {

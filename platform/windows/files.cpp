@@ -142,7 +142,13 @@ FileId idOfEntry(const char* path) {
 // Windows keeps no permission bits to carry over: the read-only attribute is looked up when the
 // new file is made.
 EntryStatus statusOfEntry(const char* path) {
-  return {idOfEntry(path), false, 0};
+  const DWORD attributes = GetFileAttributesW(wide(path).c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    return {};
+  }
+  EntryStatus entry{idOfEntry(path), false, 0, (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0, {}};
+  entry.leadsTo = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 ? idOfFile(path) : entry.id;
+  return entry;
 }
 
 EntryStatus statusOfDescriptor(int descriptor) {
@@ -232,10 +238,6 @@ std::error_code closeFile(int descriptor) {
 // second in all, waiting a little longer each time.
 std::error_code renameOver(const char* from, const char* to) {
   const std::wstring source = wide(from), target = wide(to);
-  const DWORD attributes = GetFileAttributesW(target.c_str());
-  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-    return std::make_error_code(std::errc::is_a_directory);
-  }
   DWORD wait = 1;
   for (DWORD waited = 0;; waited += wait, wait *= 2) {
     if (MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING) != 0) {
@@ -264,8 +266,20 @@ std::error_code refuseReadOnly(const char* name) {
 
 }  // namespace
 
-std::error_code takePermissionsOnto(const EntryStatus&, const char* name, const char*) {
+std::error_code obstacleToReplacing(const EntryStatus& replaced, const char* name) {
+  if (replaced.folder) {
+    return std::make_error_code(std::errc::is_a_directory);
+  }
   return refuseReadOnly(name);
+}
+
+std::error_code takePermissionsOnto(const EntryStatus& replaced, const char* name, const char*) {
+  return obstacleToReplacing(replaced, name);
+}
+
+// Windows tells whether a folder may be written into only by writing there.
+std::error_code obstacleToCreatingHere() {
+  return {};
 }
 
 // Without MOVEFILE_REPLACE_EXISTING the move fails when the target exists.
