@@ -143,9 +143,10 @@ bool OutputDirectory::finishFile(const CutDamage& damage) {
 }
 
 // Says what became of the file, where that differs from what the run said of it last: zeros or
-// marks, sectors taken from earlier images, or whole now where it was not.
+// marks, sectors taken from earlier images, or whole from this image alone where it was not, or
+// where sectors it no longer holds were said to be taken.
 void OutputDirectory::reportDamage(const char* name, const CutDamage& damage) {
-  const bool saidNotWhole = row_ >= 0 && states_.notWhole[row_];
+  const bool saidSomething = row_ >= 0 && (states_.notWhole[row_] || states_.completed[row_]);
   if (row_ >= 0) {
     states_.notWhole[row_] = !damage.whole();
     states_.completed[row_] = damage.whole() && damage.takenCount > 0;
@@ -154,7 +155,7 @@ void OutputDirectory::reportDamage(const char* name, const CutDamage& damage) {
     // The inputs' names as they were given, in UTF-8.
     if (damage.takenCount > 0) {
       console::errUtf8f(messages::completed, name, describeTaken(damage).c_str());
-    } else if (saidNotWhole) {
+    } else if (saidSomething) {
       console::errUtf8f(messages::wholeAgain, name, image_, inputPath_);
     }
     return;

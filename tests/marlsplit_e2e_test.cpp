@@ -2,12 +2,14 @@
 // every file it leaves, byte for byte.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <random>
 #include <set>
 #include <sstream>
 #include <string>
@@ -1026,6 +1028,18 @@ TEST_F(CutTest, DumpsOfOneDiskCombineIntoWholeFiles) {
        {whole("track 71 sector 1 taken from image 1 of all.d88")},
        firstFromChanged,
        0},
+      {"a whole dump after one made whole: the last line says so",
+       {{"a1.d88", {a}}, {"a2.d88", {withoutSectors(a, {3})}}, {"a3.d88", {changed}}},
+       {whole("track 71 sector 3 taken from image 0 of a1.d88"),
+        "marlsplit: MA100: whole, cut again from image 0 of a3.d88"},
+       filesOfDisk(changed, 0),
+       0},
+      {"the same in one file",
+       {{"all.d88", {a, withoutSectors(a, {3}), changed}}},
+       {whole("track 71 sector 3 taken from image 0 of all.d88"),
+        "marlsplit: MA100: whole, cut again from image 2 of all.d88"},
+       filesOfDisk(changed, 0),
+       0},
       {"two good copies that differ: the later one stands",
        {{"a1.d88", {a}}, {"a2.d88", {changed}}},
        {},
@@ -1069,6 +1083,107 @@ TEST_F(CutTest, DumpsOfOneDiskCombineIntoWholeFiles) {
     }
     EXPECT_EQ(left, c.files);
   }
+}
+
+// Runs of several dumps of disk A, each lacking or marking sectors of its first files at random
+// (a fixed seed), against a model of the combining: each sector comes from the last dump that
+// gives it good, and each file's last line on standard error tells how the run left it.
+TEST_F(CutTest, EachFilesLastLineIsHowTheRunLeftIt) {
+  const Image a = d88Build::setDisk(0);
+  const std::vector<const CutEntry*> rows = {rowsOf(0)[0], rowsOf(0)[1]};  // tracks 71 and 72
+  std::mt19937 random(20261214);
+  std::set<std::string> endings;  // which ways of leaving a file the runs met
+  for (int run = 0; run < 24; ++run) {
+    SCOPED_TRACE("run " + std::to_string(run));
+    TempDir dir;
+    const int dumps = 5 + run % 3;
+    std::vector<Image> images;
+    // good[k][t][r]: whether dump k gives sector r of track t good.
+    std::vector<std::map<int, std::map<int, bool>>> good(static_cast<std::size_t>(dumps));
+    std::vector<std::string> args, out;
+    for (int k = 0; k < dumps; ++k) {
+      Image dump = withSectorsChanged(a, static_cast<std::size_t>(100 + k));
+      for (int track : {71, 72}) {
+        for (d88Build::SectorRecord& record : dump.tracks[track]) {
+          // From no bad sector at all to mostly bad ones, missing or marked.
+          const auto fate = random() % 100;
+          const bool bad = fate < std::array<unsigned, 4>{0, 20, 40, 80}[run % 4];
+          good[k][track][record.r] = !bad;
+          record.r = bad && fate % 2 == 0 ? 9 : record.r;
+          record.status = bad && fate % 2 == 1 ? 0xB0 : record.status;
+        }
+      }
+      images.push_back(dump);
+      args.push_back("d" + std::to_string(k) + ".d88");
+      testSupport::writeFile(dir.work() / args.back(), dump.bytes());
+      out = joined({out, linesOfDisk(0)});
+    }
+    const RunResult result = testSupport::runProgram(MARLSPLIT_EXE, dir, args);
+    EXPECT_EQ(result.out, linesOf(out));
+    bool allWhole = true;
+    for (const CutEntry* row : rows) {
+      SCOPED_TRACE(row->name);
+      const std::string name = row->name;
+      // The model, after each dump k: whether the file is whole, the dumps its taken sectors
+      // come from, and whether anything was said of it by then.
+      bool said = false, whole = true;
+      std::set<int> takenFrom;
+      Bytes expected;
+      for (int k = 0; k < dumps; ++k) {
+        whole = true;
+        takenFrom.clear();
+        expected.clear();
+        for (int r = 1; r <= 5; ++r) {
+          int source = -1;
+          for (int j = k; j >= 0 && source < 0; --j) {
+            source = good[j][row->track][r] ? j : -1;
+          }
+          whole = whole && source >= 0;
+          if (source >= 0 && source != k) {
+            takenFrom.insert(source);
+          }
+          const Image& from = images[static_cast<std::size_t>(source >= 0 ? source : k)];
+          const Bytes* data = from.sectorData(row->track, r);
+          expected = d88Build::concatenate({expected, data != nullptr ? *data : zeros(1024)});
+        }
+        said = said || !whole || !takenFrom.empty();
+      }
+      allWhole = allWhole && whole;
+      EXPECT_EQ(testSupport::readFile(dir.work() / name), expected);
+      const std::string about = "marlsplit: " + name + ": ";
+      std::string last;
+      std::istringstream lines(result.err);
+      for (std::string line; std::getline(lines, line);) {
+        if (line.rfind(about, 0) == 0) {
+          last = line.substr(about.size());
+        }
+      }
+      endings.insert(!whole               ? "not whole"
+                     : !takenFrom.empty() ? "taken"
+                     : said               ? "again"
+                                          : "quiet");
+      if (!whole) {
+        EXPECT_TRUE(last.find(" missing") != std::string::npos ||
+                    last.find(" in the dump") != std::string::npos)
+            << last;
+      } else if (!takenFrom.empty()) {
+        EXPECT_EQ(last.rfind("whole; ", 0), 0u) << last;
+        std::set<int> named;
+        for (std::size_t at = last.find(" of d"); at != std::string::npos;
+             at = last.find(" of d", at + 1)) {
+          named.insert(std::stoi(last.substr(at + 5)));
+        }
+        EXPECT_EQ(named, takenFrom) << last;
+      } else if (said) {
+        // Named by the dump that first cut it whole again; later whole cuts say nothing new.
+        EXPECT_EQ(last.rfind("whole, cut again from image 0 of d", 0), 0u) << last;
+      } else {
+        EXPECT_EQ(last, "");
+      }
+    }
+    EXPECT_EQ(result.status == 0, allWhole) << result.err;
+  }
+  EXPECT_EQ(endings, (std::set<std::string>{"again", "not whole", "quiet", "taken"}));
 }
 
 TEST_F(CutTest, AnImageWhoseNumberIsMarkedBadIsNotCut) {
