@@ -38,10 +38,11 @@ SectorState stateOf(std::int32_t got, std::int32_t asked, bool readFailed, std::
   if (got == asked) {
     return status == d88::statusDeletedData ? SectorState::deletedData : SectorState::whole;
   }
-  if (readFailed) {
-    return SectorState::unreadable;
+  // A sector the input gave part of before a read error holds that part: it is short.
+  if (got > 0) {
+    return SectorState::shortData;
   }
-  return got == 0 ? SectorState::missing : SectorState::shortData;
+  return readFailed ? SectorState::unreadable : SectorState::missing;
 }
 
 // Reads one sector of the run: where the input holds it while the reader reads in place, into

@@ -19,7 +19,8 @@ class ByteSource {
   virtual std::int64_t length() const = 0;
 
   // Copies up to `count` bytes from `position` on into `out`. Returns the bytes copied, fewer
-  // only where the input ends, or -1 on a read error, when nothing is known of those bytes.
+  // where the input ends or where a read error stops the copy (a read from there tells which),
+  // or -1 on a read error before the first byte.
   virtual std::int32_t readAt(std::int64_t position, unsigned char* out, std::int32_t count) = 0;
 
   // Why the last read that returned -1 failed.

@@ -127,20 +127,38 @@ bool InputWindow::leftFaultedMemory() {
   return true;
 }
 
-// Reads straight from the source, below the 2 GiB limit; 0 and the failure noted when it fails.
+// Reads straight from the source, below the 2 GiB limit: the bytes it gives up to the end of
+// the input or a read error, which is noted.
 std::int32_t InputWindow::readFromSource(std::int64_t position, unsigned char* out,
                                          std::int32_t count) {
   const std::int64_t room = highestPosition + 1 - position;
   const std::int32_t asked = static_cast<std::int32_t>(count < room ? count : room);
-  const std::int32_t got = source_->readAt(position, out, asked);
-  if (got < 0) {
-    if (!readError_) {
-      readError_ = source_->lastReadError();
+  std::int32_t done = 0;
+  while (done < asked) {
+    const std::int32_t got = source_->readAt(position + done, out + done, asked - done);
+    if (got < 0) {
+      noteFailure();
+      break;
     }
-    failed_ = true;
-    return 0;
+    done += got;
+    if (got == 0 || endsBefore(position + done)) {
+      break;
+    }
   }
-  return got;
+  return done;
+}
+
+void InputWindow::noteFailure() {
+  if (!readError_) {
+    readError_ = source_->lastReadError();
+  }
+  failed_ = true;
+}
+
+// Whether the input is known to end at or before `position`; a read that stops short of its
+// length stopped at an error, which a read from there tells.
+bool InputWindow::endsBefore(std::int64_t position) const {
+  return length_ < 0 || position >= length_;
 }
 
 bool InputWindow::covers(std::int64_t position) const {
@@ -167,6 +185,6 @@ bool InputWindow::load(std::int32_t position) {
   }
   start_ = position;
   windowLength_ = length;
-  reachesEnd_ = length < asked;
+  reachesEnd_ = length < asked && endsBefore(position + std::int64_t{length});
   return true;
 }

@@ -50,6 +50,8 @@ class InputWindow {
   static constexpr std::int32_t windowSize = 64 * 1024;
 
   std::int32_t readFromSource(std::int64_t position, unsigned char* out, std::int32_t count);
+  void noteFailure();
+  bool endsBefore(std::int64_t position) const;
   bool covers(std::int64_t position) const;
   bool load(std::int32_t position);
   bool leftFaultedMemory();

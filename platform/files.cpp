@@ -77,8 +77,9 @@ std::int32_t FileSource::readAt(std::int64_t position, unsigned char* out, std::
     std::error_code error;
     const std::int32_t got = readOnceAt(position + done, out + done, count - done, error);
     if (got < 0) {
+      // The bytes read before the error are the input's own: they are handed on.
       lastError_ = error;
-      return -1;
+      return done > 0 ? done : -1;
     }
     if (got == 0) {
       break;

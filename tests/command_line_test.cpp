@@ -99,19 +99,22 @@ TEST_F(CommandLineTest, AReadErrorIsReportedOnceAndWhatItDoesNotTouchIsCutExactl
     std::int64_t from, to;
     bool lasting;
     int disksCut;  // the disks before the error: each cut exactly
+    bool upToTheError;
   };
   const ErrorCase cases[] = {
-      {"an error a retry gets past, in the first sector of MA100", inMa100, inMa100 + 1, false, 7},
-      {"a lasting error from inside disk C on", 2 * disk + 100000, never, true, 2},
-      {"a lasting error from inside disk F on", 5 * disk + 300000, never, true, 5},
-      {"a lasting error in the header of disk G on", 6 * disk + 40, never, true, 6},
+      {"an error a retry gets past, in the first sector of MA100", inMa100, inMa100 + 1, false, 7,
+       false},
+      {"a lasting error from inside disk C on", 2 * disk + 100000, never, true, 2, false},
+      {"a lasting error from inside disk F on", 5 * disk + 300000, never, true, 5, false},
+      {"a lasting error in the header of disk G on", 6 * disk + 40, never, true, 6, false},
+      {"a lasting error inside MA100, read up to it", inMa100, inMa100 + 1, true, 0, true},
   };
   for (const ErrorCase& c : cases) {
     SCOPED_TRACE(c.what);
     for (const auto& [name, bytes] : exact) {
       fs::remove(name);
     }
-    FailingSource source(set, c.from, c.to, c.lasting);
+    FailingSource source(set, c.from, c.to, c.lasting, -1, c.upToTheError);
     std::string err;
     const bool allWell = cut(source, err);
     EXPECT_EQ(allWell, !c.lasting);
@@ -132,6 +135,21 @@ TEST_F(CommandLineTest, AReadErrorIsReportedOnceAndWhatItDoesNotTouchIsCutExactl
       ASSERT_GE(err.size(), message.size()) << err;
       EXPECT_EQ(err.substr(err.size() - message.size()), message);
       EXPECT_EQ(err.find("cannot read"), err.rfind("cannot read"));
+    }
+    if (c.upToTheError) {
+      // The ten bytes of MA100's first sector before the error stay, the rest of it is zeros.
+      EXPECT_EQ(err,
+                "marlsplit: MA100: track 71 sector 1 short (10 of 1024 bytes); 1014 of 5120 "
+                "bytes are zeros\n" +
+                    message);
+      Bytes ma100 = exact.at("MA100");
+      std::fill(ma100.begin() + 10, ma100.begin() + 1024, 0);
+      EXPECT_EQ(files.at("MA100"), ma100);
+      std::map<std::string, Bytes> others = files;
+      others.erase("MA100");
+      std::map<std::string, Bytes> exactOthers = exact;
+      exactOthers.erase("MA100");
+      EXPECT_EQ(others, exactOthers);
     }
   }
 }

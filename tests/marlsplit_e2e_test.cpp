@@ -1487,15 +1487,35 @@ TEST_F(CutTest, AMediumThatFailsToReadLosesOnlyWhatItCannotRead) {
   struct MediumCase {
     const char* what;
     std::int64_t from, to;
-    int disksWhole;       // the disks before the fault, every file of them exact
-    int leastFilesExact;  // of all 82
-    const char* named;    // a file named as not whole, or null
+    int disksWhole;                   // the disks before the fault, every file of them exact
+    int leastFilesExact;              // of all 82
+    const char* named;                // a file named as not whole, or null
+    std::vector<std::string> damage;  // when given, the lines before the input's, exactly
   };
+  // MA100's third sector (track 71) runs over a page boundary 752 bytes in; the page after it
+  // fails to read, up to the second sector of track 72.
+  const std::int64_t page = (sectorData(0, 71, 3) / 4096 + 1) * 4096;
+  ASSERT_EQ(page - sectorData(0, 71, 3), 752);
   const MediumCase cases[] = {
-      {"a KiB inside MA100", sectorData(0, 71, 1), sectorData(0, 71, 1) + 1024, 0, 78, "MA100"},
-      {"the image-size field of disk D", 3 * disk + 28, 3 * disk + 32, 3, 39, nullptr},
-      {"the disk-number sector of disk G", sectorData(6, 79, 5), sectorData(6, 79, 5) + 1, 6, 63,
-       nullptr},
+      {"a KiB inside MA100", sectorData(0, 71, 1), sectorData(0, 71, 1) + 1024, 0, 78, "MA100", {}},
+      {"the image-size field of disk D", 3 * disk + 28, 3 * disk + 32, 3, 39, nullptr, {}},
+      {"the disk-number sector of disk G",
+       sectorData(6, 79, 5),
+       sectorData(6, 79, 5) + 1,
+       6,
+       63,
+       nullptr,
+       {}},
+      {"a page that starts inside a sector of MA100",
+       page,
+       page + 1,
+       0,
+       80,
+       "MA100",
+       {"marlsplit: MA100: track 71 sector 3 short (752 of 1024 bytes), track 71 sector 4 to "
+        "track 71 sector 5 missing; 2320 of 5120 bytes are zeros",
+        "marlsplit: MB100: track 72 sector 1 to track 72 sector 5 missing; 5120 of 5120 bytes are "
+        "zeros"}},
   };
   std::map<std::string, Bytes> exact;
   for (int number = 0; number <= diskSet::highestCutDisk; ++number) {
@@ -1527,6 +1547,13 @@ TEST_F(CutTest, AMediumThatFailsToReadLosesOnlyWhatItCannotRead) {
     if (c.named != nullptr) {
       EXPECT_NE(result.err.find(std::string("marlsplit: ") + c.named + ": "), std::string::npos)
           << result.err;
+    }
+    if (!c.damage.empty()) {
+      EXPECT_EQ(result.err, linesOf(c.damage) + cannotRead);
+      // Every byte read before the failing page is in place, zeros after it.
+      Bytes ma100 = exact.at("MA100");
+      std::fill(ma100.begin() + 2 * 1024 + 752, ma100.end(), 0);
+      EXPECT_EQ(outputs()["MA100"], ma100);
     }
     const Files files = outputs();
     int filesExact = 0;

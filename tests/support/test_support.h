@@ -98,22 +98,27 @@ void writeFile(const std::filesystem::path& path, const Bytes& bytes);
 // The bytes of a file, failing every read that touches [failFrom, failTo): always when the
 // error lasts, or only the first such read when a retry gets past it; and, from `largeFrom` on,
 // every read of more than a sector, so that only exact reads of a few bytes get through there.
+// With `upToTheError`, a read that starts before failFrom gives the bytes up to it, as a read
+// of a file that meets a bad block on the way does.
 class FailingSource : public ByteSource {
  public:
   FailingSource(const Bytes& bytes, std::int64_t failFrom, std::int64_t failTo, bool lasting,
-                std::int64_t largeFrom = -1)
+                std::int64_t largeFrom = -1, bool upToTheError = false)
       : bytes_(bytes.data(), static_cast<std::int64_t>(bytes.size())),
         failFrom_(failFrom),
         failTo_(failTo),
         largeFrom_(largeFrom),
-        lasting_(lasting) {}
+        lasting_(lasting),
+        upToTheError_(upToTheError) {}
 
   std::int64_t length() const override { return bytes_.length(); }
   std::int32_t readAt(std::int64_t position, unsigned char* out, std::int32_t count) override {
     const bool touches = position < failTo_ && position + count > failFrom_;
     if (touches && (lasting_ || !failedOnce_)) {
       failedOnce_ = true;
-      return -1;
+      return upToTheError_ && position < failFrom_
+                 ? bytes_.readAt(position, out, static_cast<std::int32_t>(failFrom_ - position))
+                 : -1;
     }
     if (largeFrom_ >= 0 && position >= largeFrom_ && count > 1024) {
       return -1;
@@ -125,6 +130,7 @@ class FailingSource : public ByteSource {
   MemorySource bytes_;
   std::int64_t failFrom_, failTo_, largeFrom_;
   bool lasting_;
+  bool upToTheError_;
   bool failedOnce_ = false;
 };
 
