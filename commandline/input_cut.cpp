@@ -41,7 +41,7 @@ bool cutInputFile(const char* path, ByteSource& input,
                   RunSummary& summary, RunMemory& memory, const CutSettings& settings) {
   D88File reader;
   reader.open(input);
-  OutputDirectory output(path, inputIds, memory.files, settings);
+  OutputDirectory output(path, input, inputIds, memory.files, settings);
   memory.copies.beginInput(path, memory.othersFollow);
   const bool allStored = cutEveryImage(reader, buffer, output, &memory.copies);
   // These lines name the input as it was given, in UTF-8. A zip of the set, say, holds no disk
@@ -56,6 +56,10 @@ bool cutInputFile(const char* path, ByteSource& input,
     console::errUtf8f(messages::cannotRead, path,
                       reader.readErrorReason().default_error_condition().message().c_str());
   }
+  if (input.changedWhileRead()) {
+    console::errUtf8f(messages::cannotRead, path, messages::changedWhileRead);
+    summary.inputsChanged.push_back(path);
+  }
   if (reader.imagesPastReach()) {
     console::errUtf8f(messages::pastReach, path);
   }
@@ -66,7 +70,8 @@ bool cutInputFile(const char* path, ByteSource& input,
     summary.inputsWithoutDisk.push_back(path);
   }
   summary.add(done);
-  return allStored && !reader.readError() && noneCutOff && kind == nullptr;
+  return allStored && !reader.readError() && !input.changedWhileRead() && noneCutOff &&
+         kind == nullptr;
 }
 
 bool cutInputs(const std::vector<InputName>& inputs, platform::FileSource& source,

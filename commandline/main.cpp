@@ -73,9 +73,9 @@ bool enterFolder(const std::string& folder, bool dryRun, CutSettings& settings) 
     settings.intoFolderNotMadeYet = true;
     return true;
   }
-  const std::error_code error =
-      folder.empty() ? std::make_error_code(std::errc::no_such_file_or_directory)
-                     : outputFolder::enter(folder);
+  const std::error_code error = folder.empty()
+                                    ? std::make_error_code(std::errc::no_such_file_or_directory)
+                                    : outputFolder::enter(folder);
   if (error) {
     console::errUtf8f(messages::cannotUseFolder, folder.empty() ? "''" : folder.c_str(),
                       error.default_error_condition().message().c_str());

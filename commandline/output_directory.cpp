@@ -112,12 +112,15 @@ std::error_code OutputDirectory::commitDry(bool& isTheInput) const {
 bool OutputDirectory::finishFile(const CutDamage& damage) {
   const bool keptEarlier = earlier_.isOpen();
   earlier_.close();
-  std::error_code error = writeError_;
-  // An input that shrank while it was read in place has given zeros for the bytes it lost,
-  // which may be any of this file's: no file is written from it any more.
-  if (!error && platform::inputShrankWhileRead()) {
-    error = std::make_error_code(std::errc::io_error);
+  // An input that shrank while it was read has given zeros or nothing for the bytes it lost,
+  // which may be any of this file's: no file is written from it any more. The input is said to
+  // have changed, once, rather than each file it could no longer give.
+  if (input_.changedWhileRead()) {
+    file_.abandon();
+    name_ = nullptr;
+    return false;
   }
+  std::error_code error = writeError_;
   bool isTheInput = false;
   if (!error && !keptEarlier) {
     error = commit(isTheInput);

@@ -49,9 +49,15 @@ class OutputDirectory : public CutOutput {
   // The cuts of the input named `inputPath` never write over the files whose identities are
   // `inputs`, the inputs of the run, nor over a link to one of them.
   // What it says of each file goes into `states`, which a run keeps from one input to the next.
-  OutputDirectory(const char* inputPath, const std::vector<platform::FileId>& inputs,
-                  FileStates& states, const CutSettings& settings = {})
-      : inputPath_(inputPath), inputs_(inputs), states_(states), settings_(settings) {}
+  // No file is written from `input` once it has changed while it was read.
+  OutputDirectory(const char* inputPath, const ByteSource& input,
+                  const std::vector<platform::FileId>& inputs, FileStates& states,
+                  const CutSettings& settings = {})
+      : inputPath_(inputPath),
+        input_(input),
+        inputs_(inputs),
+        states_(states),
+        settings_(settings) {}
 
   void printLine(const char* line) override;
   void diskRecognised(std::int32_t diskNumber, std::int32_t index) override;
@@ -73,6 +79,7 @@ class OutputDirectory : public CutOutput {
   void reportDamage(const char* name, const CutDamage& damage);
 
   const char* inputPath_;
+  const ByteSource& input_;
   std::vector<platform::FileId> inputs_;
   FileStates& states_;
   CutSettings settings_;

@@ -39,6 +39,7 @@ void RunSummary::add(const RunSummary& other) {
   inputsCutOff.insert(inputsCutOff.end(), other.inputsCutOff.begin(), other.inputsCutOff.end());
   inputsArchived.insert(inputsArchived.end(), other.inputsArchived.begin(),
                         other.inputsArchived.end());
+  inputsChanged.insert(inputsChanged.end(), other.inputsChanged.begin(), other.inputsChanged.end());
 }
 
 // The lines are UTF-8, Japanese first, then English.
@@ -89,6 +90,11 @@ std::string closingLines(const RunSummary& summary, const std::string& folder) {
   for (const std::string& input : summary.inputsCutOff) {
     text += input + " は途中で切れています。もう一度ダウンロードするかコピーしてください。\n";
     text += input + " is cut off: download or copy it again.\n";
+  }
+  for (const std::string& input : summary.inputsChanged) {
+    text +=
+        input + " は読んでいる間に変わりました。書き終わってから、もう一度ドロップしてください。\n";
+    text += input + " changed while it was read: drop it again once it is complete.\n";
   }
   for (const std::string& input : summary.inputsNotOpened) {
     text += input + " を開けませんでした。\n" + input + " could not be opened.\n";

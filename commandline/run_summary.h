@@ -20,6 +20,7 @@ struct RunSummary {
   std::vector<std::string> inputsNotOpened;
   std::vector<std::string> inputsCutOff;    // holding an image that runs past their end
   std::vector<std::string> inputsArchived;  // archives or compressed files, holding no disk
+  std::vector<std::string> inputsChanged;   // cut short by another program while read
 
   // Adds the letter of disk `diskNumber` unless it is there.
   void noteDisk(std::int32_t diskNumber);

@@ -88,6 +88,8 @@ inline constexpr char diskNumberMarked[] =
 
 // The input could not be read in places, with its name and the reason; said once.
 inline constexpr char cannotRead[] = "marlsplit: cannot read %s: %s\n";
+// The reason when the input shrank while it was read: no file is written from it after that.
+inline constexpr char changedWhileRead[] = "it changed while being read";
 
 // An input that can only be read as a stream (a pipe) goes on past the 2 GiB it may be held in
 // memory, with its name.

@@ -36,6 +36,10 @@ class ByteSource {
   // be read: its bytes read since may be zeros that stand for bytes unread. From then on the
   // input is to be read by readAt, which reads by position and says where it fails.
   virtual bool inMemoryFaulted() const { return false; }
+
+  // Whether the input has shrunk since it was opened, as when another program cuts it short
+  // while it is read: bytes read since may be zeros or missing for bytes it no longer holds.
+  virtual bool changedWhileRead() const { return false; }
 };
 
 // The caller's bytes as a source; they must stay unchanged while they are read.

@@ -82,6 +82,7 @@ std::int32_t FileSource::readAt(std::int64_t position, unsigned char* out, std::
       return done > 0 ? done : -1;
     }
     if (got == 0) {
+      endedEarly_ = endedEarly_ || position + done < length_;
       break;
     }
     done += got;

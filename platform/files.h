@@ -49,8 +49,8 @@ struct SourceOptions {
 // terminal) is read whole into memory when it is opened, up to the 2 GiB the reader addresses.
 // A regular file is mapped into memory where the system allows it, so that the reader reads it
 // in place with no copy and no call per read; one that cannot be mapped is read by position.
-// A mapped file that shrinks while it is read never ends the process: what it no longer holds
-// reads as zeros, and inputShrankWhileRead() tells that it happened.
+// A file that shrinks while it is read never ends the process: what a mapped file no longer
+// holds reads as zeros, and changedWhileRead() tells that it happened.
 class FileSource : public ByteSource {
  public:
   FileSource() = default;
@@ -73,6 +73,7 @@ class FileSource : public ByteSource {
   std::error_code lastReadError() const override { return lastError_; }
   const unsigned char* bytesInMemory() const override { return inMemory_ ? whole_ : mapped_; }
   bool inMemoryFaulted() const override;
+  bool changedWhileRead() const override;
 
  private:
   std::error_code readWhole();
@@ -89,6 +90,7 @@ class FileSource : public ByteSource {
   FileId id_;
   std::int64_t length_ = -1;
   std::error_code lastError_;
+  bool endedEarly_ = false;  // a read by position met the end before the length opened
   bool inMemory_ = false;
   SourceOptions options_;
   unsigned char* whole_ = nullptr;  // a stream's bytes, in a block of wholeCapacity_
@@ -97,10 +99,6 @@ class FileSource : public ByteSource {
   std::size_t mappedLength_ = 0;
   int mappingSlot_ = -1;  // where the guard against a shrinking file keeps it
 };
-
-// Whether an input that is open now, mapped into memory, has shrunk while it was read: bytes
-// read from it since may be zeros that stood for bytes it no longer holds.
-bool inputShrankWhileRead();
 
 // The identity of the file that `path` names, following links (as the file is opened), or of
 // the entry `path` itself, a link not followed (as a rename over it replaces it). Unknown when

@@ -74,6 +74,7 @@ class CommandLineTest : public testSupport::InTempDir {
 
   PieceBuffer buffer;
   FileStates states;
+  MemorySource noInput;  // the input of outputs handed bytes directly
 };
 
 TEST_F(CommandLineTest, AReadErrorIsReportedOnceAndWhatItDoesNotTouchIsCutExactly) {
@@ -206,7 +207,7 @@ TEST_F(CommandLineTest, AFileWrittenAgainKeepsTheEarlierOneOnlyWhenItHoldsTheSam
   for (const Case& test : cases) {
     SCOPED_TRACE(test.what);
     fs::remove("ADPCM");
-    OutputDirectory output("input.d88", {}, states);
+    OutputDirectory output("input.d88", noInput, {}, states);
     ASSERT_TRUE(storeWhole(output, "ADPCM", adpcm));
     test.change("ADPCM");
     const platform::FileId before = platform::idOfEntry("ADPCM");
@@ -222,7 +223,7 @@ TEST_F(CommandLineTest, AFileWrittenAgainKeepsTheEarlierOneOnlyWhenItHoldsTheSam
 TEST_F(CommandLineTest, AFileWrittenAnewTakesNoByteOfTheEarlierOne) {
   Bytes adpcm(235 * 1024, 0x11), later = adpcm;
   later[200000] = 0x22;
-  OutputDirectory output("input.d88", {}, states);
+  OutputDirectory output("input.d88", noInput, {}, states);
   ASSERT_TRUE(storeWhole(output, "ADPCM", adpcm));
   bool written = false;
   EXPECT_TRUE(storeWhole(output, "ADPCM", later, [&written] {
@@ -241,7 +242,7 @@ TEST_F(CommandLineTest, AFileWrittenAnewTakesNoByteOfTheEarlierOne) {
 // what it lacks is not taken from what the compare read before.
 TEST_F(CommandLineTest, AnEarlierFileCutShortIsNotKept) {
   const Bytes adpcm(235 * 1024, 0x5A);
-  OutputDirectory output("input.d88", {}, states);
+  OutputDirectory output("input.d88", noInput, {}, states);
   ASSERT_TRUE(storeWhole(output, "ADPCM", adpcm));
   fs::resize_file("ADPCM", sizeof(PieceBuffer) * 2);
   EXPECT_TRUE(storeWhole(output, "ADPCM", adpcm));
@@ -254,7 +255,7 @@ TEST_F(CommandLineTest, AFileThatStoodThereBeforeTheRunIsNeverKept) {
   const Bytes ma100(5120, 0x33);
   testSupport::writeFile("MA100", ma100);
   fs::permissions("MA100", fs::perms{0444});
-  OutputDirectory output("input.d88", {}, states);
+  OutputDirectory output("input.d88", noInput, {}, states);
   testing::internal::CaptureStderr();
   EXPECT_FALSE(storeWhole(output, "MA100", ma100));
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
@@ -321,7 +322,7 @@ TEST_F(CommandLineTest, InputsThatCannotBeOpenedOrHeldStopNothingElse) {
 }
 
 // An input read in place that another program cuts short while a file is written from it has
-// given zeros for what it lost: that file is not written, and says why.
+// given zeros for what it lost: that file is not written, and the output says nothing of it.
 TEST_F(CommandLineTest, AFileWrittenFromAnInputThatShrankIsNotWritten) {
   Bytes bytes(300 * 1024);
   for (std::size_t i = 0; i < bytes.size(); ++i) {
@@ -331,7 +332,7 @@ TEST_F(CommandLineTest, AFileWrittenFromAnInputThatShrankIsNotWritten) {
   platform::FileSource input;
   ASSERT_FALSE(input.open((temp.root() / "input.d88").string().c_str()));
   ASSERT_NE(input.bytesInMemory(), nullptr);
-  OutputDirectory output("input.d88", {input.id()}, states);
+  OutputDirectory output("input.d88", input, {input.id()}, states);
   ASSERT_TRUE(output.beginFile("ADPCM", 235 * 1024));
   fs::resize_file(temp.root() / "input.d88", 4096);
   const ByteSpan span{input.bytesInMemory() + 65536, 235 * 1024};
@@ -339,12 +340,60 @@ TEST_F(CommandLineTest, AFileWrittenFromAnInputThatShrankIsNotWritten) {
   output.storePiece({&span, 1, states, pieceSectors});
   testing::internal::CaptureStderr();
   EXPECT_FALSE(output.finishFile(CutDamage{}));
-  EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            "marlsplit: cannot write ADPCM: " +
-                std::make_error_code(std::errc::io_error).message() + "\n");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   EXPECT_EQ(testSupport::entriesIn("."), std::set<std::string>{});
 }
 #endif
+
+// The bytes of a file that another program cuts short at `cutAt` once a read reaches that byte:
+// that read and every later one find the file ending there, and it says it has changed.
+class ShrinkingSource : public ByteSource {
+ public:
+  ShrinkingSource(const Bytes& bytes, std::int64_t cutAt) : bytes_(bytes), cutAt_(cutAt) {}
+
+  std::int64_t length() const override { return static_cast<std::int64_t>(bytes_.size()); }
+  std::int32_t readAt(std::int64_t position, unsigned char* out, std::int32_t count) override {
+    changed_ = changed_ || (position <= cutAt_ && position + count > cutAt_);
+    const std::int64_t end = changed_ ? cutAt_ : static_cast<std::int64_t>(bytes_.size());
+    return MemorySource(bytes_.data(), end).readAt(position, out, count);
+  }
+  bool changedWhileRead() const override { return changed_; }
+
+ private:
+  const Bytes& bytes_;
+  std::int64_t cutAt_;
+  bool changed_ = false;
+};
+
+// An input cut short while it is read, inside disk B, is named once, as the input's fault: the
+// files cut before stay, exact, no file is written from it after, and no output file is blamed.
+TEST_F(CommandLineTest, AnInputThatShrinksWhileReadIsSaidToHaveChanged) {
+  const Bytes set = d88Build::sampleSet();
+  const std::int64_t disk = static_cast<std::int64_t>(d88Build::setDisk(0).bytes().size());
+  {
+    MemorySource whole(set.data(), static_cast<std::int64_t>(set.size()));
+    std::string err;
+    ASSERT_TRUE(cut(whole, err));
+  }
+  const std::map<std::string, Bytes> exact = testSupport::filesIn(".");
+  for (const auto& [name, bytes] : exact) {
+    fs::remove(name);
+  }
+  ShrinkingSource source(set, disk + disk / 2);
+  std::string err;
+  EXPECT_FALSE(cut(source, err));
+  EXPECT_EQ(err, "marlsplit: cannot read input.d88: it changed while being read\n");
+  const std::map<std::string, Bytes> files = testSupport::filesIn(".");
+  for (const CutEntry& entry : cutCatalogue) {
+    SCOPED_TRACE(entry.name);
+    EXPECT_EQ(files.count(entry.name), entry.disk == 0 ? 1u : files.count(entry.name));
+    EXPECT_TRUE(entry.disk <= 1 || files.count(entry.name) == 0);
+    if (files.count(entry.name) != 0) {
+      EXPECT_EQ(files.at(entry.name), exact.at(entry.name));
+    }
+  }
+  EXPECT_LT(files.size(), 10u + 17u) << "some of disk B's files come after the cut";
+}
 
 // A file written again, by a later image or input, counts once.
 // The window's closing lines count each file as the run leaves it: one a later dump of its disk

@@ -29,7 +29,7 @@ TEST(FileSourceTest, AMappedFileThatShrinksWhileReadGivesZerosAndSaysSo) {
   const unsigned char* bytes = input.bytesInMemory();
   ASSERT_NE(bytes, nullptr) << "a regular file is read in place";
   ASSERT_EQ(input.length(), static_cast<std::int64_t>(set.size()));
-  EXPECT_FALSE(platform::inputShrankWhileRead());
+  EXPECT_FALSE(input.changedWhileRead());
 
   // Another program cuts the file to its first 100,000 bytes while it is read.
   fs::resize_file(path, 100000);
@@ -39,9 +39,29 @@ TEST(FileSourceTest, AMappedFileThatShrinksWhileReadGivesZerosAndSaysSo) {
     nonZero += bytes[at] != 0 ? 1 : 0;
   }
   EXPECT_EQ(nonZero, 0u) << "what the file no longer holds reads as zeros";
-  EXPECT_TRUE(platform::inputShrankWhileRead());
+  EXPECT_TRUE(input.changedWhileRead());
   input.close();
-  EXPECT_FALSE(platform::inputShrankWhileRead()) << "it concerns the input that is open";
+  EXPECT_FALSE(input.changedWhileRead()) << "it concerns the input that is open";
+}
+
+// Read by position, a file that meets its end before the length it had when opened has shrunk;
+// a read past that length is no change.
+TEST(FileSourceTest, AFileReadByPositionThatShrinksSaysSo) {
+  testSupport::TempDir temp;
+  const fs::path path = temp.work() / "SET.d88";
+  testSupport::writeFile(path, Bytes(200000, 7));
+  platform::SourceOptions byPosition;
+  byPosition.mapFiles = false;
+  platform::FileSource input(byPosition);
+  ASSERT_FALSE(input.open(path.string().c_str()));
+  ASSERT_EQ(input.bytesInMemory(), nullptr);
+  unsigned char out[100];
+  EXPECT_EQ(input.readAt(199950, out, 100), 50);
+  EXPECT_EQ(input.readAt(200000, out, 100), 0);
+  EXPECT_FALSE(input.changedWhileRead());
+  fs::resize_file(path, 100000);
+  EXPECT_EQ(input.readAt(99990, out, 100), 10);
+  EXPECT_TRUE(input.changedWhileRead());
 }
 
 TEST(FileSourceTest, SpansOfAMappedFileThatShrankAreWrittenWithZerosAndSaySo) {
@@ -66,7 +86,7 @@ TEST(FileSourceTest, SpansOfAMappedFileThatShrankAreWrittenWithZerosAndSaySo) {
   ASSERT_GE(descriptor, 0);
   EXPECT_FALSE(platform::writeAll(descriptor, spans, 3));
   EXPECT_FALSE(platform::closeFile(descriptor));
-  EXPECT_TRUE(platform::inputShrankWhileRead());
+  EXPECT_TRUE(input.changedWhileRead());
   Bytes expected(pages.size(), 0);
   std::copy(pages.begin(), pages.begin() + 65536, expected.begin());
   EXPECT_EQ(testSupport::readFile(temp.work() / "MA100"), expected);

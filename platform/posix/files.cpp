@@ -103,15 +103,6 @@ int takeMappingSlot() {
 
 }  // namespace
 
-bool inputShrankWhileRead() {
-  for (const MappingSlot& slot : mappingSlots) {
-    if (slot.start > 1 && slot.shrank) {
-      return true;
-    }
-  }
-  return false;
-}
-
 std::error_code FileSource::open(const char* path) {
   close();
   const int descriptor = ::open(path, O_RDONLY | O_CLOEXEC);
@@ -177,6 +168,10 @@ bool FileSource::inMemoryFaulted() const {
   return mapped_ != nullptr && mappingSlots[mappingSlot_].faulted;
 }
 
+bool FileSource::changedWhileRead() const {
+  return endedEarly_ || (mapped_ != nullptr && mappingSlots[mappingSlot_].shrank);
+}
+
 std::int32_t FileSource::readNext(unsigned char* out, std::int32_t count, std::error_code& error) {
   const std::int32_t got = readSome(static_cast<int>(handle_), out, count);
   if (got < 0) {
@@ -205,6 +200,7 @@ void FileSource::close() {
   handle_ = -1;
   id_ = {};
   length_ = -1;
+  endedEarly_ = false;
   forgetWhole();
 }
 

@@ -111,6 +111,7 @@ void FileSource::close() {
   handle_ = -1;
   id_ = {};
   length_ = -1;
+  endedEarly_ = false;
   forgetWhole();
 }
 
@@ -290,8 +291,9 @@ std::error_code renameIfFree(const char* from, const char* to) {
   return {static_cast<int>(GetLastError()), std::system_category()};
 }
 
-bool inputShrankWhileRead() {
-  return false;
+// The input is read by position here: a read that meets its end early tells it shrank.
+bool FileSource::changedWhileRead() const {
+  return endedEarly_;
 }
 
 void removeFile(const char* path) {
