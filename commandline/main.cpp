@@ -30,8 +30,12 @@ std::vector<InputName> inputsOf(const RunOptions& options, bool ownWindow, bool 
   }
   std::vector<InputName> inputs;
   for (const char* name : names) {
-    inputs.push_back(folderChanges ? InputName(name, platform::absoluteName(name))
-                                   : InputName(name));
+    if (platform::namesStandardInput(name)) {
+      inputs.emplace_back(messages::standardInput, name);
+    } else {
+      inputs.push_back(folderChanges ? InputName(name, platform::absoluteName(name))
+                                     : InputName(name));
+    }
   }
   return inputs;
 }

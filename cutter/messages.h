@@ -41,7 +41,11 @@ inline constexpr char help[] =
     "  -h, --help           show this help and exit\n"
     "  -V, --version        show the version and exit\n"
     "\n"
-    "A FILE whose name begins with '-' is given as ./-FILE, or after '--'.\n";
+    "With FILE '-', standard input is cut. A FILE whose name begins with '-' is given as\n"
+    "./-FILE, or after '--'.\n";
+
+// How the lines name the input given as "-".
+inline constexpr char standardInput[] = "standard input";
 
 // What --version shows, with the version.
 inline constexpr char version[] = "marlsplit %s\n";

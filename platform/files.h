@@ -59,9 +59,9 @@ class FileSource : public ByteSource {
   FileSource(const FileSource&) = delete;
   FileSource& operator=(const FileSource&) = delete;
 
-  // Opens `path` for reading. Fails on a file that cannot be opened or read, such as a
-  // directory, on a stream that goes on past its limit, 2 GiB (EFBIG), and on one there is not
-  // enough memory to hold (ENOMEM).
+  // Opens `path` for reading; "-" names standard input. Fails on a file that cannot be opened
+  // or read, such as a directory, on a stream that goes on past its limit, 2 GiB (EFBIG), and
+  // on one there is not enough memory to hold (ENOMEM).
   std::error_code open(const char* path);
   void close();
 
@@ -100,9 +100,15 @@ class FileSource : public ByteSource {
   int mappingSlot_ = -1;  // where the guard against a shrinking file keeps it
 };
 
+// Whether `path` is "-", which names standard input, as for every GNU tool; a file of that name
+// is reached as "./-".
+inline bool namesStandardInput(const char* path) {
+  return path[0] == '-' && path[1] == '\0';
+}
+
 // The identity of the file that `path` names, following links (as the file is opened), or of
-// the entry `path` itself, a link not followed (as a rename over it replaces it). Unknown when
-// there is no such entry.
+// the entry `path` itself, a link not followed (as a rename over it replaces it); for "-", of
+// standard input. Unknown when there is no such entry.
 FileId idOfFile(const char* path);
 FileId idOfEntry(const char* path);
 

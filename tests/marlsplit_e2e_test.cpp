@@ -654,6 +654,71 @@ TEST_F(CutTest, TheCommandLineTakesOptionsAsGetoptLongDoes) {
   }
 }
 
+// "-" is standard input, a pipe or a file, named "standard input" in the lines; a file named
+// "-" is reached as "./-". Standard input is an input of the run like any other: never written.
+TEST_F(CutTest, ADashIsStandardInput) {
+  const Image a = d88Build::setDisk(0), b = d88Build::setDisk(1);
+  Image withoutThird = a;
+  withoutThird.tracks[71][2].r = 9;
+  struct DashCase {
+    const char* what;
+    std::vector<std::string> args;
+    Bytes standardInput;
+    bool asTheFile;  // standard input is the file MA100 rather than a pipe
+    int status;
+    std::vector<std::string> out, err;
+  };
+  const DashCase cases[] = {
+      {"a pipe", {"-"}, a.bytes(), false, 0, linesOfDisk(0), {}},
+      {"a pipe after a file",
+       {"a.d88", "-"},
+       withoutThird.bytes(),
+       false,
+       0,
+       joined({linesOfDisk(0), linesOfDisk(0)}),
+       {"marlsplit: MA100: whole; track 71 sector 3 taken from image 0 of a.d88"}},
+      {"a pipe before a file",
+       {"-", "lacking.d88"},
+       a.bytes(),
+       false,
+       0,
+       joined({linesOfDisk(0), linesOfDisk(0)}),
+       {"marlsplit: MA100: whole; track 71 sector 3 taken from image 0 of standard input"}},
+      {"a file named -", {"./-"}, {}, false, 0, linesOfDisk(1), {}},
+      {"the file MA100, after a set that writes MA100",
+       {"ab.d88", "-"},
+       a.bytes(),
+       true,
+       1,
+       joined({linesOfDisk(0), linesOfDisk(1), linesOfDisk(0)}),
+       {cannotWriteLine("MA100", "it is the input file"),
+        cannotWriteLine("MA100", "it is the input file")}},
+  };
+  for (const DashCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    testSupport::writeFile(dir.work() / "a.d88", a.bytes());
+    testSupport::writeFile(dir.work() / "lacking.d88", withoutThird.bytes());
+    testSupport::writeFile(dir.work() / "ab.d88", d88Build::concatenate({a.bytes(), b.bytes()}));
+    testSupport::writeFile(dir.work() / "-", b.bytes());
+    testSupport::RunOptions options;
+    options.standardInput = (c.asTheFile ? dir.work() / "MA100" : dir.root() / "in").string();
+    options.standardInputIsTheFile = c.asTheFile;
+    testSupport::writeFile(options.standardInput, c.standardInput);
+    const RunResult result = testSupport::runProgram(MARLSPLIT_EXE, dir, c.args, options);
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_EQ(result.out, linesOf(c.out));
+    EXPECT_EQ(result.err, linesOf(c.err));
+    Files files = testSupport::filesIn(dir.work());
+    const bool cutsA = c.out.front() == linesOfDisk(0).front();
+    EXPECT_EQ(files["MA100"], c.asTheFile ? a.bytes()
+                              : cutsA     ? filesOfDisk(a, 0).at("MA100")
+                                          : Bytes{});
+    EXPECT_EQ(files["MA200"], cutsA && !c.asTheFile ? Bytes{} : filesOfDisk(b, 1).at("MA200"));
+    EXPECT_EQ(files["-"], b.bytes());
+  }
+}
+
 // Help is the usage, what the program does, and every option.
 TEST_F(MarlsplitTest, HelpShowsEveryOption) {
   for (const char* asked : {"--help", "-h", "--he"}) {
@@ -1413,15 +1478,15 @@ TEST_F(CutTest, FaultsLeaveEachFileWholeAndNewOrAsItWas) {
   }
   const std::string stdoutLine = "marlsplit: cannot write standard output: ";
   const std::vector<FaultCase> cases = {
-      {"file size limit", {Output::captured, sizeLimit, {}}, linesOf(tooLarge)},
+      {"file size limit", {Output::captured, sizeLimit, {}, {}, false}, linesOf(tooLarge)},
       {"standard output on a full disk",
-       {Output::full, -1, {}},
+       {Output::full, -1, {}, {}, false},
        linesOf({stdoutLine + std::strerror(ENOSPC)})},
       {"standard output a closed pipe",
-       {Output::closedPipe, -1, {}},
+       {Output::closedPipe, -1, {}, {}, false},
        linesOf({stdoutLine + std::strerror(EPIPE)})},
       {"standard output closed",
-       {Output::closed, -1, {}},
+       {Output::closed, -1, {}, {}, false},
        linesOf({stdoutLine + std::strerror(EBADF)})},
   };
   for (const FaultCase& fault : cases) {

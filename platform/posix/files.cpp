@@ -105,7 +105,9 @@ int takeMappingSlot() {
 
 std::error_code FileSource::open(const char* path) {
   close();
-  const int descriptor = ::open(path, O_RDONLY | O_CLOEXEC);
+  // Standard input is read through a descriptor of its own, which close() may close.
+  const int descriptor = namesStandardInput(path) ? fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0)
+                                                  : ::open(path, O_RDONLY | O_CLOEXEC);
   if (descriptor < 0) {
     return lastError();
   }
@@ -221,12 +223,14 @@ std::int32_t FileSource::readOnceAt(std::int64_t position, unsigned char* out, s
 
 FileId idOfFile(const char* path) {
   struct stat status {};
-  return stat(path, &status) == 0 ? idOf(status) : FileId{};
+  const int found = namesStandardInput(path) ? fstat(STDIN_FILENO, &status) : stat(path, &status);
+  return found == 0 ? idOf(status) : FileId{};
 }
 
 FileId idOfEntry(const char* path) {
   struct stat status {};
-  return lstat(path, &status) == 0 ? idOf(status) : FileId{};
+  const int found = namesStandardInput(path) ? fstat(STDIN_FILENO, &status) : lstat(path, &status);
+  return found == 0 ? idOf(status) : FileId{};
 }
 
 namespace {

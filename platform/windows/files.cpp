@@ -63,13 +63,26 @@ bool mayPass(DWORD error) {
          error == ERROR_LOCK_VIOLATION;
 }
 
+// Standard input is read through a handle of its own, which close() may close.
+HANDLE openForReading(const char* path) {
+  if (namesStandardInput(path)) {
+    HANDLE copy = INVALID_HANDLE_VALUE;
+    const HANDLE process = GetCurrentProcess();
+    return DuplicateHandle(process, GetStdHandle(STD_INPUT_HANDLE), process, &copy, 0, FALSE,
+                           DUPLICATE_SAME_ACCESS) != 0
+               ? copy
+               : INVALID_HANDLE_VALUE;
+  }
+  return CreateFileW(wide(path).c_str(), GENERIC_READ,
+                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                     FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
 }  // namespace
 
 std::error_code FileSource::open(const char* path) {
   close();
-  const HANDLE file = CreateFileW(wide(path).c_str(), GENERIC_READ,
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE file = openForReading(path);
   if (file == INVALID_HANDLE_VALUE) {
     return lastSystemError();
   }
@@ -133,11 +146,11 @@ std::int32_t FileSource::readOnceAt(std::int64_t position, unsigned char* out, s
 }
 
 FileId idOfFile(const char* path) {
-  return idOf(path, 0);
+  return namesStandardInput(path) ? idOfHandle(GetStdHandle(STD_INPUT_HANDLE)) : idOf(path, 0);
 }
 
 FileId idOfEntry(const char* path) {
-  return idOf(path, FILE_FLAG_OPEN_REPARSE_POINT);
+  return namesStandardInput(path) ? idOfFile(path) : idOf(path, FILE_FLAG_OPEN_REPARSE_POINT);
 }
 
 // Windows keeps no permission bits to carry over: the read-only attribute is looked up when the

@@ -60,6 +60,7 @@ RunResult runProgram(const std::string& program, const TempDir& temp,
     command += " " + quoted(arg);
   }
   command += " > " + quoted(out.string()) + " 2> " + quoted(err.string());
+  command += " < " + quoted(options.standardInput.empty() ? "NUL" : options.standardInput);
   // cmd /c strips the outermost pair of quotes.
   command = '"' + command + '"';
   std::fflush(nullptr);
@@ -113,6 +114,36 @@ bool setUpOutput(const RunOptions& options, const fs::path& out) {
   return false;
 }
 
+// In the child: what its standard input reads, a descriptor: the bytes of `file` through a pipe
+// that a process of its own fills, the file itself, or nothing; -1 when it cannot be made.
+int standardInputOf(const RunOptions& options) {
+  if (options.standardInput.empty()) {
+    return open("/dev/null", O_RDONLY);
+  }
+  const int file = open(options.standardInput.c_str(), O_RDONLY);
+  if (options.standardInputIsTheFile || file < 0) {
+    return file;
+  }
+  int ends[2];
+  if (pipe(ends) != 0) {
+    return -1;
+  }
+  if (fork() == 0) {
+    close(ends[0]);
+    char chunk[65536];
+    ssize_t got = 0;
+    while ((got = read(file, chunk, sizeof chunk)) > 0) {
+      if (write(ends[1], chunk, static_cast<std::size_t>(got)) != got) {
+        break;  // the program stopped reading
+      }
+    }
+    _exit(0);
+  }
+  close(file);
+  close(ends[1]);
+  return ends[0];
+}
+
 // In the child: never returns.
 [[noreturn]] void runChild(const std::string& program, const TempDir& temp,
                            const std::vector<std::string>& args, const RunOptions& options,
@@ -120,7 +151,7 @@ bool setUpOutput(const RunOptions& options, const fs::path& out) {
   const int err = terminal >= 0
                       ? terminal
                       : open((temp.root() / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  const int in = open("/dev/null", O_RDONLY);
+  const int in = standardInputOf(options);
   if (err < 0 || in < 0 || dup2(err, STDERR_FILENO) < 0 || dup2(in, STDIN_FILENO) < 0 ||
       chdir(temp.work().c_str()) != 0 || !setUpOutput(options, temp.root() / "stdout") ||
       (terminal >= 0 && dup2(terminal, STDOUT_FILENO) < 0)) {

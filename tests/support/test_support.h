@@ -74,6 +74,10 @@ struct RunOptions {
   long long fileSizeLimit = -1;
   // Settings of the environment, "NAME=VALUE", over the test's own.
   std::vector<std::string> environment;
+  // A file whose bytes are the program's standard input, through a pipe (POSIX) or the file
+  // itself (Windows, and POSIX with standardInputIsTheFile); empty for an empty input.
+  std::string standardInput;
+  bool standardInputIsTheFile = false;
 };
 
 // Runs `program` with `args` in work() of `temp` and captures its streams. Arguments reach the
