@@ -157,9 +157,11 @@ D88File::FoundRecord D88File::findSector(std::int32_t track, std::int32_t c, std
   if (!records_.find(start, id, input_, remembered)) {
     return findByReading(start, id, std::numeric_limits<std::int32_t>::max());
   }
-  // The memory keeps whether a record is marked bad, not its status: that is read again.
+  // The memory keeps whether a record is marked bad, not its status (deleted data, or which
+  // mark): that is read again from the record, just before its data, which the read then finds
+  // at hand.
   unsigned char record[d88::recordSize] = {};
-  if (remembered.markedBad) {
+  if (remembered.found) {
     input_.readRecord(remembered.dataPosition - d88::recordSize, -1, record);
   }
   return {remembered.found, remembered.dataPosition, remembered.dataSize, record[d88::recordStatus],

@@ -293,6 +293,45 @@ TEST_F(D88FileTest, LongTracksReadTheSameInAnyOrder) {
   EXPECT_TRUE(readSectorBytes(0, 0, 0, records, 3, 64).empty());
 }
 
+// Of the records of a walk with the sought ID, the first the dump does not mark bad is read, or,
+// when it marks every one, the first; the status read is that record's own. The same in a short
+// walk, read record by record, and in long ones, which the reader remembers.
+TEST_F(D88FileTest, AMarkedCopyIsReadOnlyWhenNoCopyIsUnmarked) {
+  struct Copy {
+    std::uint8_t status;
+    std::uint8_t fill;  // its data, which is never a status byte
+  };
+  struct MarkCase {
+    const char* what;
+    std::vector<Copy> copies;
+    std::size_t read;  // the copy read
+  };
+  const MarkCase cases[] = {
+      {"one copy, marked", {{0xB0, 1}}, 0},
+      {"a marked copy, then a good one", {{0xB0, 1}, {0x00, 2}}, 1},
+      {"marked copies only", {{0xA0, 1}, {0xF0, 2}}, 0},
+      {"deleted data, which is no mark", {{0x10, 1}, {0x00, 2}}, 0},
+  };
+  for (const int before : {3, 40, 300}) {  // records ahead of the copies
+    for (const MarkCase& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + " after " + std::to_string(before) + " records");
+      Image image;
+      for (int i = 0; i < before; ++i) {
+        image.tracks[0].push_back(record(0, 0, 100 + i % 100, 3, Bytes(64, 7)));
+      }
+      for (const Copy& copy : c.copies) {
+        image.tracks[0].push_back(record(0, 0, 1, 3, Bytes(64, copy.fill)));
+        image.tracks[0].back().status = copy.status;
+      }
+      open(image.bytes());
+      ASSERT_TRUE(reader.selectImage(0));
+      EXPECT_EQ(readSectorBytes(0, 0, 0, 1, 3, 64), Bytes(64, c.copies[c.read].fill));
+      EXPECT_EQ(reader.lastSectorStatus(), c.copies[c.read].status);
+      reader.close();
+    }
+  }
+}
+
 // A track entry lies inside its image up to the image's last byte: an entry equal to the image
 // size points at the first byte after it, where a record may still stand, and one byte further
 // lies outside.
