@@ -12,6 +12,10 @@
 #include "platform/files.h"
 #include "test_support.h"
 
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
 // POSIX systems: Windows reads its input by position.
 #ifndef _WIN32
 namespace {
@@ -126,6 +130,32 @@ TEST(FileSourceTest, ReadsThatComeShortGoOnWhereTheyStopped) {
   ASSERT_EQ(input.readAt(0, read.data(), static_cast<std::int32_t>(read.size())),
             static_cast<std::int32_t>(set.size()));
   EXPECT_EQ(read, set);
+}
+
+// A stream is held up to its limit, to the byte: one of exactly the limit is held whole, one a
+// byte longer is refused as too long.
+TEST(FileSourceTest, AStreamIsHeldUpToItsLimitExactly) {
+  constexpr std::int64_t limit = 2000;
+  for (const std::int64_t size : {std::int64_t{0}, limit - 1, limit, limit + 1}) {
+    SCOPED_TRACE(size);
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    const Bytes bytes(static_cast<std::size_t>(size), 0x5A);
+    ASSERT_EQ(write(ends[1], bytes.data(), bytes.size()), size);
+    close(ends[1]);
+    platform::SourceOptions options;
+    options.streamLimit = limit;
+    platform::FileSource input(options);
+    const std::error_code error = input.open(("/dev/fd/" + std::to_string(ends[0])).c_str());
+    close(ends[0]);
+    if (size > limit) {
+      EXPECT_EQ(error, std::errc::file_too_large);
+      continue;
+    }
+    ASSERT_FALSE(error) << error.message();
+    ASSERT_EQ(input.length(), size);
+    EXPECT_EQ(Bytes(input.bytesInMemory(), input.bytesInMemory() + size), bytes);
+  }
 }
 
 TEST(FileSourceTest, AnInputThatCannotSeekIsHeldWhole) {
