@@ -1029,6 +1029,8 @@ TEST_F(CutTest, DumpsOfOneDiskCombineIntoWholeFiles) {
   markedAndChanged.tracks[71][0].data[0] ^= 0xFF;
   Image marked = a;
   marked.tracks[71][0].status = 0xB0;
+  Image deletedAndChanged = markedAndChanged;
+  deletedAndChanged.tracks[71][0].status = 0x10;
   const auto missing = [](const std::string& sectors, int count) {
     return notWholeLine("MA100", sectors, count * 1024, 5120);
   };
@@ -1068,6 +1070,16 @@ TEST_F(CutTest, DumpsOfOneDiskCombineIntoWholeFiles) {
        {{"a1.d88", {a}}, {"a2.d88", {markedAndChanged}}},
        {whole("track 71 sector 1 taken from image 0 of a1.d88")},
        filesOfDisk(a, 0),
+       0},
+      {"deleted data after a good copy: its own, and no damage",
+       {{"a1.d88", {a}}, {"a2.d88", {deletedAndChanged}}},
+       {},
+       [&] {
+         Files files = filesOfDisk(a, 0);
+         files["MA100"] = d88Build::concatenate(
+             {*deletedAndChanged.sectorData(71, 1), Bytes(ma100.begin() + 1024, ma100.end())});
+         return files;
+       }(),
        0},
       {"a good copy after a marked one",
        {{"a1.d88", {marked}}, {"a2.d88", {a}}},
@@ -1147,6 +1159,27 @@ TEST_F(CutTest, DumpsOfOneDiskCombineIntoWholeFiles) {
       left.erase(name);
     }
     EXPECT_EQ(left, c.files);
+  }
+}
+
+// Every disk of the set with files combines its dumps, disk G as much as disk A: two dumps of
+// it, each lacking another sector of its first file, cut that file whole.
+TEST_F(CutTest, EveryDiskOfTheSetCombinesItsDumps) {
+  for (int number = 0; number <= diskSet::highestCutDisk; ++number) {
+    SCOPED_TRACE(number);
+    TempDir dir;
+    const Image disk = d88Build::setDisk(number);
+    const CutEntry& first = *rowsOf(number).front();
+    const diskSet::SectorAddress lacking = diskSet::sectorAt(first.track, first.startSector);
+    const diskSet::SectorAddress alsoLacking = diskSet::nextSector(lacking);
+    Image one = disk, other = disk;
+    one.tracks[lacking.track][static_cast<std::size_t>(lacking.r - 1)].r = 9;
+    other.tracks[alsoLacking.track][static_cast<std::size_t>(alsoLacking.r - 1)].r = 9;
+    testSupport::writeFile(dir.work() / "one.d88", one.bytes());
+    testSupport::writeFile(dir.work() / "other.d88", other.bytes());
+    const RunResult result = testSupport::runProgram(MARLSPLIT_EXE, dir, {"one.d88", "other.d88"});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(testSupport::readFile(dir.work() / first.name), expectedCut(disk, first));
   }
 }
 
