@@ -170,7 +170,8 @@ EntryStatus statusOfDescriptor(int descriptor) {
   if (file == INVALID_HANDLE_VALUE) {
     return {};
   }
-  return {idOfHandle(file), GetFileType(file) == FILE_TYPE_DISK, 0};
+  const FileId id = idOfHandle(file);
+  return {id, GetFileType(file) == FILE_TYPE_DISK, 0, false, id};
 }
 
 int createExclusive(const char* path) {
