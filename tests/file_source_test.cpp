@@ -119,7 +119,7 @@ TEST(FileSourceTest, ReadsThatComeShortGoOnWhereTheyStopped) {
   testSupport::writeFile(temp.root() / "SET.d88", set);
   const FaultFsMount mount(temp.root(), temp.work(), {"--short-reads=1000"});
   if (!mount.mounted()) {
-    GTEST_SKIP() << mount.why();
+    SKIP_WITHOUT(mount.why());
   }
   platform::SourceOptions byPosition;
   byPosition.mapFiles = false;

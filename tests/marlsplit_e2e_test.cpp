@@ -1377,7 +1377,7 @@ TEST_F(CutTest, ImagesPast2GiBAreNotedAndTheRestIsCut) {
   std::error_code error;
   std::filesystem::resize_file(input, std::uintmax_t{0x7FFFFE00} + 688 + 100, error);
   if (error) {
-    GTEST_SKIP() << "no sparse file here: " << error.message();
+    SKIP_WITHOUT("no sparse file here: " + error.message());
   }
   const RunResult result = run({"../input.d88"});
   EXPECT_EQ(result.status, 0);
@@ -1560,7 +1560,7 @@ TEST_F(CutTest, AFileThatCannotBeClosedIsNotWritten) {
   {
     const FaultFsMount mount(backing, temp.work(), {"--close-error=.MA100."});
     if (!mount.mounted()) {
-      GTEST_SKIP() << mount.why();
+      SKIP_WITHOUT(mount.why());
     }
     const RunResult result = run({"../input.d88"});
     EXPECT_EQ(result.status, 1);
@@ -1632,7 +1632,7 @@ TEST_F(CutTest, AMediumThatFailsToReadLosesOnlyWhatItCannotRead) {
         media, mounted,
         {"--read-error=SET.d88:" + std::to_string(c.from) + ":" + std::to_string(c.to)});
     if (!mount.mounted()) {
-      GTEST_SKIP() << mount.why();
+      SKIP_WITHOUT(mount.why());
     }
     const RunResult result = run({"../mnt/SET.d88"});
     EXPECT_EQ(result.status, 1);
@@ -1785,7 +1785,7 @@ TEST_F(CutTest, AnInputReachedThroughABindMountIsNeverWrittenOver) {
   const std::string mount =
       "mount --bind '" + (temp.work() / "MA100").string() + "' '" + far.string() + "' 2>/dev/null";
   if (std::system(mount.c_str()) != 0) {
-    GTEST_SKIP() << "no bind mount here (it needs root)";
+    SKIP_WITHOUT("no bind mount here (it needs root)");
   }
   const RunResult result = run({far.string()});
   const std::string unmount = "umount '" + far.string() + "'";

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -11,6 +12,17 @@
 
 #include "byte_source.h"
 #include "d88_builder.h"
+
+// Skips a test that needs what the machine may lack (FUSE, a bind mount, a sparse file), saying
+// why; where MARLSPLIT_REQUIRE_FAULT_TESTS is set, as CI sets it, fails it instead, so that a
+// fault left untested is never taken for one tested.
+#define SKIP_WITHOUT(why)                                          \
+  do {                                                             \
+    if (std::getenv("MARLSPLIT_REQUIRE_FAULT_TESTS") != nullptr) { \
+      FAIL() << "cannot run here, and CI requires it: " << (why);  \
+    }                                                              \
+    GTEST_SKIP() << (why);                                         \
+  } while (false)
 
 namespace testSupport {
 
