@@ -1,6 +1,5 @@
 #include "fuzz_targets.h"
 
-#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 
@@ -24,12 +23,15 @@ unsigned char otherBuffer[diskSet::sectorSize + 4];
 // What no read may leave where it did not write.
 constexpr unsigned char untouched = 0xA5;
 
-// Ends the run at once when something that must hold does not, so that the fuzzer, and every
-// replay of its inputs, reports it.
-void check(bool holds) {
-  if (!holds) {
-    std::abort();
-  }
+// The checks that failed on the input at hand: each target returns how many, which the fuzzer
+// takes for a crash and the replay of its inputs reports.
+std::int32_t failedChecks = 0;
+
+// Whether `condition`, something that must hold, does; counted when not. Where a failure would
+// make what follows read out of bounds, the caller stops there.
+bool check(bool condition) {
+  failedChecks += condition ? 0 : 1;
+  return condition;
 }
 
 // A sector's worth of marks and more, to compare with in one call: a loop over the bytes would
@@ -58,20 +60,25 @@ class CheckingOutput : public CutOutput {
   void printLine(const char*) override {}
 
   bool beginFile(const char*, std::int32_t length) override {
-    check(length > 0 && length <= diskSet::diskBytes);
-    length_ = length;
+    length_ = check(length > 0 && length <= diskSet::diskBytes) ? length : 0;
     filled_ = 0;
     sectors_ = 0;
     return true;
   }
 
   NextPiece storePiece(const CutPiece& piece) override {
-    check(piece.sectorCount > 0 && piece.sectorCount <= pieceSectors);
-    check(piece.spanCount > 0 && piece.spanCount <= 2 * pieceSectors);
+    if (!check(piece.sectorCount > 0 && sectors_ + piece.sectorCount <= CutDamage::maxGaps &&
+               piece.sectorCount <= pieceSectors) ||
+        !check(piece.spanCount > 0 && piece.spanCount <= 2 * pieceSectors)) {
+      return NextPiece::following;
+    }
     std::int32_t bytes = 0;
     for (std::int32_t i = 0; i < piece.spanCount; ++i) {
       const ByteSpan& span = piece.spans[i];
-      check(span.bytes != nullptr && span.length > 0 && filled_ + bytes + span.length <= length_);
+      if (!check(span.bytes != nullptr && span.length > 0 &&
+                 filled_ + bytes + span.length <= length_)) {
+        return NextPiece::following;
+      }
       std::memcpy(fileBytes + filled_ + bytes, span.bytes, static_cast<std::size_t>(span.length));
       bytes += span.length;
     }
@@ -99,12 +106,17 @@ class CheckingOutput : public CutOutput {
         ++taken;
         continue;
       }
-      check(gap < damage.gapCount && damage.gaps[gap].state == states_[sector]);
+      if (!check(gap < damage.gapCount && damage.gaps[gap].state == states_[sector])) {
+        return true;
+      }
       const SectorGap& lacking = damage.gaps[gap++];
       // Only a sector the dump marks bad may be whole in length and still named.
       const bool marked = lacking.state == SectorState::markedBad;
-      check(lacking.bytesRead >= 0 && lacking.bytesRead <= lacking.bytesAsked &&
-            (marked || lacking.bytesRead < lacking.bytesAsked));
+      if (!check(lacking.bytesRead >= 0 && lacking.bytesRead <= lacking.bytesAsked &&
+                 lacking.bytesAsked <= diskSet::sectorSize &&
+                 (marked || lacking.bytesRead < lacking.bytesAsked))) {
+        return true;
+      }
       check(allZero(fileBytes + sector * diskSet::sectorSize + lacking.bytesRead,
                     static_cast<std::size_t>(lacking.bytesAsked - lacking.bytesRead)));
       zeros += lacking.bytesAsked - lacking.bytesRead;
@@ -127,7 +139,9 @@ void readTwice(std::int32_t track, std::int32_t r, std::int32_t maxLength) {
   const std::int32_t c = track / 2, h = track % 2, n = diskSet::sizeCode;
   std::memset(smallBuffer, untouched, sizeof smallBuffer);
   const std::int32_t got = reader.readSector(track, c, h, r, n, smallBuffer, maxLength);
-  check(got >= 0 && got <= maxLength);
+  if (!check(got >= 0 && got <= maxLength)) {
+    return;
+  }
   check(allUntouched(smallBuffer + got, sizeof smallBuffer - static_cast<std::size_t>(got)));
   reader.readSector(diskSet::idTrack, diskSet::idCylinder, diskSet::idHead, diskSet::idSector, n,
                     otherBuffer, diskSet::sectorSize);
@@ -143,6 +157,7 @@ void openInput(const std::uint8_t* data, std::size_t size) {
 }  // namespace
 
 int scanAndRecognise(const std::uint8_t* data, std::size_t size) {
+  failedChecks = 0;
   openInput(data, size);
   check(reader.imageCount() >= 0 && reader.imageCount() <= d88::maxImages);
   for (std::int32_t index = -1; index <= reader.imageCount(); ++index) {
@@ -152,10 +167,11 @@ int scanAndRecognise(const std::uint8_t* data, std::size_t size) {
   reader.selectImage(d88::maxImages);
   diskSet::readDiskNumber(reader);
   reader.close();
-  return 0;
+  return failedChecks;
 }
 
 int cutOneImage(const std::uint8_t* data, std::size_t size) {
+  failedChecks = 0;
   openInput(data, size);
   CheckingOutput output;
   cutImage(reader, 0, pieceBuffer, output);
@@ -173,10 +189,11 @@ int cutOneImage(const std::uint8_t* data, std::size_t size) {
     cutDisk(reader, number % (diskSet::highestCutDisk + 1), pieceBuffer, output);
   }
   reader.close();
-  return 0;
+  return failedChecks;
 }
 
 int listSectors(const std::uint8_t* data, std::size_t size) {
+  failedChecks = 0;
   openInput(data, size);
   reader.selectImage(0);
   // Every track as d88probe lists it, and the limits of a listing on two of them.
@@ -188,9 +205,10 @@ int listSectors(const std::uint8_t* data, std::size_t size) {
     for (std::int32_t maxLength : {0, 6, 64}) {
       std::memset(smallBuffer, untouched, sizeof smallBuffer);
       const std::int32_t listed = reader.readSectorIds(track, smallBuffer, maxLength);
-      check(listed >= 0 && listed % 4 == 0 && listed < maxLength + 4);
-      check(allUntouched(smallBuffer + listed,
-                         sizeof smallBuffer - static_cast<std::size_t>(listed)));
+      if (check(listed >= 0 && listed % 4 == 0 && listed < maxLength + 4)) {
+        check(allUntouched(smallBuffer + listed,
+                           sizeof smallBuffer - static_cast<std::size_t>(listed)));
+      }
     }
   }
   for (std::int32_t track : {0, 1, diskSet::idTrack, d88::trackCount - 1}) {
@@ -203,7 +221,7 @@ int listSectors(const std::uint8_t* data, std::size_t size) {
   const CutEntry aboveRange{0, "ABOVE", CutKind::wholeSectors, 0, diskSet::lastSector + 1, 40};
   cutFile(reader, aboveRange, pieceBuffer, output);
   reader.close();
-  return 0;
+  return failedChecks;
 }
 
 }  // namespace fuzzTargets

@@ -3,8 +3,10 @@
 #include <cstddef>
 #include <cstdint>
 
-// The fuzz targets, one per way into the reader, each taking any bytes as a whole D88 file.
-// Each runs in its own libFuzzer executable; the regression test replays inputs through all.
+// The fuzz targets, one per way into the reader, each taking any bytes as a whole D88 file and
+// returning how many of the checks of what must hold failed on them: 0 when all held. Each runs
+// in its own libFuzzer executable, which takes a failure for a crash; the regression test
+// replays inputs through all.
 namespace fuzzTargets {
 
 // The scan and the recognition of every image, with selections outside the images.

@@ -1,5 +1,6 @@
 // Replays through every fuzz target the inputs the fuzzer starts from and the inputs that show
-// a fault (fuzz/regressions). Under the sanitizer build, any fault shows here.
+// a fault (fuzz/regressions): each target's checks of what must hold all hold. Under the
+// sanitizer build, a read out of bounds or undefined behaviour shows here too.
 #include <gtest/gtest.h>
 
 #include <cstddef>
