@@ -10,7 +10,9 @@
 //               later image (about 1.5 MB);
 //   sparse      64 images whose 160 tracks start at successive records of a run of 480 such
 //               records 64 KiB apart (about 2 GB);
-//   plain       64 well-formed copies of disk G, for comparison (about 27 MB).
+//   plain       64 well-formed copies of disk G, for comparison (about 27 MB);
+//   listed      as successive, over a run of 7,000 records (about 34 MB): each track still
+//               lists the 256 records d88probe --tracks shows of a track at most.
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -57,8 +59,8 @@ Image imageOverRun(std::vector<SectorRecord> run, std::int32_t stride) {
   return image;
 }
 
-Bytes successive() {
-  const std::vector<SectorRecord> run(65055, unasked(0));
+Bytes successive(std::size_t runRecords) {
+  const std::vector<SectorRecord> run(runRecords, unasked(0));
   const Bytes image = imageOverRun(run, d88::recordSize).bytes();
   return d88Build::concatenate(std::vector<Bytes>(images, image));
 }
@@ -86,8 +88,9 @@ Bytes shared() {
 
 int main(int argc, char* argv[]) {
   const std::string layout = argc == 3 ? argv[1] : "";
-  if (layout != "successive" && layout != "shared" && layout != "sparse" && layout != "plain") {
-    std::fputs("Usage: make-crafted successive|shared|sparse|plain OUTPUT.d88\n", stderr);
+  if (layout != "successive" && layout != "shared" && layout != "sparse" && layout != "plain" &&
+      layout != "listed") {
+    std::fputs("Usage: make-crafted successive|shared|sparse|plain|listed OUTPUT.d88\n", stderr);
     return 1;
   }
   bool written = false;
@@ -106,8 +109,10 @@ int main(int argc, char* argv[]) {
   } else if (layout == "plain") {
     const Bytes disk = d88Build::setDisk(diskSet::highestCutDisk).bytes();
     written = d88Build::writeFile(argv[2], d88Build::concatenate(std::vector<Bytes>(images, disk)));
+  } else if (layout == "shared") {
+    written = d88Build::writeFile(argv[2], shared());
   } else {
-    written = d88Build::writeFile(argv[2], layout == "shared" ? shared() : successive());
+    written = d88Build::writeFile(argv[2], successive(layout == "listed" ? 7000 : 65055));
   }
   if (!written) {
     std::fprintf(stderr, "make-crafted: cannot write %s\n", argv[2]);
