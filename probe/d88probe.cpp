@@ -73,23 +73,25 @@ Reader readerOf(bool ownWindow) {
 
 // Whether the run ends with a verdict on its disks with their dumps combined: it probes several
 // files, or a disk has several dumps.
-bool worthCombining(const std::vector<FileFacts>& probed, const std::vector<CombinedDisk>& disks) {
+bool worthCombining(std::size_t filesProbed, const std::vector<CombinedDisk>& disks) {
   bool severalDumps = false;
   for (const CombinedDisk& disk : disks) {
     severalDumps = severalDumps || disk.images > 1;
   }
-  return !disks.empty() && (probed.size() > 1 || severalDumps);
+  return !disks.empty() && (filesProbed > 1 || severalDumps);
 }
 
 // Probes each file in turn, as a listing or as entries of the JSON document, then gives the
 // verdict on the disks of them all with their dumps combined; false when any file cannot be
-// opened or read in full.
+// opened or read in full. Each file's facts are shown and dropped before the next is read: only
+// its disks' files are kept, combined with those of the files before.
 bool probeFiles(const Arguments& arguments, Reader reader) {
   if (arguments.json) {
     console::outUtf8(jsonReport::opening);
   }
   bool allWell = true;
-  std::vector<FileFacts> probed;
+  std::size_t filesProbed = 0;
+  CombinedDisks combined;
   for (const char* path : arguments.files) {
     platform::FileSource input;
     const std::error_code error = input.open(path);
@@ -99,19 +101,21 @@ bool probeFiles(const Arguments& arguments, Reader reader) {
       allWell = false;
       continue;
     }
-    probed.push_back(factsOf(path, input, arguments.tracks));
+    FileProbe probe(path, input, arguments.tracks);
     if (arguments.json) {
-      console::outUtf8(jsonReport::entryOf(probed.back(), probed.size() == 1).c_str());
+      // The first entry is that of the first file opened, whichever argument names it.
+      jsonReport::writeEntry(probe, filesProbed == 0);
     } else {
-      printListing(probed.back(), reader);
+      printListing(probe, reader);
     }
-    allWell = checkReadInFull(probed.back()) && allWell;
+    ++filesProbed;
+    allWell = checkReadInFull(probe.facts()) && allWell;
+    combined.add(probe.facts());
   }
-  const std::vector<CombinedDisk> disks = combinedDisks(probed);
   if (arguments.json) {
-    console::outUtf8(jsonReport::closingOf(disks).c_str());
-  } else if (worthCombining(probed, disks)) {
-    for (const std::string& line : combinedVerdict(disks, reader)) {
+    console::outUtf8(jsonReport::closingOf(combined.disks()).c_str());
+  } else if (worthCombining(filesProbed, combined.disks())) {
+    for (const std::string& line : combinedVerdict(combined.disks(), reader)) {
       console::out((line + "\n").c_str());
     }
   }

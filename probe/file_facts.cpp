@@ -1,5 +1,7 @@
 #include "file_facts.h"
 
+#include <algorithm>
+
 #include "cut.h"
 #include "damage_report.h"
 #include "disk_set.h"
@@ -46,15 +48,7 @@ void countTracks(D88File& reader, ImageFacts& image) {
   }
 }
 
-void readTracks(D88File& reader, ImageFacts& image) {
-  for (std::int32_t track = 0; track < d88::trackCount; ++track) {
-    if (reader.trackOffset(track) != 0) {
-      image.tracks.push_back({track, recognition::trackRecords(reader, track)});
-    }
-  }
-}
-
-ImageFacts imageFacts(D88File& reader, std::int32_t index, bool withTracks) {
+ImageFacts imageFacts(D88File& reader, std::int32_t index) {
   reader.selectImage(index);
   ImageFacts image;
   // Offsets and sizes are unsigned fields of the format.
@@ -66,9 +60,6 @@ ImageFacts imageFacts(D88File& reader, std::int32_t index, bool withTracks) {
   countTracks(reader, image);
   image.reason = recognition::ofImage(reader);
   readFiles(reader, image);
-  if (withTracks) {
-    readTracks(reader, image);
-  }
   return image;
 }
 
@@ -91,24 +82,37 @@ bool FileFacts::holdsADisk() const {
   return false;
 }
 
-FileFacts factsOf(const char* path, ByteSource& input, bool withTracks) {
-  D88File reader;
-  reader.open(input);
-  FileFacts facts;
-  facts.path = path;
-  facts.size = reader.fileLength();
-  facts.withTracks = withTracks;
-  for (std::int32_t index = 0; index < reader.imageCount(); ++index) {
-    facts.images.push_back(imageFacts(reader, index, withTracks));
+FileProbe::FileProbe(const char* path, ByteSource& input, bool withTracks) {
+  reader_.open(input);
+  facts_.path = path;
+  facts_.size = reader_.fileLength();
+  facts_.withTracks = withTracks;
+  for (std::int32_t index = 0; index < reader_.imageCount(); ++index) {
+    facts_.images.push_back(imageFacts(reader_, index));
   }
   // An archive of the set, say, is said to be one; what a scan makes of it follows.
-  facts.archiveKind = facts.holdsADisk() ? nullptr : archiveKindOf(input);
-  facts.notes = recognition::scanNotes(reader);
-  facts.unreadImagesAt = reader.imagesPastReach() ? reader.scanEnd() : -1;
-  if (reader.readError()) {
-    facts.readError = reader.readErrorReason();
+  facts_.archiveKind = facts_.holdsADisk() ? nullptr : archiveKindOf(input);
+  facts_.notes = recognition::scanNotes(reader_);
+  facts_.unreadImagesAt = reader_.imagesPastReach() ? reader_.scanEnd() : -1;
+  if (reader_.readError()) {
+    facts_.readError = reader_.readErrorReason();
   }
-  return facts;
+}
+
+void FileProbe::showTracks(std::int32_t index,
+                           const std::function<void(const TrackRecords&)>& show) {
+  if (!facts_.withTracks) {
+    return;
+  }
+  reader_.selectImage(index);
+  for (std::int32_t track = 0; track < d88::trackCount; ++track) {
+    if (reader_.trackOffset(track) != 0) {
+      show({track, recognition::trackRecords(reader_, track)});
+    }
+  }
+  if (reader_.readError()) {
+    facts_.readError = reader_.readErrorReason();
+  }
 }
 
 char diskLetterOf(const ImageFacts& image) {
@@ -121,59 +125,47 @@ bool sameSector(const SectorGap& a, const SectorGap& b) {
   return a.track == b.track && a.sector == b.sector;
 }
 
-// Whether file `row` of an earlier dump `image` gave the sector of `gap` good: it is no gap
-// of that file there.
-bool gaveGood(const ImageFacts& image, std::size_t row, const SectorGap& gap) {
-  for (const SectorGap& lacking : image.files[row].gaps) {
+// Whether `gaps` hold the sector of `gap`.
+bool lacks(const std::vector<SectorGap>& gaps, const SectorGap& gap) {
+  for (const SectorGap& lacking : gaps) {
     if (sameSector(lacking, gap)) {
-      return false;
+      return true;
     }
   }
-  return true;
-}
-
-// Disk `number` from its dumps, in run order, the last one last.
-CombinedDisk combined(std::int32_t number, const std::vector<const ImageFacts*>& dumps) {
-  CombinedDisk disk;
-  disk.number = number;
-  disk.images = static_cast<std::int32_t>(dumps.size());
-  const ImageFacts& last = *dumps.back();
-  for (std::size_t row = 0; row < last.files.size(); ++row) {
-    FileOfDisk file{last.files[row].name, {}};
-    for (const SectorGap& gap : last.files[row].gaps) {
-      bool given = false;
-      for (std::size_t earlier = 0; earlier + 1 < dumps.size() && !given; ++earlier) {
-        given = gaveGood(*dumps[earlier], row, gap);
-      }
-      if (!given) {
-        file.gaps.push_back(gap);
-      }
-    }
-    disk.files.push_back(std::move(file));
-  }
-  return disk;
+  return false;
 }
 
 }  // namespace
 
-std::vector<CombinedDisk> combinedDisks(const std::vector<FileFacts>& inputs) {
-  std::vector<std::int32_t> order;
-  std::vector<const ImageFacts*> dumps[diskSet::highestCutDisk + 1];
-  for (const FileFacts& input : inputs) {
-    for (const ImageFacts& image : input.images) {
-      const std::int32_t number = image.reason.number;
-      if (!image.isDiskOfSet() || number > diskSet::highestCutDisk || image.files.empty()) {
-        continue;
-      }
-      if (dumps[number].empty()) {
-        order.push_back(number);
-      }
-      dumps[number].push_back(&image);
+void CombinedDisks::add(const FileFacts& input) {
+  for (const ImageFacts& image : input.images) {
+    const std::int32_t number = image.reason.number;
+    if (image.isDiskOfSet() && number <= diskSet::highestCutDisk && !image.files.empty()) {
+      addDump(image);
     }
   }
-  std::vector<CombinedDisk> disks;
-  for (const std::int32_t number : order) {
-    disks.push_back(combined(number, dumps[number]));
+}
+
+// Folds in the latest dump of a disk: of the sectors it lacks, each file keeps those the files so
+// far lack too, which every earlier dump lacked.
+void CombinedDisks::addDump(const ImageFacts& image) {
+  const auto disk = std::find_if(disks_.begin(), disks_.end(), [&](const CombinedDisk& known) {
+    return known.number == image.reason.number;
+  });
+  if (disk == disks_.end()) {
+    disks_.push_back({image.reason.number, 1, image.files});
+    return;
   }
-  return disks;
+  disk->images += 1;
+  std::vector<FileOfDisk> files;
+  for (std::size_t row = 0; row < image.files.size(); ++row) {
+    FileOfDisk file{image.files[row].name, {}};
+    for (const SectorGap& gap : image.files[row].gaps) {
+      if (row >= disk->files.size() || lacks(disk->files[row].gaps, gap)) {
+        file.gaps.push_back(gap);
+      }
+    }
+    files.push_back(std::move(file));
+  }
+  disk->files = std::move(files);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -9,8 +10,8 @@
 #include "damage.h"
 #include "recognition.h"
 
-// What d88probe finds in one input, gathered in one pass over it: every way of showing it (the
-// listing, the plain verdict, the JSON document) is made from these facts alone.
+// What d88probe finds in one input: every way of showing it (the listing, the plain verdict, the
+// JSON document) is made from these facts and the records of its tracks, read as they are shown.
 
 // A file of a disk of the set, read as marlsplit reads it: the sectors of its run that the
 // image does not give whole or that the dump marks bad, in run order (none when it is whole).
@@ -45,8 +46,6 @@ struct ImageFacts {
   std::vector<FileOfDisk> files;
   std::string notWhole;
   std::string deletedData;
-  // With the tracks asked for: the records of every track present, in track order.
-  std::vector<TrackRecords> tracks;
 
   bool isDiskOfSet() const { return reason.isRecognised(); }
   // Whether no track of the image is present: a copy of such an image holds nothing.
@@ -61,19 +60,37 @@ struct FileFacts {
   // (file_kind.h); null otherwise.
   const char* archiveKind = nullptr;
   std::vector<ImageFacts> images;
-  bool withTracks = false;  // whether the records of every track were gathered
+  bool withTracks = false;  // whether the records of every track are shown
   recognition::ScanNotes notes;
   // Where images start that lie past the first 2 GiB and are not read; -1 when none do.
   std::int64_t unreadImagesAt = -1;
-  // Why the input could not be read in full; no error when it was.
+  // Why the input could not be read in full, the tracks shown so far included; no error when it
+  // was.
   std::error_code readError;
 
   bool holdsADisk() const;
 };
 
-// Gathers the facts of `input`, named `path` as given (UTF-8), reading each disk of the set's
-// files as marlsplit reads them; with `withTracks`, also the records of every track.
-FileFacts factsOf(const char* path, ByteSource& input, bool withTracks);
+// One input as d88probe reads it: its facts at once, then the records of its tracks one track at
+// a time as they are shown, as all of them may take far more memory than the input itself.
+class FileProbe {
+ public:
+  // Gathers the facts of `input`, named `path` as given (UTF-8), reading each disk of the set's
+  // files as marlsplit reads them. `input` must outlive the probe.
+  FileProbe(const char* path, ByteSource& input, bool withTracks);
+  FileProbe(const FileProbe&) = delete;
+  FileProbe& operator=(const FileProbe&) = delete;
+
+  const FileFacts& facts() const { return facts_; }
+
+  // With the tracks asked for: calls `show` with the records of each track present of image
+  // `index`, in track order.
+  void showTracks(std::int32_t index, const std::function<void(const TrackRecords&)>& show);
+
+ private:
+  D88File reader_;
+  FileFacts facts_;
+};
 
 // A disk of the set as the dumps of it in a run give it combined, as marlsplit combines them:
 // each file from the last image of the disk, a sector that image lacks taken from an earlier
@@ -86,9 +103,19 @@ struct CombinedDisk {
   std::int32_t filesNotWhole() const { return filesNotWholeIn(files); }
 };
 
-// The disks with files of all the inputs of a run, in the order first met, their dumps
-// combined. Only images recognised as disks of the set count.
-std::vector<CombinedDisk> combinedDisks(const std::vector<FileFacts>& inputs);
+// The disks with files of the inputs of a run, in the order first met, their dumps combined as
+// each input is added. Only images recognised as disks of the set count. Of each disk it keeps
+// only its combined files, so that it holds no more for many dumps than for one.
+class CombinedDisks {
+ public:
+  void add(const FileFacts& input);
+  const std::vector<CombinedDisk>& disks() const { return disks_; }
+
+ private:
+  void addDump(const ImageFacts& image);
+
+  std::vector<CombinedDisk> disks_;
+};
 
 // The letter of the disk an image is recognised as.
 char diskLetterOf(const ImageFacts& image);

@@ -1,7 +1,9 @@
 #include "json_report.h"
 
+#include <charconv>
 #include <cstdio>
 
+#include "console.h"
 #include "disk_set.h"
 #include "listing.h"
 #include "shift_jis.h"
@@ -47,9 +49,52 @@ class Members {
     text_ += (text_.empty() ? "\"" : ", \"") + std::string(key) + "\": " + value;
     return *this;
   }
+  const std::string& text() const { return text_; }
   std::string object() const { return "{" + text_ + "}"; }
 
  private:
+  std::string text_;
+};
+
+// The document as it is written: text gathered piece by piece and handed to standard output
+// whenever it holds 64 KiB, and at the end, so that no more of it is held at once.
+class Output {
+ public:
+  Output() = default;
+  Output(const Output&) = delete;
+  Output& operator=(const Output&) = delete;
+  ~Output() { flush(); }
+
+  Output& operator<<(const std::string& text) {
+    text_ += text;
+    return *this;
+  }
+  Output& operator<<(const char* text) {
+    text_ += text;
+    return *this;
+  }
+  // A number, written without a string of its own: the records of tracks hold millions.
+  Output& operator<<(std::int32_t value) {
+    char digits[16];
+    const std::to_chars_result written = std::to_chars(digits, digits + sizeof digits, value);
+    text_.append(digits, written.ptr);
+    return *this;
+  }
+
+  void flushWhenFull() {
+    if (text_.size() >= capacity) {
+      flush();
+    }
+  }
+
+ private:
+  static constexpr std::size_t capacity = 64 * 1024;
+
+  void flush() {
+    console::outUtf8(text_.c_str());
+    text_.clear();
+  }
+
   std::string text_;
 };
 
@@ -108,26 +153,24 @@ std::string fileObject(const FileOfDisk& file) {
       .object();
 }
 
-std::string trackObject(const TrackRecords& track) {
-  return Members()
-      .add("track", number(track.track))
-      .add("records", arrayOf(track.records,
-                              [](const recognition::SectorId& id) {
-                                return Members()
-                                    .add("c", number(id.c))
-                                    .add("h", number(id.h))
-                                    .add("r", number(id.r))
-                                    .add("n", number(id.n))
-                                    .object();
-                              }))
-      .object();
+void writeTrack(Output& out, const TrackRecords& track) {
+  out << "{\"track\": " << track.track << ", \"records\": [";
+  for (std::size_t i = 0; i < track.records.size(); ++i) {
+    const recognition::SectorId& id = track.records[i];
+    out << (i == 0 ? "{\"c\": " : ", {\"c\": ") << id.c << ", \"h\": " << id.h
+        << ", \"r\": " << id.r << ", \"n\": " << id.n << "}";
+  }
+  out << "]}";
+  out.flushWhenFull();
 }
 
 std::string letterOrNull(const ImageFacts& image) {
   return image.isDiskOfSet() ? quotedUtf8(std::string(1, diskLetterOf(image))) : "null";
 }
 
-std::string imageObject(const ImageFacts& image, std::size_t index, bool withTracks) {
+// An image's object, with the records of its tracks, when asked for, written as they are read.
+void writeImage(Output& out, FileProbe& probe, std::size_t index) {
+  const ImageFacts& image = probe.facts().images[index];
   Members members;
   members.add("index", number(static_cast<std::int64_t>(index)))
       .add("offset", number(image.offset))
@@ -141,10 +184,19 @@ std::string imageObject(const ImageFacts& image, std::size_t index, bool withTra
       .add("not_recognised",
            image.isDiskOfSet() ? "null" : quotedUtf8(recognition::whyNot(image.reason)))
       .add("files", arrayOf(image.files, fileObject));
-  if (withTracks) {
-    members.add("tracks", arrayOf(image.tracks, trackObject));
+  out << "{" << members.text();
+  if (probe.facts().withTracks) {
+    out << ", \"tracks\": [";
+    bool first = true;
+    probe.showTracks(static_cast<std::int32_t>(index), [&](const TrackRecords& track) {
+      out << (first ? "" : ", ");
+      writeTrack(out, track);
+      first = false;
+    });
+    out << "]";
   }
-  return members.object();
+  out << "}";
+  out.flushWhenFull();
 }
 
 // A disk of the set the input holds: its letter, its image, and which of its files are whole.
@@ -171,28 +223,36 @@ std::string kindOf(const FileFacts& facts) {
 
 }  // namespace
 
-std::string entryOf(const FileFacts& facts, bool first) {
-  std::string images, disks;
+void writeEntry(FileProbe& probe, bool first) {
+  const FileFacts& facts = probe.facts();
+  std::string disks;
   for (std::size_t index = 0; index < facts.images.size(); ++index) {
-    const ImageFacts& image = facts.images[index];
-    images += (index == 0 ? "" : ", ") + imageObject(image, index, facts.withTracks);
-    if (image.isDiskOfSet()) {
-      disks += (disks.empty() ? "" : ", ") + diskObject(image, index);
+    if (facts.images[index].isDiskOfSet()) {
+      disks += (disks.empty() ? "" : ", ") + diskObject(facts.images[index], index);
     }
   }
-  const std::string object =
-      Members()
-          .add("name", quotedUtf8(facts.path))
-          .add("size", number(facts.size))
-          .add("kind", kindOf(facts))
-          .add("disks", "[" + disks + "]")
-          .add("images", "[" + images + "]")
-          .add("notes", arrayOf(scanNotesInWords(facts), quotedUtf8))
-          .add("read_error", facts.readError
-                                 ? quotedUtf8(facts.readError.default_error_condition().message())
-                                 : "null")
-          .object();
-  return (first ? "\n" : ",\n") + object;
+  Output out;
+  out << (first ? "\n{" : ",\n{")
+      << Members()
+             .add("name", quotedUtf8(facts.path))
+             .add("size", number(facts.size))
+             .add("kind", kindOf(facts))
+             .add("disks", "[" + disks + "]")
+             .text()
+      << ", \"images\": [";
+  for (std::size_t index = 0; index < facts.images.size(); ++index) {
+    out << (index == 0 ? "" : ", ");
+    writeImage(out, probe, index);
+  }
+  // After the images: a read error met while their tracks were read is one of the input's.
+  out << "], "
+      << Members()
+             .add("notes", arrayOf(scanNotesInWords(facts), quotedUtf8))
+             .add("read_error",
+                  facts.readError ? quotedUtf8(facts.readError.default_error_condition().message())
+                                  : "null")
+             .text()
+      << "}";
 }
 
 std::string closingOf(const std::vector<CombinedDisk>& disks) {

@@ -18,9 +18,10 @@ namespace jsonReport {
 inline constexpr char opening[] = "{\"files\": [";
 std::string closingOf(const std::vector<CombinedDisk>& disks);
 
-// The entry of one input: a line of its own holding its object, after a comma unless it is the
-// first.
-std::string entryOf(const FileFacts& facts, bool first);
+// Writes the entry of one input to standard output: a line of its own holding its object, after
+// a comma unless it is the first. It is written a piece at a time, the records of each track as
+// they are read, so that it is never held whole.
+void writeEntry(FileProbe& probe, bool first);
 
 // A path, UTF-8 as given, and a name of Shift_JIS bytes, as JSON strings with their quotes.
 std::string quotedUtf8(const std::string& text);

@@ -135,14 +135,8 @@ void printFiles(const ImageFacts& image) {
   }
 }
 
-void printTracks(const ImageFacts& image) {
-  for (const TrackRecords& track : image.tracks) {
-    console::outf("  track %d: %s\n", track.track,
-                  recognition::describeRecords(track.records).c_str());
-  }
-}
-
-void printImage(const ImageFacts& image, std::int32_t index) {
+void printImage(FileProbe& probe, std::int32_t index) {
+  const ImageFacts& image = probe.facts().images[static_cast<std::size_t>(index)];
   console::outf("image %d: offset %u, size %u\n", index, image.offset, image.size);
   console::outf("  name: ");
   printImageName(image.name);
@@ -151,7 +145,10 @@ void printImage(const ImageFacts& image, std::int32_t index) {
                 image.tracksOutside);
   console::outf("  recognised: %s\n", recognition::describe(image.reason).c_str());
   printFiles(image);
-  printTracks(image);
+  probe.showTracks(index, [](const TrackRecords& track) {
+    console::outf("  track %d: %s\n", track.track,
+                  recognition::describeRecords(track.records).c_str());
+  });
 }
 
 // Whether two images are copies of one empty image: no track, and the same header fields.
@@ -179,13 +176,14 @@ void printEmptyRun(const std::vector<ImageFacts>& images, std::size_t first, std
   console::outf(", no tracks), offsets %u to %u\n", images[first].offset, images[end - 1].offset);
 }
 
-void printImages(const std::vector<ImageFacts>& images) {
+void printImages(FileProbe& probe) {
+  const std::vector<ImageFacts>& images = probe.facts().images;
   for (std::size_t index = 0; index < images.size();) {
     const std::size_t end = endOfEmptyRun(images, index);
     if (end - index > 1) {
       printEmptyRun(images, index, end);
     } else {
-      printImage(images[index], static_cast<std::int32_t>(index));
+      printImage(probe, static_cast<std::int32_t>(index));
     }
     index = end;
   }
@@ -231,10 +229,11 @@ std::vector<std::string> scanNotesInWords(const FileFacts& facts) {
   return words;
 }
 
-void printListing(const FileFacts& facts, Reader reader) {
+void printListing(FileProbe& probe, Reader reader) {
+  const FileFacts& facts = probe.facts();
   printVerdict(facts, reader);
   printFileLine(facts);
-  printImages(facts.images);
+  printImages(probe);
   for (const std::string& note : scanNotesInWords(facts)) {
     console::outf("note: %s\n", note.c_str());
   }

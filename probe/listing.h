@@ -9,8 +9,8 @@
 // What d88probe shows of one input in words, from its facts: for a person the plain verdict
 // first, then every image the scan finds (a run of copies of one empty image on one line),
 // whether marlsplit would recognise it or why not, which of its files the image does not hold
-// whole, the sector IDs of every track when they were gathered, and notes on the scan.
-void printListing(const FileFacts& facts, Reader reader);
+// whole, the sector IDs of every track when they are asked for, and notes on the scan.
+void printListing(FileProbe& probe, Reader reader);
 
 // The notes on the scan of the whole file, in words: images that run past its end or repeat
 // themselves, images past 2 GiB that are not read, no image at all, images beyond the 64 that

@@ -178,6 +178,15 @@ ImageFacts diskA(const std::vector<int>& missing, const std::vector<int>& marked
   return image;
 }
 
+// The disks of `inputs`, each added in turn, as a run adds them.
+std::vector<CombinedDisk> combinedDisks(const std::vector<FileFacts>& inputs) {
+  CombinedDisks combined;
+  for (const FileFacts& input : inputs) {
+    combined.add(input);
+  }
+  return combined.disks();
+}
+
 }  // namespace
 
 // The dumps of a disk in a run combine as marlsplit combines them: a file is whole when each
