@@ -39,6 +39,20 @@ class D88ProbeTest : public ::testing::Test {
         << result.out;
   }
 
+  static bool pythonReadsJson() { return std::system("python3 -c \"import json\"") == 0; }
+
+  // What python3 prints running `script`, which reads the JSON `document` with python3's own
+  // parser from the file its first argument names.
+  std::string printedByPython(const std::string& document, const std::string& script) {
+    testSupport::writeFile(temp.root() / "probe.json", Bytes(document.begin(), document.end()));
+    testSupport::writeFile(temp.root() / "facts.py", Bytes(script.begin(), script.end()));
+    const std::string command = "python3 \"" + (temp.root() / "facts.py").string() + "\" \"" +
+                                (temp.root() / "probe.json").string() + "\" > \"" +
+                                (temp.root() / "facts.txt").string() + "\"";
+    EXPECT_EQ(std::system(command.c_str()), 0) << document;
+    return testSupport::readText(temp.root() / "facts.txt");
+  }
+
   TempDir temp;
 };
 
@@ -386,7 +400,7 @@ TEST_F(D88ProbeTest, TakesJsonAndTracksInEitherOrder) {
 // The JSON document, read by python3's own parser: the facts of a set, of a damaged disk, of a
 // zip and of a file that cannot be opened, with the status of the normal mode.
 TEST_F(D88ProbeTest, WritesOneJsonDocumentForAllFiles) {
-  if (std::system("python3 -c \"import json\"") != 0) {
+  if (!pythonReadsJson()) {
     GTEST_SKIP() << "python3 with its json module is not installed: the JSON document is not "
                     "parsed";
   }
@@ -409,7 +423,6 @@ TEST_F(D88ProbeTest, WritesOneJsonDocumentForAllFiles) {
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err,
             linesOf({"d88probe: cannot open missing.d88: " + std::string(std::strerror(ENOENT))}));
-  testSupport::writeFile(temp.root() / "probe.json", Bytes(result.out.begin(), result.out.end()));
   // One line of facts for each file.
   const std::string script =
       "import json, sys\n"
@@ -427,11 +440,7 @@ TEST_F(D88ProbeTest, WritesOneJsonDocumentForAllFiles) {
       "                print(' ', b['name'], s['track'], s['c'], s['h'], s['r'], s['state'],\n"
       "                      s.get('mark', '-'), sep='|')\n"
       "    print(' ', f['notes'])\n";
-  testSupport::writeFile(temp.root() / "facts.py", Bytes(script.begin(), script.end()));
-  const std::string command = "python3 \"" + (temp.root() / "facts.py").string() + "\" \"" +
-                              (temp.root() / "probe.json").string() + "\" > \"" +
-                              (temp.root() / "facts.txt").string() + "\"";
-  ASSERT_EQ(std::system(command.c_str()), 0) << result.out;
+  const std::string printed = printedByPython(result.out, script);
   std::vector<std::string> facts = {
       "'set.d88'|2915816|d88|7|A0,B1,C2,D3,E4,F5,G6|-|2500128|1000",
       "  ['image 6 runs past the end of the file by 1000 bytes']",
@@ -448,7 +457,46 @@ TEST_F(D88ProbeTest, WritesOneJsonDocumentForAllFiles) {
                   "|d88|1|H0|-|0|0");
   facts.push_back("  []");
 #endif
-  EXPECT_EQ(testSupport::readText(temp.root() / "facts.txt"), linesOf(facts));
+  EXPECT_EQ(printed, linesOf(facts));
+}
+
+// A file that cannot be opened, wherever it is named, leaves the JSON document as it is without
+// it: one document, whose entries are those of the files opened, the first with no comma before
+// it.
+TEST_F(D88ProbeTest, AFileThatCannotBeOpenedHasNoJsonEntry) {
+  testSupport::writeFile(temp.work() / "a.d88", d88Build::setDisk(0).bytes());
+  testSupport::writeFile(temp.work() / "h.d88", smallImage().bytes());
+  struct MissingCase {
+    const char* what;
+    std::vector<std::string> named;
+    std::vector<std::string> opened;
+  };
+  const std::vector<MissingCase> cases = {
+      {"named first", {"missing.d88", "a.d88"}, {"a.d88"}},
+      {"two named first", {"missing.d88", "gone.d88", "a.d88", "h.d88"}, {"a.d88", "h.d88"}},
+      {"named between", {"a.d88", "missing.d88", "h.d88"}, {"a.d88", "h.d88"}},
+      {"named last", {"a.d88", "h.d88", "missing.d88"}, {"a.d88", "h.d88"}},
+      {"the only file named", {"missing.d88"}, {}},
+  };
+  const bool parsed = pythonReadsJson();
+  for (const MissingCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> args = {"--json"};
+    args.insert(args.end(), c.named.begin(), c.named.end());
+    const RunResult result = run(args);
+    EXPECT_EQ(result.status, 1);
+    std::vector<std::string> openedAlone = {"--json"};
+    openedAlone.insert(openedAlone.end(), c.opened.begin(), c.opened.end());
+    EXPECT_EQ(result.out, c.opened.empty() ? "{\"files\": [" + linesOf({"", "], \"combined\": []}"})
+                                           : run(openedAlone).out);
+    if (parsed) {
+      EXPECT_EQ(printedByPython(result.out,
+                                "import json, sys\n"
+                                "for f in json.load(open(sys.argv[1]))['files']:\n"
+                                "    print(f['name'])\n"),
+                linesOf(c.opened));
+    }
+  }
 }
 
 TEST_F(D88ProbeTest, VersionAndHelp) {
