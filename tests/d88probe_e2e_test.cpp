@@ -349,33 +349,49 @@ TEST_F(D88ProbeTest, CollapsesARunOfCopiesOfOneEmptyImage) {
 }
 
 // Offsets and sizes are unsigned fields of the format: a value with its top bit set is shown as
-// the large number it is, never as a negative one, in the listing and in the JSON document.
+// the large number it is, never as a negative one, in the listing and in the JSON document. An
+// image-size field of 2^31 or more, its header read whole, runs past the end of the file by that
+// many bytes less the file's length.
 TEST_F(D88ProbeTest, ShowsOffsetsAndSizesAsUnsigned) {
   Image highTrack = d88Build::setDisk(0);
   highTrack.trackOffsetOverrides[79] = static_cast<std::int32_t>(0x9ABCDEF0u);
-  Image highSize = d88Build::setDiskWithTracks(0, {0});
-  highSize.imageSizeField = static_cast<std::int32_t>(0xFFFFFF00u);
   struct UnsignedCase {
-    const char* what;
+    std::string what;
     Bytes file;
-    std::string line;
-    std::string json;
+    std::vector<std::string> lines;
+    std::vector<std::string> json;
   };
-  const std::vector<UnsignedCase> cases = {
-      {"a track 79 entry past 2 GiB", highTrack.bytes(),
-       "  recognised: no, track 79 lies outside the image (offset 2596069104)",
-       "\"not_recognised\": \"track 79 lies outside the image (offset 2596069104)\""},
-      {"an image-size field past 2 GiB", highSize.bytes(), "image 0: offset 0, size 4294967040",
-       "\"offset\": 0, \"size\": 4294967040,"},
+  std::vector<UnsignedCase> cases = {
+      {"a track 79 entry past 2 GiB",
+       highTrack.bytes(),
+       {"  recognised: no, track 79 lies outside the image (offset 2596069104)"},
+       {"\"not_recognised\": \"track 79 lies outside the image (offset 2596069104)\""}},
   };
+  for (const std::uint32_t field : {0x80000000u, 0xFFFFFF00u, 0xFFFFFFF0u}) {
+    Image highSize = d88Build::setDiskWithTracks(0, {0});
+    highSize.imageSizeField = static_cast<std::int32_t>(field);
+    const Bytes file = highSize.bytes();
+    const std::string size = std::to_string(field);
+    const std::string missing = std::to_string(field - file.size());
+    cases.push_back(
+        {"an image-size field of " + size,
+         file,
+         {"image 0: offset 0, size " + size,
+          "note: image 0 runs past the end of the file by " + missing + " bytes"},
+         {"\"offset\": 0, \"size\": " + size + ",", "\"missing_bytes\": " + missing + ","}});
+  }
   for (const UnsignedCase& c : cases) {
     SCOPED_TRACE(c.what);
     const RunResult listed = probe(c.file);
     EXPECT_EQ(listed.status, 0);
-    expectLine(listed, c.line);
+    for (const std::string& line : c.lines) {
+      expectLine(listed, line);
+    }
     const RunResult json = probe(c.file, {"--json"});
     EXPECT_EQ(json.status, 0);
-    EXPECT_NE(json.out.find(c.json), std::string::npos) << json.out;
+    for (const std::string& member : c.json) {
+      EXPECT_NE(json.out.find(member), std::string::npos) << member << " in:\n" << json.out;
+    }
   }
 }
 
