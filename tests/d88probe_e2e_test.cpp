@@ -620,9 +620,9 @@ TEST_F(D88ProbeTest, SaysAnArchiveIsOneFirst) {
 
 TEST_F(D88ProbeTest, AFailedStandardOutputIsReported) {
   testSupport::writeFile(temp.work() / "input.d88", smallImage().bytes());
-  const RunResult result = testSupport::runProgram(
-      D88PROBE_EXE, temp, {"input.d88"},
-      {testSupport::RunOptions::Output::closedPipe, -1, {}, {}, false});
+  const RunResult result =
+      testSupport::runProgram(D88PROBE_EXE, temp, {"input.d88"},
+                              {testSupport::RunOptions::Output::closedPipe, -1, {}, {}, false});
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err,
             "d88probe: cannot write standard output: " + std::string(std::strerror(EPIPE)) + "\n");
