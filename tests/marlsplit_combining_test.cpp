@@ -216,7 +216,7 @@ TEST_F(CutTest, EachFilesLastLineIsHowTheRunLeftIt) {
     const int dumps = 5 + run % 3;
     std::vector<Image> images;
     // good[k][t][r]: whether dump k gives sector r of track t good.
-    std::vector<std::map<int, std::map<int, bool>>> good(static_cast<std::size_t>(dumps));
+    std::map<int, std::map<int, std::map<int, bool>>> good;
     std::vector<std::string> args, out;
     for (int k = 0; k < dumps; ++k) {
       Image dump = withSectorsChanged(a, static_cast<std::size_t>(100 + k));
@@ -224,7 +224,7 @@ TEST_F(CutTest, EachFilesLastLineIsHowTheRunLeftIt) {
         for (d88Build::SectorRecord& record : dump.tracks[track]) {
           // From no bad sector at all to mostly bad ones, missing or marked.
           const auto fate = random() % 100;
-          const bool bad = fate < std::array<unsigned, 4>{0, 20, 40, 80}[run % 4];
+          const bool bad = fate < std::array<unsigned, 4>{0, 20, 40, 80}[static_cast<std::size_t>(run % 4)];
           good[k][track][record.r] = !bad;
           record.r = bad && fate % 2 == 0 ? 9 : record.r;
           record.status = bad && fate % 2 == 1 ? 0xB0 : record.status;
