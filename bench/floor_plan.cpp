@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "catalogue.h"
-#include "d88_file.h"
-#include "d88_format.h"
-#include "disk_set.h"
+#include "cutter/catalogue.h"
+#include "d88/d88_file.h"
+#include "d88/d88_format.h"
+#include "diskset/disk_set.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "messages.h"
+#include "cutter/cut_lines.h"
 
 // One run of the input: `length` bytes from `position` on.
 struct PlanRun {
@@ -36,13 +36,13 @@ void followPlan(char* words[], int count, Print print, WriteFile writeFile) {
     char line[64];
     char* word = words[i];
     if (word[0] == '@') {
-      std::snprintf(line, sizeof line, messages::diskRecognised, word[1]);
+      std::snprintf(line, sizeof line, cutLines::diskRecognised, word[1]);
       print(line);
       continue;
     }
     char* equals = std::strchr(word, '=');
     *equals = '\0';
-    std::snprintf(line, sizeof line, messages::cutting, word);
+    std::snprintf(line, sizeof line, cutLines::cutting, word);
     print(line);
     writeFile(word, equals + 1);
   }

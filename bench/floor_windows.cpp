@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "floor_plan_words.h"
+#include "bench/floor_plan_words.h"
 
 namespace {
 

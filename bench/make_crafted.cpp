@@ -19,9 +19,9 @@
 #include <string>
 #include <vector>
 
-#include "d88_builder.h"
-#include "d88_format.h"
-#include "disk_set.h"
+#include "d88/d88_format.h"
+#include "diskset/disk_set.h"
+#include "testimages/d88_builder.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "d88_builder.h"
+#include "testimages/d88_builder.h"
 
 int main(int argc, char* argv[]) {
   if (argc != 2) {

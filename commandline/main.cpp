@@ -4,15 +4,15 @@
 #include <system_error>
 #include <vector>
 
-#include "console.h"
-#include "input_cut.h"
-#include "messages.h"
-#include "output_folder.h"
+#include "commandline/cut_folder.h"
+#include "commandline/cut_inputs.h"
+#include "commandline/messages.h"
+#include "commandline/run_options.h"
+#include "console/console.h"
+#include "generated/version.h"
 #include "platform/files.h"
 #include "platform/interruption.h"
 #include "platform/launch.h"
-#include "run_options.h"
-#include "version.h"
 
 namespace {
 
@@ -47,7 +47,7 @@ std::string folderToCutInto(const RunOptions& options, bool ownWindow,
   if (options.directory != nullptr) {
     return options.directory;
   }
-  return ownWindow ? outputFolder::besideDroppedFile(inputs.front().shown) : std::string();
+  return ownWindow ? cutFolder::besideDroppedFile(inputs.front().shown) : std::string();
 }
 
 // The source every input is read through, each in turn. It is never destroyed: the last input
@@ -72,14 +72,14 @@ int showHelpOrVersion(const RunOptions& options) {
 // is there. False, said on standard error, when it cannot. An empty name, as an unset variable
 // in a script gives, names no folder: the current one is not taken for it.
 bool enterFolder(const std::string& folder, bool dryRun, CutSettings& settings) {
-  const bool missing = outputFolder::isMissing(folder);
+  const bool missing = cutFolder::isMissing(folder);
   if (dryRun && missing && !folder.empty()) {
     settings.intoFolderNotMadeYet = true;
     return true;
   }
   const std::error_code error = folder.empty()
                                     ? std::make_error_code(std::errc::no_such_file_or_directory)
-                                    : outputFolder::enter(folder);
+                                    : cutFolder::enter(folder);
   if (error) {
     console::errUtf8f(messages::cannotUseFolder, folder.empty() ? "''" : folder.c_str(),
                       error.default_error_condition().message().c_str());

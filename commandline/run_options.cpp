@@ -1,11 +1,11 @@
-#include "run_options.h"
+#include "commandline/run_options.h"
 
 #include <cctype>
 #include <iterator>
 
-#include "console.h"
-#include "messages.h"
-#include "options.h"
+#include "commandline/messages.h"
+#include "console/console.h"
+#include "options/options.h"
 
 namespace {
 

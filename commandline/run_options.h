@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "console.h"
+#include "console/console.h"
 
 // What the command line asks of a run: its options and files, read as getopt_long reads them.
 struct RunOptions {

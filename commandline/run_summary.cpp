@@ -1,6 +1,6 @@
-#include "run_summary.h"
+#include "commandline/run_summary.h"
 
-#include "disk_set.h"
+#include "diskset/disk_set.h"
 
 void RunSummary::noteDisk(std::int32_t diskNumber) {
   const char letter = diskSet::diskLetter(diskNumber);

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "catalogue.h"
+#include "cutter/catalogue.h"
 
 // What a run of the command line did, for the closing lines of a window of its own.
 struct RunSummary {

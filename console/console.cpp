@@ -1,4 +1,4 @@
-#include "console.h"
+#include "console/console.h"
 
 #include <cerrno>
 #include <cstdarg>
@@ -6,15 +6,15 @@
 #include <cstring>
 #include <string>
 
-#include "platform/console.h"
-#include "shift_jis.h"
+#include "console/shift_jis.h"
+#include "platform/streams.h"
 
 namespace console {
 
 namespace {
 
-using platform::console::Form;
-using platform::console::Stream;
+using platform::streams::Form;
+using platform::streams::Stream;
 
 Form outForm = Form::bytes;
 Form errForm = Form::bytes;
@@ -42,7 +42,7 @@ bool write(Stream stream, Form form, const std::string& text) {
     case Form::utf8:
       return std::fputs(shiftJis::toUtf8(text).c_str(), file) != EOF;
     case Form::windowsConsole:
-      return platform::console::writeToConsole(stream, shiftJis::toUtf16(text));
+      return platform::streams::writeToConsole(stream, shiftJis::toUtf16(text));
     case Form::bytes:
       break;
   }
@@ -92,17 +92,17 @@ std::string formatted(const char* format, ...) {
 }
 
 void prepare() {
-  outClosed = platform::console::prepareStreams();
-  outForm = platform::console::formOf(Stream::output);
-  errForm = platform::console::formOf(Stream::error);
+  outClosed = platform::streams::prepareStreams();
+  outForm = platform::streams::formOf(Stream::output);
+  errForm = platform::streams::formOf(Stream::error);
 }
 
 void encodeFilesAndPipesAs(Encoding encoding) {
   const Form form = encoding == Encoding::utf8 ? Form::utf8 : Form::bytes;
-  if (platform::console::goesToFileOrPipe(Stream::output)) {
+  if (platform::streams::goesToFileOrPipe(Stream::output)) {
     outForm = form;
   }
-  if (platform::console::goesToFileOrPipe(Stream::error)) {
+  if (platform::streams::goesToFileOrPipe(Stream::error)) {
     errForm = form;
   }
 }
@@ -119,7 +119,7 @@ bool showsUnicode() {
 void outUtf8(const char* text) {
   errno = 0;
   if (outForm == Form::windowsConsole) {
-    noteOutResult(platform::console::writeToConsole(Stream::output, utf16Of(text)));
+    noteOutResult(platform::streams::writeToConsole(Stream::output, utf16Of(text)));
   } else {
     noteOutResult(std::fputs(text, stdout) != EOF);
   }
@@ -151,7 +151,7 @@ void errUtf8f(const char* format, ...) {
   const std::string text = formattedFrom(format, args);
   va_end(args);
   if (errForm == Form::windowsConsole) {
-    platform::console::writeToConsole(Stream::error, utf16Of(text));
+    platform::streams::writeToConsole(Stream::error, utf16Of(text));
   } else {
     std::fputs(text.c_str(), stderr);
   }

@@ -1,4 +1,4 @@
-#include "shift_jis.h"
+#include "console/shift_jis.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -15,7 +15,7 @@ struct Character {
 
 // Every double-byte character of code page 932 but the user-defined ones, in Shift_JIS order.
 constexpr Character table[] = {
-#include "shift_jis_table.inc"
+#include "console/shift_jis_table.inc"
 };
 
 constexpr char32_t replacement = 0xFFFD;

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <iterator>
 
-#include "disk_set.h"
+#include "diskset/disk_set.h"
 
 // The files cut from each disk of the set: which sectors each one holds and in which order
 // they are written. A row either copies whole sectors, a run that goes on across track sides,

@@ -1,9 +1,9 @@
-#include "cut.h"
+#include "cutter/cut.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "messages.h"
+#include "cutter/cut_lines.h"
 
 namespace {
 
@@ -152,7 +152,7 @@ NextPiece handPieces(D88File& reader, const CutEntry& entry, PieceBuffer& buffer
 bool cutFile(D88File& reader, const CutEntry& entry, PieceBuffer& buffer, CutOutput& output,
              EarlierCopies* copies) {
   char line[64];
-  std::snprintf(line, sizeof line, messages::cutting, entry.name);
+  std::snprintf(line, sizeof line, cutLines::cutting, entry.name);
   output.printLine(line);
   const bool begun = output.beginFile(entry.name, cutLength(entry));
   CutDamage damage;
@@ -191,7 +191,7 @@ bool cutImage(D88File& reader, std::int32_t index, PieceBuffer& buffer, CutOutpu
   }
   output.diskRecognised(diskNumber, index);
   char line[64];
-  std::snprintf(line, sizeof line, messages::diskRecognised, diskSet::diskLetter(diskNumber));
+  std::snprintf(line, sizeof line, cutLines::diskRecognised, diskSet::diskLetter(diskNumber));
   output.printLine(line);
   const bool hasFiles = diskNumber <= diskSet::highestCutDisk;
   if (copies != nullptr && hasFiles) {

@@ -2,11 +2,11 @@
 
 #include <cstdint>
 
-#include "catalogue.h"
-#include "cut_output.h"
-#include "d88_file.h"
-#include "disk_set.h"
-#include "earlier_copies.h"
+#include "cutter/catalogue.h"
+#include "cutter/cut_output.h"
+#include "cutter/earlier_copies.h"
+#include "d88/d88_file.h"
+#include "diskset/disk_set.h"
 
 // The cut: the files of each disk of the set, read from the runs of the catalogue and handed to
 // a CutOutput a piece at a time. Every sector of a run is read, also when the output cannot

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "byte_source.h"
-#include "damage.h"
+#include "cutter/damage.h"
+#include "io/byte_source.h"
 
 // A piece of a file as the cut hands it over: its bytes as spans, valid during the call (the
 // sectors where the input holds them or copied out, and zeros for what the image lacks), and

@@ -1,4 +1,4 @@
-#include "damage.h"
+#include "cutter/damage.h"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "damage_report.h"
+#include "cutter/damage_report.h"
 
 void DamageReport::printLine(const char*) {}
 

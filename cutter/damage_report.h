@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "cut_output.h"
+#include "cutter/cut_output.h"
 
 // An output that stores nothing and keeps what a cut would leave not whole, and which sectors
 // the dump marks as deleted data: for d88probe, which reads each file as marlsplit reads it and

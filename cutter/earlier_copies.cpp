@@ -1,4 +1,4 @@
-#include "earlier_copies.h"
+#include "cutter/earlier_copies.h"
 
 #include <algorithm>
 #include <cstring>

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "disk_set.h"
+#include "diskset/disk_set.h"
 
 // Where a copy of a sector came from: the input, as the user named it, and the image's index
 // in it. The name must live as long as the copies do.

@@ -1,4 +1,4 @@
-#include "d88_file.h"
+#include "d88/d88_file.h"
 
 #include <cstring>
 #include <limits>

@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <system_error>
 
-#include "byte_source.h"
-#include "d88_format.h"
-#include "input_window.h"
-#include "record_memory.h"
+#include "d88/d88_format.h"
+#include "d88/input_window.h"
+#include "d88/record_memory.h"
+#include "io/byte_source.h"
 
 // Read access to a file of D88 images laid end to end: finds where each image begins, makes one
 // image at a time the selected one, and reads its sectors by track index and the four ID bytes

@@ -1,10 +1,10 @@
-#include "input_window.h"
+#include "d88/input_window.h"
 
 #include <cstring>
 #include <limits>
 #include <new>
 
-#include "d88_format.h"
+#include "d88/d88_format.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <memory>
 #include <system_error>
 
-#include "byte_source.h"
+#include "io/byte_source.h"
 
 // The reader's input by position, within the first 2 GiB: through a 64 KiB window of a source
 // read by copies (made when first needed and kept), or in place when the source's bytes lie in

@@ -1,10 +1,10 @@
-#include "record_memory.h"
+#include "d88/record_memory.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 
-#include "d88_format.h"
+#include "d88/d88_format.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "input_window.h"
+#include "d88/input_window.h"
 
 // The sector records that long walks over a track have met, remembered by their file position
 // for every image of a file alike: ID, sector count, data size and the record that follows. A

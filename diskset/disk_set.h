@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "d88_file.h"
+#include "d88/d88_file.h"
 
 // The disks of the set: 80 track sides (40 cylinders, 2 heads) of five 1024-byte sectors
 // numbered 1 to 5. Each disk carries its number in the first byte of its last sector.

@@ -1,12 +1,12 @@
-#include "fuzz_targets.h"
+#include "fuzz/fuzz_targets.h"
 
 #include <cstring>
 #include <initializer_list>
 
-#include "catalogue.h"
-#include "cut.h"
-#include "d88_file.h"
-#include "disk_set.h"
+#include "cutter/catalogue.h"
+#include "cutter/cut.h"
+#include "d88/d88_file.h"
+#include "diskset/disk_set.h"
 
 namespace fuzzTargets {
 

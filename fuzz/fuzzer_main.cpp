@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "fuzz_targets.h"
+#include "fuzz/fuzz_targets.h"
 
 // A check that failed ends the run, so that the fuzzer keeps the input that showed it.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

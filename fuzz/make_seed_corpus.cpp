@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <string>
 
-#include "seed_corpus.h"
+#include "fuzz/seed_corpus.h"
 
 int main(int argc, char* argv[]) {
   if (argc != 2) {

@@ -1,6 +1,6 @@
-#include "seed_corpus.h"
+#include "fuzz/seed_corpus.h"
 
-#include "d88_format.h"
+#include "d88/d88_format.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <system_error>
 #include <vector>
 
-#include "byte_source.h"
+#include "io/byte_source.h"
 
 // Files as the programs use them, on every system they run on: the input read by position, the
 // identity of a directory entry, and the steps of writing a file that replaces another whole.

@@ -4,15 +4,15 @@
 #include <string>
 #include <vector>
 
-#include "console.h"
-#include "file_facts.h"
-#include "json_report.h"
-#include "listing.h"
-#include "options.h"
-#include "platform/console.h"
+#include "console/console.h"
+#include "generated/version.h"
+#include "options/options.h"
 #include "platform/files.h"
 #include "platform/launch.h"
-#include "version.h"
+#include "platform/streams.h"
+#include "probe/file_facts.h"
+#include "probe/json_report.h"
+#include "probe/listing.h"
 
 namespace {
 
@@ -67,7 +67,7 @@ Reader readerOf(bool ownWindow) {
   if (!console::showsUnicode()) {
     return Reader::script;
   }
-  return ownWindow || platform::console::userReadsJapanese() ? Reader::japanesePerson
+  return ownWindow || platform::streams::userReadsJapanese() ? Reader::japanesePerson
                                                              : Reader::person;
 }
 

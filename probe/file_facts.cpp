@@ -1,11 +1,11 @@
-#include "file_facts.h"
+#include "probe/file_facts.h"
 
 #include <algorithm>
 
-#include "cut.h"
-#include "damage_report.h"
-#include "disk_set.h"
-#include "file_kind.h"
+#include "cutter/cut.h"
+#include "cutter/damage_report.h"
+#include "diskset/disk_set.h"
+#include "io/archive_kind.h"
 
 namespace {
 

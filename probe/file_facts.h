@@ -6,9 +6,9 @@
 #include <system_error>
 #include <vector>
 
-#include "byte_source.h"
-#include "damage.h"
-#include "recognition.h"
+#include "cutter/damage.h"
+#include "cutter/recognition.h"
+#include "io/byte_source.h"
 
 // What d88probe finds in one input: every way of showing it (the listing, the plain verdict, the
 // JSON document) is made from these facts and the records of its tracks, read as they are shown.
@@ -57,7 +57,7 @@ struct FileFacts {
   std::string path;  // as given, UTF-8
   std::int64_t size = 0;
   // What the input is when it holds no disk of the set and carries an archive's signature
-  // (file_kind.h); null otherwise.
+  // (io/archive_kind.h); null otherwise.
   const char* archiveKind = nullptr;
   std::vector<ImageFacts> images;
   bool withTracks = false;  // whether the records of every track are shown

@@ -1,13 +1,13 @@
-#include "json_report.h"
+#include "probe/json_report.h"
 
 #include <charconv>
 #include <cstdio>
 
-#include "console.h"
-#include "disk_set.h"
-#include "listing.h"
-#include "shift_jis.h"
-#include "utf8.h"
+#include "console/console.h"
+#include "console/shift_jis.h"
+#include "console/utf8.h"
+#include "diskset/disk_set.h"
+#include "probe/listing.h"
 
 namespace jsonReport {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "file_facts.h"
+#include "probe/file_facts.h"
 
 // The facts of every input of a run as one JSON document, for scripts (man/d88probe.1 gives
 // its form). It is plain ASCII: every character outside it is written as \uXXXX, a control

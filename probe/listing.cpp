@@ -1,12 +1,12 @@
-#include "listing.h"
+#include "probe/listing.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <string>
 
-#include "console.h"
-#include "shift_jis.h"
-#include "utf8.h"
+#include "console/console.h"
+#include "console/shift_jis.h"
+#include "console/utf8.h"
 
 namespace {
 

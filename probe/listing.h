@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "file_facts.h"
-#include "plain_verdict.h"
+#include "probe/file_facts.h"
+#include "probe/plain_verdict.h"
 
 // What d88probe shows of one input in words, from its facts: for a person the plain verdict
 // first, then every image the scan finds (a run of copies of one empty image on one line),

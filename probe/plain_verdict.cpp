@@ -1,10 +1,10 @@
-#include "plain_verdict.h"
+#include "probe/plain_verdict.h"
 
 #include <cstdarg>
 #include <cstdio>
 
-#include "damage.h"
-#include "disk_set.h"
+#include "cutter/damage.h"
+#include "diskset/disk_set.h"
 
 namespace {
 
@@ -14,7 +14,7 @@ struct Sentence {
   const char* english;
 };
 
-// An archive or compressed file, with what it is (file_kind.h): "It is an archive or a
+// An archive or compressed file, with what it is (io/archive_kind.h): "It is an archive or a
 // compressed file. Extract the .d88 files from it."
 constexpr Sentence archive = {
     "\x8F\x91\x8C\xC9\x82\xA9\x88\xB3\x8F\x6B\x83\x74\x83\x40\x83\x43\x83\x8B\x82\xC5\x82\xB7"

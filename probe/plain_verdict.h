@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "file_facts.h"
+#include "probe/file_facts.h"
 
 // Who reads the report: a script (a file or a pipe), which gets the listing alone, or a person,
 // who gets a plain verdict on the file first, in English, or in Japanese then English.

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "d88_builder.h"
+#include "testimages/d88_builder.h"
 
 int main(int argc, char* argv[]) {
   constexpr char usage[] = "Usage: make-sample-set OUTPUT.d88\n";

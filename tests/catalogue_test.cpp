@@ -1,4 +1,4 @@
-#include "catalogue.h"
+#include "cutter/catalogue.h"
 
 #include <gtest/gtest.h>
 

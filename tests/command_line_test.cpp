@@ -1,6 +1,6 @@
 // The command line's work on one input, with read errors injected through the reader's source,
 // and the closing lines of a window of its own.
-#include "input_cut.h"
+#include "commandline/cut_inputs.h"
 
 #include <gtest/gtest.h>
 
@@ -15,11 +15,11 @@
 #include <string>
 #include <vector>
 
-#include "catalogue.h"
-#include "d88_builder.h"
-#include "output_directory.h"
-#include "output_folder.h"
-#include "test_support.h"
+#include "commandline/cut_folder.h"
+#include "commandline/folder_output.h"
+#include "cutter/catalogue.h"
+#include "testimages/d88_builder.h"
+#include "tests/support/test_support.h"
 
 #ifndef _WIN32
 #include <sys/stat.h>
@@ -207,7 +207,7 @@ TEST_F(CommandLineTest, AFileWrittenAgainKeepsTheEarlierOneOnlyWhenItHoldsTheSam
   for (const Case& test : cases) {
     SCOPED_TRACE(test.what);
     fs::remove("ADPCM");
-    OutputDirectory output("input.d88", noInput, {}, states);
+    FolderOutput output("input.d88", noInput, {}, states);
     ASSERT_TRUE(storeWhole(output, "ADPCM", adpcm));
     test.change("ADPCM");
     const platform::FileId before = platform::idOfEntry("ADPCM");
@@ -223,7 +223,7 @@ TEST_F(CommandLineTest, AFileWrittenAgainKeepsTheEarlierOneOnlyWhenItHoldsTheSam
 TEST_F(CommandLineTest, AFileWrittenAnewTakesNoByteOfTheEarlierOne) {
   Bytes adpcm(235 * 1024, 0x11), later = adpcm;
   later[200000] = 0x22;
-  OutputDirectory output("input.d88", noInput, {}, states);
+  FolderOutput output("input.d88", noInput, {}, states);
   ASSERT_TRUE(storeWhole(output, "ADPCM", adpcm));
   bool written = false;
   EXPECT_TRUE(storeWhole(output, "ADPCM", later, [&written] {
@@ -240,9 +240,9 @@ TEST_F(CommandLineTest, AFileWrittenAnewTakesNoByteOfTheEarlierOne) {
 
 // An earlier file cut short where a piece ends, under bytes that repeat from piece to piece:
 // what it lacks is not taken from what the compare read before.
-TEST_F(CommandLineTest, AnEarlierFileCutShortIsNotKept) {
+TEST_F(CommandLineTest, AnLeftFileCutShortIsNotKept) {
   const Bytes adpcm(235 * 1024, 0x5A);
-  OutputDirectory output("input.d88", noInput, {}, states);
+  FolderOutput output("input.d88", noInput, {}, states);
   ASSERT_TRUE(storeWhole(output, "ADPCM", adpcm));
   fs::resize_file("ADPCM", sizeof(PieceBuffer) * 2);
   EXPECT_TRUE(storeWhole(output, "ADPCM", adpcm));
@@ -255,7 +255,7 @@ TEST_F(CommandLineTest, AFileThatStoodThereBeforeTheRunIsNeverKept) {
   const Bytes ma100(5120, 0x33);
   testSupport::writeFile("MA100", ma100);
   fs::permissions("MA100", fs::perms{0444});
-  OutputDirectory output("input.d88", noInput, {}, states);
+  FolderOutput output("input.d88", noInput, {}, states);
   testing::internal::CaptureStderr();
   EXPECT_FALSE(storeWhole(output, "MA100", ma100));
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
@@ -332,7 +332,7 @@ TEST_F(CommandLineTest, AFileWrittenFromAnInputThatShrankIsNotWritten) {
   platform::FileSource input;
   ASSERT_FALSE(input.open((temp.root() / "input.d88").string().c_str()));
   ASSERT_NE(input.bytesInMemory(), nullptr);
-  OutputDirectory output("input.d88", input, {input.id()}, states);
+  FolderOutput output("input.d88", input, {input.id()}, states);
   ASSERT_TRUE(output.beginFile("ADPCM", 235 * 1024));
   fs::resize_file(temp.root() / "input.d88", 4096);
   const ByteSpan span{input.bytesInMemory() + 65536, 235 * 1024};
@@ -478,7 +478,7 @@ TEST_F(CommandLineTest, ADropIsCutIntoAFolderNamedAfterTheFirstFile) {
       fs::create_symlink("nowhere", link);
     }
     testSupport::writeFile(c.dropped, Bytes{'d'});
-    EXPECT_EQ(outputFolder::besideDroppedFile(c.dropped), here + "/" + c.expected);
+    EXPECT_EQ(cutFolder::besideDroppedFile(c.dropped), here + "/" + c.expected);
   }
 }
 #endif

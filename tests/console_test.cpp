@@ -4,9 +4,10 @@
 
 #include <string>
 
-#include "messages.h"
-#include "platform/console.h"
-#include "shift_jis.h"
+#include "commandline/messages.h"
+#include "console/shift_jis.h"
+#include "cutter/cut_lines.h"
+#include "platform/streams.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -46,7 +47,7 @@ std::u16string systemUtf16(const std::string& text) {
 }
 
 TEST(ShiftJisTest, EveryMessageConvertsAsTheSystemConvertsIt) {
-  for (const char* message : {messages::cannotOpen, messages::diskRecognised, messages::usage}) {
+  for (const char* message : {messages::cannotOpen, cutLines::diskRecognised, messages::usage}) {
     SCOPED_TRACE(message);
     EXPECT_EQ(shiftJis::toUtf16(message), systemUtf16(message));
   }
@@ -146,7 +147,7 @@ TEST(LocaleTest, TheFirstSettingThatIsSetDecidesWhetherATerminalTakesUtf8) {
     SCOPED_TRACE(testing::Message()
                  << (c.lcAll ? c.lcAll : "-") << " / " << (c.lcCtype ? c.lcCtype : "-") << " / "
                  << (c.lang ? c.lang : "-"));
-    EXPECT_EQ(platform::console::localeIsUtf8(c.lcAll, c.lcCtype, c.lang), c.utf8);
+    EXPECT_EQ(platform::streams::localeIsUtf8(c.lcAll, c.lcCtype, c.lang), c.utf8);
   }
 }
 

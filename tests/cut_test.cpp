@@ -1,6 +1,6 @@
 // The cut through its output seam: which bytes each file gets, the state of each sector, and
 // that one file that cannot be stored or read stops nothing else.
-#include "cut.h"
+#include "cutter/cut.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "d88_builder.h"
-#include "test_support.h"
+#include "testimages/d88_builder.h"
+#include "tests/support/test_support.h"
 
 namespace {
 

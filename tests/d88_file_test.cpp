@@ -1,4 +1,4 @@
-#include "d88_file.h"
+#include "d88/d88_file.h"
 
 #include <gtest/gtest.h>
 
@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "d88_builder.h"
 #include "platform/files.h"
-#include "test_support.h"
+#include "testimages/d88_builder.h"
+#include "tests/support/test_support.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "d88_builder.h"
-#include "test_support.h"
+#include "testimages/d88_builder.h"
+#include "tests/support/test_support.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <filesystem>
 #include <string>
 
-#include "d88_builder.h"
-#include "fault_fs_mount.h"
 #include "platform/files.h"
-#include "test_support.h"
+#include "testimages/d88_builder.h"
+#include "tests/support/fault_fs_mount.h"
+#include "tests/support/test_support.h"
 
 #ifndef _WIN32
 #include <unistd.h>

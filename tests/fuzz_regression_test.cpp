@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <filesystem>
 
-#include "fuzz_targets.h"
-#include "seed_corpus.h"
-#include "test_support.h"
+#include "fuzz/fuzz_targets.h"
+#include "fuzz/seed_corpus.h"
+#include "tests/support/test_support.h"
 
 namespace {
 

@@ -17,10 +17,10 @@
 #include <string>
 #include <vector>
 
-#include "catalogue.h"
-#include "d88_builder.h"
-#include "marlsplit_e2e.h"
-#include "test_support.h"
+#include "cutter/catalogue.h"
+#include "testimages/d88_builder.h"
+#include "tests/support/marlsplit_e2e.h"
+#include "tests/support/test_support.h"
 
 #ifndef _WIN32
 #include <fcntl.h>
@@ -29,7 +29,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "fault_fs_mount.h"
+#include "tests/support/fault_fs_mount.h"
 #endif
 
 namespace {
@@ -224,7 +224,8 @@ TEST_F(CutTest, EachFilesLastLineIsHowTheRunLeftIt) {
         for (d88Build::SectorRecord& record : dump.tracks[track]) {
           // From no bad sector at all to mostly bad ones, missing or marked.
           const auto fate = random() % 100;
-          const bool bad = fate < std::array<unsigned, 4>{0, 20, 40, 80}[static_cast<std::size_t>(run % 4)];
+          const bool bad =
+              fate < std::array<unsigned, 4>{0, 20, 40, 80}[static_cast<std::size_t>(run % 4)];
           good[k][track][record.r] = !bad;
           record.r = bad && fate % 2 == 0 ? 9 : record.r;
           record.status = bad && fate % 2 == 1 ? 0xB0 : record.status;

@@ -17,10 +17,10 @@
 #include <string>
 #include <vector>
 
-#include "catalogue.h"
-#include "d88_builder.h"
-#include "marlsplit_e2e.h"
-#include "test_support.h"
+#include "cutter/catalogue.h"
+#include "testimages/d88_builder.h"
+#include "tests/support/marlsplit_e2e.h"
+#include "tests/support/test_support.h"
 
 #ifndef _WIN32
 #include <fcntl.h>
@@ -29,7 +29,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "fault_fs_mount.h"
+#include "tests/support/fault_fs_mount.h"
 #endif
 
 namespace {

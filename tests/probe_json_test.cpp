@@ -1,5 +1,5 @@
 // How d88probe's JSON document writes names: plain ASCII, whatever bytes a name holds.
-#include "json_report.h"
+#include "probe/json_report.h"
 
 #include <gtest/gtest.h>
 

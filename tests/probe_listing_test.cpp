@@ -1,14 +1,14 @@
 // What d88probe shows of an input, read through a source that fails on purpose.
-#include "listing.h"
+#include "probe/listing.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "d88_builder.h"
-#include "json_report.h"
-#include "test_support.h"
+#include "probe/json_report.h"
+#include "testimages/d88_builder.h"
+#include "tests/support/test_support.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "file_facts.h"
-#include "plain_verdict.h"
-#include "platform/console.h"
-#include "shift_jis.h"
+#include "console/shift_jis.h"
+#include "platform/streams.h"
+#include "probe/file_facts.h"
+#include "probe/plain_verdict.h"
 
 namespace {
 
@@ -157,7 +157,7 @@ TEST(PlainVerdictTest, AJapaneseLocaleIsOneWhoseNameStartsWithJa) {
   for (const LocaleCase& c : cases) {
     SCOPED_TRACE(std::string(c.lcAll ? c.lcAll : "-") + " " + (c.lcMessages ? c.lcMessages : "-") +
                  " " + (c.lang ? c.lang : "-"));
-    EXPECT_EQ(platform::console::localeIsJapanese(c.lcAll, c.lcMessages, c.lang), c.japanese);
+    EXPECT_EQ(platform::streams::localeIsJapanese(c.lcAll, c.lcMessages, c.lang), c.japanese);
   }
 }
 

@@ -1,14 +1,14 @@
 // The record memory against a plain walk over the same bytes: whatever it remembers, in
 // whatever order walks come, it finds what reading record by record finds, and it reads a
 // remembered record no more.
-#include "record_memory.h"
+#include "d88/record_memory.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <vector>
 
-#include "d88_format.h"
+#include "d88/d88_format.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "d88_builder.h"
-#include "d88_file.h"
+#include "d88/d88_file.h"
+#include "testimages/d88_builder.h"
 
 namespace {
 

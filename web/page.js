@@ -515,7 +515,7 @@
     element("results").hidden = false;
   }
 
-  // What archiveKindOf (file_kind.h) made of a file that holds no disk: its words, "a zip
+  // What archiveKindOf (io/archive_kind.h) made of a file that holds no disk: its words, "a zip
   // archive", "an LZH archive", "a gzip file"; the format they name, their second word; and
   // whether it is one compressed file rather than an archive of several. Null for any other file.
   function archiveOf(result) {

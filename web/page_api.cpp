@@ -14,13 +14,13 @@
 #include <system_error>
 #include <vector>
 
-#include "cut.h"
-#include "damage.h"
-#include "disk_set.h"
-#include "earlier_copies.h"
-#include "file_kind.h"
-#include "recognition.h"
-#include "version.h"
+#include "cutter/cut.h"
+#include "cutter/damage.h"
+#include "cutter/earlier_copies.h"
+#include "cutter/recognition.h"
+#include "diskset/disk_set.h"
+#include "generated/version.h"
+#include "io/archive_kind.h"
 
 namespace {
 
@@ -284,7 +284,7 @@ void beginRun() {
 //             highest, records, english } }],
 //   notes: the scan notes, readError: why the file could not be read in places, or "",
 //   archive: what the file is when it holds no disk of the set and is an archive or a
-//            compressed file (file_kind.h: "a zip archive", "a gzip file", ...), or "" }.
+//            compressed file (io/archive_kind.h: "a zip archive", "a gzip file", ...), or "" }.
 val cutSliceFile(const std::string& name, bool othersFollow) {
   run->inputs.push_back(name);
   run->copies.beginInput(run->inputs.back().c_str(), othersFollow);

@@ -1,4 +1,4 @@
-#include "fault_fs_mount.h"
+#include "tests/support/fault_fs_mount.h"
 
 #include <poll.h>
 #include <signal.h>

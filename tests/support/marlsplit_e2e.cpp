@@ -1,4 +1,4 @@
-#include "marlsplit_e2e.h"
+#include "tests/support/marlsplit_e2e.h"
 
 #include <cstring>
 #include <filesystem>

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "catalogue.h"
-#include "d88_builder.h"
-#include "test_support.h"
+#include "cutter/catalogue.h"
+#include "testimages/d88_builder.h"
+#include "tests/support/test_support.h"
 
 namespace marlsplitE2e {
 

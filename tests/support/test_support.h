@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "byte_source.h"
-#include "d88_builder.h"
+#include "io/byte_source.h"
+#include "testimages/d88_builder.h"
 
 // Skips a test that needs what the machine may lack (FUSE, a bind mount, a sparse file), saying
 // why; where MARLSPLIT_REQUIRE_FAULT_TESTS is set, as CI sets it, fails it instead, so that a

@@ -5,7 +5,7 @@
 
 // The folder a run cuts into, when it is not the current directory: one named on the command
 // line, or one made beside a file dropped onto the program. Names are UTF-8.
-namespace outputFolder {
+namespace cutFolder {
 
 // Makes `folder` the working directory, made first with any folders above it that are missing.
 std::error_code enter(const std::string& folder);
@@ -19,4 +19,4 @@ bool isMissing(const std::string& folder);
 // the first that is a folder or free.
 std::string besideDroppedFile(const char* firstInput);
 
-}  // namespace outputFolder
+}  // namespace cutFolder

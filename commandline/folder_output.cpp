@@ -1,9 +1,9 @@
-#include "output_directory.h"
+#include "commandline/folder_output.h"
 
-#include "console.h"
-#include "messages.h"
+#include "commandline/messages.h"
+#include "console/console.h"
 
-void OutputDirectory::printLine(const char* line) {
+void FolderOutput::printLine(const char* line) {
   console::out(line);
 }
 
@@ -15,19 +15,19 @@ std::int32_t FileStates::countOf(const bool (&states)[std::size(cutCatalogue)]) 
   return count;
 }
 
-void OutputDirectory::diskRecognised(std::int32_t diskNumber, std::int32_t index) {
+void FolderOutput::diskRecognised(std::int32_t diskNumber, std::int32_t index) {
   summary_.noteDisk(diskNumber);
   image_ = index;
 }
 
-void OutputDirectory::diskNumberMarkedBad(std::int32_t index, std::int32_t diskNumber,
-                                          std::int32_t status) {
+void FolderOutput::diskNumberMarkedBad(std::int32_t index, std::int32_t diskNumber,
+                                       std::int32_t status) {
   // The input's name as it was given, in UTF-8.
   console::errUtf8f(messages::diskNumberMarked, inputPath_, index, markName(status).c_str(),
                     diskNumber);
 }
 
-bool OutputDirectory::reportUnwritable(const char* name, const std::string& reason) {
+bool FolderOutput::reportUnwritable(const char* name, const std::string& reason) {
   console::errf(messages::cannotWrite, name, reason.c_str());
   if (summary_.filesNotWritten++ == 0) {
     summary_.firstFailure = reason;
@@ -35,7 +35,7 @@ bool OutputDirectory::reportUnwritable(const char* name, const std::string& reas
   return false;
 }
 
-bool OutputDirectory::beginFile(const char* name, std::int32_t length) {
+bool FolderOutput::beginFile(const char* name, std::int32_t length) {
   name_ = name;
   length_ = length;
   row_ = catalogueRowOf(name);
@@ -54,7 +54,7 @@ bool OutputDirectory::beginFile(const char* name, std::int32_t length) {
     return true;
   }
   // What stands under `name` is looked at when the file is finished, and only when something
-  // does (ReplacedFile::commitUnlessItIs).
+  // does (FileReplacement::commitUnlessItIs).
   const std::error_code error = file_.begin(name);
   if (error) {
     name_ = nullptr;
@@ -64,12 +64,12 @@ bool OutputDirectory::beginFile(const char* name, std::int32_t length) {
   return true;
 }
 
-NextPiece OutputDirectory::storePiece(const CutPiece& piece) {
+NextPiece FolderOutput::storePiece(const CutPiece& piece) {
   if (settings_.dryRun) {
     return NextPiece::following;
   }
   if (earlier_.isOpen()) {
-    if (stillTheEarlierFile(piece)) {
+    if (stillTheLeftFile(piece)) {
       return NextPiece::following;
     }
     // The file differs from the earlier one: written anew, as any file is, from its first piece.
@@ -84,7 +84,7 @@ NextPiece OutputDirectory::storePiece(const CutPiece& piece) {
 }
 
 // Whether the earlier file holds the piece's bytes next, and, after the last piece, no more.
-bool OutputDirectory::stillTheEarlierFile(const CutPiece& piece) {
+bool FolderOutput::stillTheLeftFile(const CutPiece& piece) {
   for (std::int32_t i = 0; i < piece.spanCount; ++i) {
     compared_ += piece.spans[i].length;
   }
@@ -95,12 +95,12 @@ bool OutputDirectory::stillTheEarlierFile(const CutPiece& piece) {
 // Gives the file its name, unless an input stands there (`isTheInput` set): a hard link of one,
 // the very name it was given by, or a symbolic link to one. Any other symbolic link there is an
 // entry of its own, which the rename replaces.
-std::error_code OutputDirectory::commit(bool& isTheInput) {
+std::error_code FolderOutput::commit(bool& isTheInput) {
   return settings_.dryRun ? commitDry(isTheInput) : file_.commitUnlessItIs(inputs_, isTheInput);
 }
 
 // What the commit would meet under the name: an input, or what refuses a new file there.
-std::error_code OutputDirectory::commitDry(bool& isTheInput) const {
+std::error_code FolderOutput::commitDry(bool& isTheInput) const {
   if (settings_.intoFolderNotMadeYet) {
     return {};
   }
@@ -109,7 +109,7 @@ std::error_code OutputDirectory::commitDry(bool& isTheInput) const {
   return isTheInput ? std::error_code{} : platform::obstacleToReplacing(there, name_);
 }
 
-bool OutputDirectory::finishFile(const CutDamage& damage) {
+bool FolderOutput::finishFile(const CutDamage& damage) {
   const bool keptEarlier = earlier_.isOpen();
   earlier_.close();
   // An input that shrank while it was read has given zeros or nothing for the bytes it lost,
@@ -148,7 +148,7 @@ bool OutputDirectory::finishFile(const CutDamage& damage) {
 // Says what became of the file, where that differs from what the run said of it last: zeros or
 // marks, sectors taken from earlier images, or whole from this image alone where it was not, or
 // where sectors it no longer holds were said to be taken.
-void OutputDirectory::reportDamage(const char* name, const CutDamage& damage) {
+void FolderOutput::reportDamage(const char* name, const CutDamage& damage) {
   const bool saidSomething = row_ >= 0 && (states_.notWhole[row_] || states_.completed[row_]);
   if (row_ >= 0) {
     states_.notWhole[row_] = !damage.whole();

@@ -1,4 +1,4 @@
-#include "replaced_file.h"
+#include "commandline/file_replacement.h"
 
 #include <chrono>
 #include <cstdio>
@@ -33,7 +33,7 @@ void randomToken(char (&token)[7]) {
 
 }  // namespace
 
-std::error_code ReplacedFile::begin(const char* name) {
+std::error_code FileReplacement::begin(const char* name) {
   abandon();
   interruption::beginFileWork();
   constexpr int tries = 100;
@@ -65,18 +65,18 @@ std::error_code ReplacedFile::begin(const char* name) {
   return std::make_error_code(std::errc::file_exists);
 }
 
-std::error_code ReplacedFile::write(const unsigned char* bytes, std::int32_t length) {
+std::error_code FileReplacement::write(const unsigned char* bytes, std::int32_t length) {
   const ByteSpan span{bytes, length};
   return write(&span, 1);
 }
 
-std::error_code ReplacedFile::write(const ByteSpan* spans, std::int32_t count) {
+std::error_code FileReplacement::write(const ByteSpan* spans, std::int32_t count) {
   return platform::writeAll(descriptor_, spans, count);
 }
 
 // Closes the temporary file before it takes its name; on an error, or when an interruption
 // waits, the file is removed and the error returned.
-std::error_code ReplacedFile::closeForRename() {
+std::error_code FileReplacement::closeForRename() {
   written_ = platform::statusOfDescriptor(descriptor_).id;
   std::error_code error = platform::closeFile(descriptor_);
   descriptor_ = -1;
@@ -89,8 +89,8 @@ std::error_code ReplacedFile::closeForRename() {
   return error;
 }
 
-std::error_code ReplacedFile::commitUnlessItIs(const std::vector<platform::FileId>& kept,
-                                               bool& refused) {
+std::error_code FileReplacement::commitUnlessItIs(const std::vector<platform::FileId>& kept,
+                                                  bool& refused) {
   refused = false;
   if (const std::error_code closed = closeForRename()) {
     return closed;
@@ -120,13 +120,13 @@ std::error_code ReplacedFile::commitUnlessItIs(const std::vector<platform::FileI
   return {};
 }
 
-void ReplacedFile::finish() {
+void FileReplacement::finish() {
   interruption::clearPending();
   name_ = nullptr;
   interruption::endFileWork();
 }
 
-void ReplacedFile::abandon() {
+void FileReplacement::abandon() {
   if (name_ == nullptr) {
     return;
   }

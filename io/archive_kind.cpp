@@ -1,4 +1,4 @@
-#include "file_kind.h"
+#include "io/archive_kind.h"
 
 #include <cstring>
 

@@ -6,12 +6,12 @@
 #include <system_error>
 #include <vector>
 
-#include "catalogue.h"
-#include "cut_output.h"
-#include "earlier_file.h"
+#include "commandline/file_replacement.h"
+#include "commandline/left_file.h"
+#include "commandline/run_summary.h"
+#include "cutter/catalogue.h"
+#include "cutter/cut_output.h"
 #include "platform/files.h"
-#include "replaced_file.h"
-#include "run_summary.h"
 
 // What a run has done and said of each file of the catalogue: the file it wrote under the name,
 // by identity, and whether the last file it left there is not whole, or whole with sectors
@@ -44,15 +44,15 @@ struct CutSettings {
 // written with bytes the image did not give, are reported on standard error; the others are
 // written all the same. A dry run says all of this, as far as it can know it without writing
 // (what stands under a name, whether the folder may be written into), but writes nothing.
-class OutputDirectory : public CutOutput {
+class FolderOutput : public CutOutput {
  public:
   // The cuts of the input named `inputPath` never write over the files whose identities are
   // `inputs`, the inputs of the run, nor over a link to one of them.
   // What it says of each file goes into `states`, which a run keeps from one input to the next.
   // No file is written from `input` once it has changed while it was read.
-  OutputDirectory(const char* inputPath, const ByteSource& input,
-                  const std::vector<platform::FileId>& inputs, FileStates& states,
-                  const CutSettings& settings = {})
+  FolderOutput(const char* inputPath, const ByteSource& input,
+               const std::vector<platform::FileId>& inputs, FileStates& states,
+               const CutSettings& settings = {})
       : inputPath_(inputPath),
         input_(input),
         inputs_(inputs),
@@ -73,7 +73,7 @@ class OutputDirectory : public CutOutput {
 
  private:
   bool reportUnwritable(const char* name, const std::string& reason);
-  bool stillTheEarlierFile(const CutPiece& piece);
+  bool stillTheLeftFile(const CutPiece& piece);
   std::error_code commit(bool& isTheInput);
   std::error_code commitDry(bool& isTheInput) const;
   void reportDamage(const char* name, const CutDamage& damage);
@@ -85,13 +85,13 @@ class OutputDirectory : public CutOutput {
   CutSettings settings_;
   std::int32_t image_ = 0;  // the index of the image being cut
   RunSummary summary_;
-  EarlierFile earlier_;
+  LeftFile earlier_;
   // The file being written: its name, length, the bytes compared so far and catalogue row, its
   // temporary file and the first error writing it.
   const char* name_ = nullptr;
   std::int32_t length_ = 0;
   std::int64_t compared_ = 0;
   std::int32_t row_ = -1;
-  ReplacedFile file_;
+  FileReplacement file_;
   std::error_code writeError_;
 };

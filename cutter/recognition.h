@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "d88_file.h"
+#include "d88/d88_file.h"
 
 // Whether an image is a disk of the set, and why not, as values: which check decided and the
 // numbers it saw. Each front end words them in its own languages; the English words d88probe

@@ -56,18 +56,11 @@ inline constexpr char cannotOpen[] =
     "\x82\xDC\x82\xB9\x82\xF1.\n";
 
 // An input that is an archive or a compressed file and holds no disk of the set: its name and
-// what it is (file_kind.h).
+// what it is (io/archive_kind.h).
 inline constexpr char archive[] = "marlsplit: %s is %s: extract the .d88 files from it first\n";
 
 // After cannotOpen, the input's name and why it could not be opened.
 inline constexpr char cannotOpenWhy[] = "marlsplit: %s: %s\n";
-
-// "Disk %c has been recognised.", with the disk's letter.
-inline constexpr char diskRecognised[] =
-    "Disk %c \x82\xF0\x94\x46\x8E\xAF\x82\xB5\x82\xDC\x82\xB5\x82\xBD.\n";
-
-// Progress line of each file cut, with its name.
-inline constexpr char cutting[] = "cutting ... %s\n";
 
 // A file cut with bytes the image did not give: its name, the sectors, the zero bytes and its
 // length.

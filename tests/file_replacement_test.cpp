@@ -1,6 +1,6 @@
 // The file replaced whole: what it leaves under a name on success, on failure and when
 // the process is interrupted while writing.
-#include "replaced_file.h"
+#include "commandline/file_replacement.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/interruption.h"
-#include "test_support.h"
+#include "tests/support/test_support.h"
 
 #ifndef _WIN32
 #include <sys/stat.h>
@@ -27,7 +27,7 @@ using d88Build::Bytes;
 
 // Replaces `name` with `length` bytes as the output folder does: begun, written, committed.
 std::error_code replace(const char* name, const unsigned char* bytes, std::int32_t length) {
-  ReplacedFile file;
+  FileReplacement file;
   std::error_code error = file.begin(name);
   if (!error) {
     error = file.write(bytes, length);
@@ -36,12 +36,12 @@ std::error_code replace(const char* name, const unsigned char* bytes, std::int32
   return error ? error : file.commitUnlessItIs({}, refused);
 }
 
-class ReplacedFileTest : public testSupport::InTempDir {
+class FileReplacementTest : public testSupport::InTempDir {
  protected:
   const Bytes bytes = Bytes(5000, 0x1A);
 };
 
-TEST_F(ReplacedFileTest, ReplacesAFileWhole) {
+TEST_F(FileReplacementTest, ReplacesAFileWhole) {
   testSupport::writeFile("MA100", Bytes(10000, 'X'));
   ASSERT_FALSE(replace("MA100", bytes.data(), 5000));
   ASSERT_FALSE(replace("MB100", bytes.data(), 0));
@@ -52,7 +52,7 @@ TEST_F(ReplacedFileTest, ReplacesAFileWhole) {
 
 // A file given as many spans, as sectors where the input holds them and zeros between, holds
 // them in order: more spans than one call of the system takes, more bytes than one gathering.
-TEST_F(ReplacedFileTest, AFileWrittenAsSpansHoldsThemInOrder) {
+TEST_F(FileReplacementTest, AFileWrittenAsSpansHoldsThemInOrder) {
   Bytes sectors(300 * 1024);
   for (std::size_t i = 0; i < sectors.size(); ++i) {
     sectors[i] = static_cast<unsigned char>(i % 253 + 1);
@@ -70,7 +70,7 @@ TEST_F(ReplacedFileTest, AFileWrittenAsSpansHoldsThemInOrder) {
       expected.insert(expected.end(), static_cast<std::size_t>(1024 - length), 0);
     }
   }
-  ReplacedFile file;
+  FileReplacement file;
   ASSERT_FALSE(file.begin("ADPCM"));
   ASSERT_FALSE(file.write(spans.data(), static_cast<std::int32_t>(spans.size())));
   bool refused = false;
@@ -78,7 +78,7 @@ TEST_F(ReplacedFileTest, AFileWrittenAsSpansHoldsThemInOrder) {
   EXPECT_EQ(testSupport::readFile("ADPCM"), expected);
 }
 
-TEST_F(ReplacedFileTest, AFailureLeavesWhatStoodUnderTheName) {
+TEST_F(FileReplacementTest, AFailureLeavesWhatStoodUnderTheName) {
   fs::create_directory("MA100");
   const std::error_code error = replace("MA100", bytes.data(), 5000);
   EXPECT_EQ(error.default_error_condition(), std::errc::is_a_directory);
@@ -87,7 +87,7 @@ TEST_F(ReplacedFileTest, AFailureLeavesWhatStoodUnderTheName) {
 }
 
 #ifndef _WIN32
-TEST_F(ReplacedFileTest, NewFilesGetTheUsualPermissions) {
+TEST_F(FileReplacementTest, NewFilesGetTheUsualPermissions) {
   for (const mode_t mask : {mode_t{022}, mode_t{077}, mode_t{002}}) {
     fs::remove("MA100");
     const mode_t previousMask = umask(mask);
@@ -98,7 +98,7 @@ TEST_F(ReplacedFileTest, NewFilesGetTheUsualPermissions) {
   }
 }
 
-TEST_F(ReplacedFileTest, AReplacedFileKeepsItsPermissionsAndALockedOneStays) {
+TEST_F(FileReplacementTest, AFileReplacementKeepsItsPermissionsAndALockedOneStays) {
   const mode_t previousMask = umask(022);
   struct Case {
     fs::perms before;
@@ -132,7 +132,7 @@ TEST_F(ReplacedFileTest, AReplacedFileKeepsItsPermissionsAndALockedOneStays) {
 
 // A symbolic link is an entry of its own: the new file takes its place with the usual
 // permissions, not the link's 0777, and the file it pointed to is left as it was.
-TEST_F(ReplacedFileTest, ALinkAtTheNameGivesWayToAFileOfTheUsualPermissions) {
+TEST_F(FileReplacementTest, ALinkAtTheNameGivesWayToAFileOfTheUsualPermissions) {
   const mode_t previousMask = umask(022);
   testSupport::writeFile("target", Bytes(10, 'X'));
   fs::permissions("target", fs::perms{0600});
@@ -154,12 +154,12 @@ int createThenInterrupt(const char* path) {
   return descriptor;
 }
 
-TEST_F(ReplacedFileTest, NoInterruptionFindsATemporaryFileItDoesNotKnow) {
+TEST_F(FileReplacementTest, NoInterruptionFindsATemporaryFileItDoesNotKnow) {
   std::fflush(nullptr);
   const pid_t child = fork();
   if (child == 0) {
     platform::interruption::install();
-    ReplacedFile file(createThenInterrupt);
+    FileReplacement file(createThenInterrupt);
     file.begin("MA100");
     _exit(3);
   }
@@ -170,7 +170,7 @@ TEST_F(ReplacedFileTest, NoInterruptionFindsATemporaryFileItDoesNotKnow) {
   EXPECT_EQ(testSupport::entriesIn("."), std::set<std::string>{});
 }
 
-TEST_F(ReplacedFileTest, AnInterruptionRemovesTheFileBeingWritten) {
+TEST_F(FileReplacementTest, AnInterruptionRemovesTheFileBeingWritten) {
   testSupport::writeFile("MA100", Bytes(10, 'X'));
   for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
     SCOPED_TRACE(signalNumber);
@@ -178,7 +178,7 @@ TEST_F(ReplacedFileTest, AnInterruptionRemovesTheFileBeingWritten) {
     const pid_t child = fork();
     if (child == 0) {
       platform::interruption::install();
-      ReplacedFile file;
+      FileReplacement file;
       if (file.begin("MA100") || file.write(bytes.data(), 5000)) {
         _exit(2);
       }

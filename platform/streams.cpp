@@ -1,8 +1,8 @@
-#include "platform/console.h"
+#include "platform/streams.h"
 
 #include <cctype>
 
-namespace platform::console {
+namespace platform::streams {
 
 bool localeIsJapanese(const char* lcAll, const char* lcMessages, const char* lang) {
   for (const char* value : {lcAll, lcMessages, lang}) {
@@ -29,4 +29,4 @@ bool localeIsUtf8(const char* lcAll, const char* lcCtype, const char* lang) {
   return false;
 }
 
-}  // namespace platform::console
+}  // namespace platform::streams

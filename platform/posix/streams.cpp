@@ -1,4 +1,4 @@
-#include "platform/console.h"
+#include "platform/streams.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -7,7 +7,7 @@
 #include <csignal>
 #include <cstdlib>
 
-namespace platform::console {
+namespace platform::streams {
 
 namespace {
 
@@ -58,4 +58,4 @@ bool writeToConsole(Stream, const std::u16string&) {
   return false;
 }
 
-}  // namespace platform::console
+}  // namespace platform::streams

@@ -4,12 +4,12 @@
 #include <utility>
 #include <vector>
 
-#include "byte_source.h"
-#include "cut.h"
-#include "earlier_copies.h"
-#include "output_directory.h"
+#include "commandline/folder_output.h"
+#include "commandline/run_summary.h"
+#include "cutter/cut.h"
+#include "cutter/earlier_copies.h"
+#include "io/byte_source.h"
 #include "platform/files.h"
-#include "run_summary.h"
 
 // What a run carries from one input to the next: the good copies of sectors that earlier images
 // gave, so that dumps of one disk combine, and what it has said of each file; and whether other

@@ -1,9 +1,9 @@
-#include "d88_builder.h"
+#include "testimages/d88_builder.h"
 
 #include <algorithm>
 #include <fstream>
 
-#include "d88_format.h"
+#include "d88/d88_format.h"
 
 namespace d88Build {
 

@@ -1,12 +1,12 @@
-#include "input_cut.h"
+#include "commandline/cut_inputs.h"
 
 #include <string>
 
-#include "console.h"
-#include "d88_file.h"
-#include "file_kind.h"
-#include "messages.h"
-#include "output_directory.h"
+#include "commandline/folder_output.h"
+#include "commandline/messages.h"
+#include "console/console.h"
+#include "d88/d88_file.h"
+#include "io/archive_kind.h"
 
 namespace {
 
@@ -41,7 +41,7 @@ bool cutInputFile(const char* path, ByteSource& input,
                   RunSummary& summary, RunMemory& memory, const CutSettings& settings) {
   D88File reader;
   reader.open(input);
-  OutputDirectory output(path, input, inputIds, memory.files, settings);
+  FolderOutput output(path, input, inputIds, memory.files, settings);
   memory.copies.beginInput(path, memory.othersFollow);
   const bool allStored = cutEveryImage(reader, buffer, output, &memory.copies);
   // These lines name the input as it was given, in UTF-8. A zip of the set, say, holds no disk

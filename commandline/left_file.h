@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "byte_source.h"
+#include "io/byte_source.h"
 #include "platform/files.h"
 
 // The file this run left under a name, compared with the bytes of that file cut again, as from
@@ -10,12 +10,12 @@
 // match to its end it holds them already. So every copy of a disk costs a read of its files,
 // not a replacement of each. Only the very file the run wrote is compared: whatever else has
 // taken its name since is not.
-class EarlierFile {
+class LeftFile {
  public:
-  EarlierFile() = default;
-  ~EarlierFile() { close(); }
-  EarlierFile(const EarlierFile&) = delete;
-  EarlierFile& operator=(const EarlierFile&) = delete;
+  LeftFile() = default;
+  ~LeftFile() { close(); }
+  LeftFile(const LeftFile&) = delete;
+  LeftFile& operator=(const LeftFile&) = delete;
 
   // Opens the entry at `name` to compare with, when it is still the regular file `written`
   // (checked on the open file, a symbolic link there not followed); false otherwise.

@@ -1,10 +1,10 @@
-#include "platform/console.h"
+#include "platform/streams.h"
 
 #include <windows.h>
 
 #include <cstdio>
 
-namespace platform::console {
+namespace platform::streams {
 
 namespace {
 
@@ -55,4 +55,4 @@ bool writeToConsole(Stream stream, const std::u16string& text) {
                        nullptr) != 0;
 }
 
-}  // namespace platform::console
+}  // namespace platform::streams

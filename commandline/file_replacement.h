@@ -17,15 +17,15 @@
 // Only one such file is written at a time in the process: an interruption removes the one
 // being written before the process ends, once platform::interruption::install() has been
 // called.
-class ReplacedFile {
+class FileReplacement {
  public:
   // Temporary files are made by `create`, which creates a new file exclusively and returns its
   // descriptor, or -1 with errno set: platform::createExclusive, or a test's.
-  explicit ReplacedFile(int (*create)(const char* path) = platform::createExclusive)
+  explicit FileReplacement(int (*create)(const char* path) = platform::createExclusive)
       : create_(create) {}
-  ~ReplacedFile() { abandon(); }
-  ReplacedFile(const ReplacedFile&) = delete;
-  ReplacedFile& operator=(const ReplacedFile&) = delete;
+  ~FileReplacement() { abandon(); }
+  FileReplacement(const FileReplacement&) = delete;
+  FileReplacement& operator=(const FileReplacement&) = delete;
 
   // Creates the temporary file for `name`, a name in the current folder. What stands under the
   // name is not looked at yet: commitUnlessItIs looks at it, only when something does.

@@ -1,4 +1,4 @@
-#include "utf8.h"
+#include "console/utf8.h"
 
 std::size_t decodeUtf8(const unsigned char* text, char32_t& point) {
   std::size_t length = 0;

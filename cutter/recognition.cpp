@@ -1,9 +1,9 @@
-#include "recognition.h"
+#include "cutter/recognition.h"
 
 #include <cstdio>
 
-#include "damage.h"
-#include "disk_set.h"
+#include "cutter/damage.h"
+#include "diskset/disk_set.h"
 
 namespace recognition {
 

@@ -4,7 +4,7 @@
 
 // The standard streams as each system hands them to a program: whether text on them reaches a
 // person who expects Unicode, and how a program is kept alive when they fail.
-namespace platform::console {
+namespace platform::streams {
 
 enum class Stream { output, error };
 
@@ -42,4 +42,4 @@ bool localeIsJapanese(const char* lcAll, const char* lcMessages, const char* lan
 // has UTF-8 for its character set: the first of them set and not empty decides.
 bool localeIsUtf8(const char* lcAll, const char* lcCtype, const char* lang);
 
-}  // namespace platform::console
+}  // namespace platform::streams

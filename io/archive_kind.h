@@ -1,6 +1,6 @@
 #pragma once
 
-#include "byte_source.h"
+#include "io/byte_source.h"
 
 // What a file is when it is no D88 file but an archive or a compressed file, as sets are often
 // downloaded, by the signature its first bytes carry: "a zip archive", "an LZH archive", "a 7z

@@ -1,8 +1,8 @@
-#include "output_folder.h"
+#include "commandline/cut_folder.h"
 
 #include "platform/files.h"
 
-namespace outputFolder {
+namespace cutFolder {
 
 std::error_code enter(const std::string& folder) {
   if (platform::kindOfEntry(folder.c_str()) != platform::EntryKind::folder) {
@@ -36,4 +36,4 @@ std::string besideDroppedFile(const char* firstInput) {
   return candidate;
 }
 
-}  // namespace outputFolder
+}  // namespace cutFolder

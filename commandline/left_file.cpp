@@ -1,4 +1,4 @@
-#include "earlier_file.h"
+#include "commandline/left_file.h"
 
 #include <cstring>
 
@@ -28,7 +28,7 @@ std::int32_t readUpTo(int descriptor, unsigned char* out, std::int32_t count) {
 
 }  // namespace
 
-bool EarlierFile::open(const char* name, const platform::FileId& written) {
+bool LeftFile::open(const char* name, const platform::FileId& written) {
   close();
   descriptor_ = platform::openToRead(name);
   if (descriptor_ < 0) {
@@ -42,14 +42,14 @@ bool EarlierFile::open(const char* name, const platform::FileId& written) {
   return true;
 }
 
-void EarlierFile::close() {
+void LeftFile::close() {
   if (descriptor_ >= 0) {
     platform::closeFile(descriptor_);
     descriptor_ = -1;
   }
 }
 
-bool EarlierFile::matches(const ByteSpan* spans, std::int32_t count) {
+bool LeftFile::matches(const ByteSpan* spans, std::int32_t count) {
   std::int64_t total = 0;
   for (std::int32_t i = 0; i < count; ++i) {
     total += spans[i].length;
@@ -82,7 +82,7 @@ bool EarlierFile::matches(const ByteSpan* spans, std::int32_t count) {
   return true;
 }
 
-bool EarlierFile::endsHere() {
+bool LeftFile::endsHere() {
   unsigned char beyond = 0;
   return readUpTo(descriptor_, &beyond, 1) == 0;
 }

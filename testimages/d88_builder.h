@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "disk_set.h"
+#include "diskset/disk_set.h"
 
 // Builds D88 image files byte by byte, for the tests, the sample set and the fuzzing corpus.
 // Every field can be set to any value, well-formed or not, so that a test can make exactly the
