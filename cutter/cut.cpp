@@ -1,4 +1,5 @@
 #include "cutter/cut.h"
+#include "disks/disk_images.h"
 
 #include <cstdio>
 #include <cstring>
@@ -32,11 +33,11 @@ struct PieceReading {
 };
 
 SectorState stateOf(std::int32_t got, std::int32_t asked, bool readFailed, std::int32_t status) {
-  if (d88::isMarkedBad(status)) {
+  if (sectorStatus::isMarkedBad(status)) {
     return SectorState::markedBad;
   }
   if (got == asked) {
-    return status == d88::statusDeletedData ? SectorState::deletedData : SectorState::whole;
+    return status == sectorStatus::deletedData ? SectorState::deletedData : SectorState::whole;
   }
   // A sector the input gave part of before a read error holds that part: it is short.
   if (got > 0) {
@@ -48,7 +49,7 @@ SectorState stateOf(std::int32_t got, std::int32_t asked, bool readFailed, std::
 // Reads one sector of the run: where the input holds it while the reader reads in place, into
 // `into` otherwise, and so also when the input can no longer be read in place. Returns the
 // bytes it gives, with `data` pointed at them.
-std::int32_t readRunSector(D88File& reader, const diskSet::SectorAddress& at, std::int32_t asked,
+std::int32_t readRunSector(DiskImages& reader, const diskSet::SectorAddress& at, std::int32_t asked,
                            unsigned char* into, const unsigned char*& data) {
   data = into;
   if (reader.readsInPlace()) {
@@ -70,7 +71,7 @@ bool isGood(SectorState state) {
 // read again from the image of this input that gave it, the reader then back on the image
 // being cut, and copied into `into` (the sector's place in the piece buffer) when it reads
 // good. Null when there is none, or it no longer reads good.
-const unsigned char* earlierCopy(D88File& reader, const EarlierCopies& copies,
+const unsigned char* earlierCopy(DiskImages& reader, const EarlierCopies& copies,
                                  const diskSet::SectorAddress& at, std::int32_t asked,
                                  unsigned char* into, CopySource& from) {
   const EarlierCopy copy = copies.copyOf(at, asked);
@@ -95,7 +96,7 @@ const unsigned char* earlierCopy(D88File& reader, const EarlierCopies& copies,
 // Reads `length` bytes of the run from sector `at` on; notes what the image lacks in `damage`
 // and moves `at` past the sectors read. With `copies`, a sector the image lacks is taken from
 // an earlier image that gave it good, and one it gives good is noted for the images after.
-void readPiece(D88File& reader, diskSet::SectorAddress& at, std::int32_t length,
+void readPiece(DiskImages& reader, diskSet::SectorAddress& at, std::int32_t length,
                PieceBuffer& buffer, EarlierCopies* copies, PieceReading& piece, CutDamage& damage) {
   for (std::int32_t done = 0; done < length; done += diskSet::sectorSize) {
     const std::int32_t asked =
@@ -131,7 +132,7 @@ void readPiece(D88File& reader, diskSet::SectorAddress& at, std::int32_t length,
 
 // Reads the run of `entry` a piece at a time and, when the file was begun, hands each piece
 // over, until the output asks for the file again from its start.
-NextPiece handPieces(D88File& reader, const CutEntry& entry, PieceBuffer& buffer,
+NextPiece handPieces(DiskImages& reader, const CutEntry& entry, PieceBuffer& buffer,
                      EarlierCopies* copies, bool begun, CutOutput& output, CutDamage& damage) {
   const std::int32_t length = cutLength(entry);
   diskSet::SectorAddress at = diskSet::sectorAt(entry.track, entry.startSector);
@@ -149,7 +150,7 @@ NextPiece handPieces(D88File& reader, const CutEntry& entry, PieceBuffer& buffer
 
 }  // namespace
 
-bool cutFile(D88File& reader, const CutEntry& entry, PieceBuffer& buffer, CutOutput& output,
+bool cutFile(DiskImages& reader, const CutEntry& entry, PieceBuffer& buffer, CutOutput& output,
              EarlierCopies* copies) {
   char line[64];
   std::snprintf(line, sizeof line, cutLines::cutting, entry.name);
@@ -164,7 +165,7 @@ bool cutFile(D88File& reader, const CutEntry& entry, PieceBuffer& buffer, CutOut
   return begun && output.finishFile(damage);
 }
 
-bool cutDisk(D88File& reader, std::int32_t diskNumber, PieceBuffer& buffer, CutOutput& output,
+bool cutDisk(DiskImages& reader, std::int32_t diskNumber, PieceBuffer& buffer, CutOutput& output,
              EarlierCopies* copies) {
   bool allStored = true;
   for (const CutEntry& entry : cutCatalogue) {
@@ -175,14 +176,14 @@ bool cutDisk(D88File& reader, std::int32_t diskNumber, PieceBuffer& buffer, CutO
   return allStored;
 }
 
-bool cutImage(D88File& reader, std::int32_t index, PieceBuffer& buffer, CutOutput& output,
+bool cutImage(DiskImages& reader, std::int32_t index, PieceBuffer& buffer, CutOutput& output,
               EarlierCopies* copies) {
   // A failed selection leaves no image selected, so the read below finds nothing.
   reader.selectImage(index);
   const std::int32_t diskNumber = diskSet::readDiskNumber(reader);
   // A number the drive could not read right may name any disk, and its files would replace
   // those of that disk: the image is not cut.
-  if (diskNumber >= 0 && d88::isMarkedBad(reader.lastSectorStatus())) {
+  if (diskNumber >= 0 && sectorStatus::isMarkedBad(reader.lastSectorStatus())) {
     output.diskNumberMarkedBad(index, diskNumber, reader.lastSectorStatus());
     return false;
   }
@@ -200,7 +201,8 @@ bool cutImage(D88File& reader, std::int32_t index, PieceBuffer& buffer, CutOutpu
   return cutDisk(reader, diskNumber, buffer, output, copies);
 }
 
-bool cutEveryImage(D88File& reader, PieceBuffer& buffer, CutOutput& output, EarlierCopies* copies) {
+bool cutEveryImage(DiskImages& reader, PieceBuffer& buffer, CutOutput& output,
+                   EarlierCopies* copies) {
   bool allStored = true;
   for (std::int32_t index = 0; index < reader.imageCount(); ++index) {
     allStored = cutImage(reader, index, buffer, output, copies) && allStored;

@@ -5,7 +5,7 @@
 #include "cutter/catalogue.h"
 #include "cutter/cut_output.h"
 #include "cutter/earlier_copies.h"
-#include "d88/d88_file.h"
+#include "disks/disk_images.h"
 #include "diskset/disk_set.h"
 
 // The cut: the files of each disk of the set, read from the runs of the catalogue and handed to
@@ -24,21 +24,21 @@ using PieceBuffer = unsigned char[pieceSectors * diskSet::sectorSize];
 
 // Prints the progress line of `entry` and cuts its file from the selected image of `reader`.
 // False when the file could not be stored.
-bool cutFile(D88File& reader, const CutEntry& entry, PieceBuffer& buffer, CutOutput& output,
+bool cutFile(DiskImages& reader, const CutEntry& entry, PieceBuffer& buffer, CutOutput& output,
              EarlierCopies* copies = nullptr);
 
 // Cuts every file of disk `diskNumber` in catalogue order from the selected image. False when
 // any file could not be stored; the others are stored all the same.
-bool cutDisk(D88File& reader, std::int32_t diskNumber, PieceBuffer& buffer, CutOutput& output,
+bool cutDisk(DiskImages& reader, std::int32_t diskNumber, PieceBuffer& buffer, CutOutput& output,
              EarlierCopies* copies = nullptr);
 
 // Selects image `index` and, when it is a disk of the set, announces it and cuts its files.
 // An image whose disk-number sector the dump marks bad is not cut, and told to the output.
 // False when any file could not be stored, or the image was not cut for its mark.
-bool cutImage(D88File& reader, std::int32_t index, PieceBuffer& buffer, CutOutput& output,
+bool cutImage(DiskImages& reader, std::int32_t index, PieceBuffer& buffer, CutOutput& output,
               EarlierCopies* copies = nullptr);
 
 // Every image of the open file in file order, each disk of the set announced and cut. False
 // when any file could not be stored, or an image was not cut for the mark on its number.
-bool cutEveryImage(D88File& reader, PieceBuffer& buffer, CutOutput& output,
+bool cutEveryImage(DiskImages& reader, PieceBuffer& buffer, CutOutput& output,
                    EarlierCopies* copies = nullptr);

@@ -5,14 +5,15 @@
 
 #include "cutter/catalogue.h"
 #include "cutter/earlier_copies.h"
+#include "disks/disk_images.h"
 
 // How a sector of a file's run came from the image: whole (deletedData: whole, and marked by
 // the dump as deleted data, which is no damage), or missing (no record with its ID), short (its
 // record holds fewer bytes than the file takes of it, or the input gave only part of them
 // before a read error), unreadable (the input failed to read any of it), or markedBad (the dump
-// marks the read that made it bad, d88::isMarkedBad: its bytes are what the drive gave). What a
-// sector lacks is zeros in the file, unless it is taken: the image lacks it, and an earlier image
-// of the disk gave it good (EarlierCopies), whose bytes it holds.
+// marks the read that made it bad, sectorStatus::isMarkedBad: its bytes are what the drive gave).
+// What a sector lacks is zeros in the file, unless it is taken: the image lacks it, and an earlier
+// image of the disk gave it good (EarlierCopies), whose bytes it holds.
 enum class SectorState : std::uint8_t {
   whole,
   deletedData,

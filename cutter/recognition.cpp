@@ -1,4 +1,5 @@
 #include "cutter/recognition.h"
+#include "disks/disk_images.h"
 
 #include <cstdio>
 
@@ -31,11 +32,7 @@ bool sameId(const SectorId& a, const SectorId& b) {
 
 }  // namespace
 
-bool isInsideImage(D88File& reader, std::int32_t offset) {
-  return d88::isTrackInsideImage(offset, reader.imageSize());
-}
-
-std::vector<SectorId> trackRecords(D88File& reader, std::int32_t track) {
+std::vector<SectorId> trackRecords(DiskImages& reader, std::int32_t track) {
   unsigned char ids[maxListedRecords * 4];
   const std::int32_t bytes = reader.readSectorIds(track, ids, sizeof ids);
   std::vector<SectorId> records;
@@ -45,13 +42,13 @@ std::vector<SectorId> trackRecords(D88File& reader, std::int32_t track) {
   return records;
 }
 
-Reason ofImage(D88File& reader) {
+Reason ofImage(DiskImages& reader) {
   Reason reason;
   reason.track = diskSet::idTrack;
   reason.idSector = {diskSet::idCylinder, diskSet::idHead, diskSet::idSector, diskSet::sizeCode};
   reason.highest = diskSet::highestDiskNumber;
   reason.number = diskSet::readDiskNumber(reader);
-  if (reason.number >= 0 && d88::isMarkedBad(reader.lastSectorStatus())) {
+  if (reason.number >= 0 && sectorStatus::isMarkedBad(reader.lastSectorStatus())) {
     reason.verdict = Verdict::numberMarkedBad;
     reason.status = reader.lastSectorStatus();
     return reason;
@@ -68,12 +65,12 @@ Reason ofImage(D88File& reader) {
     reason.verdict = Verdict::noTrack;
     return reason;
   }
-  if (!isInsideImage(reader, entry)) {
+  if (!reader.isTrackInside(diskSet::idTrack)) {
     reason.verdict = Verdict::trackOutside;
     return reason;
   }
   reason.records = trackRecords(reader, diskSet::idTrack);
-  reason.verdict = reader.walkEnd(diskSet::idTrack) == D88File::WalkEnd::zeroCount
+  reason.verdict = reader.walkEnd(diskSet::idTrack) == DiskImages::WalkEnd::zeroCount
                        ? Verdict::zeroCountFirst
                        : Verdict::noIdSector;
   for (const SectorId& record : reason.records) {
@@ -126,40 +123,6 @@ std::string whyNot(const Reason& reason) {
              formatted(" (it reads %lld)", reason.number);
   }
   return "";
-}
-
-ScanNotes scanNotes(D88File& reader) {
-  ScanNotes notes;
-  notes.fileLength = reader.fileLength();
-  notes.imageCount = reader.imageCount();
-  notes.headerSize = d88::headerSize;
-  for (std::int32_t index = 0; index < notes.imageCount; ++index) {
-    reader.selectImage(index);
-    const std::int64_t end = std::int64_t{reader.imageOffset(index)} + reader.imageSize();
-    if (reader.imageSize() == 0 && notes.zeroSizeImage < 0) {
-      notes.zeroSizeImage = index;
-      notes.zeroSizeOffset = reader.imageOffset(index);
-    } else if (end > notes.fileLength) {
-      notes.overruns.push_back({index, end - notes.fileLength});
-    }
-  }
-  if (notes.imageCount == 0) {
-    return notes;
-  }
-  reader.selectImage(notes.imageCount - 1);
-  const std::int64_t next =
-      std::int64_t{reader.imageOffset(notes.imageCount - 1)} + reader.imageSize();
-  if (notes.imageCount == d88::maxImages && notes.zeroSizeImage < 0 && next >= 0 &&
-      next + d88::headerSize <= notes.fileLength) {
-    notes.moreImagesAt = next;
-  } else if (next >= 0 && next < notes.fileLength && next + d88::headerSize > notes.fileLength) {
-    notes.trailingBytes = notes.fileLength - next;
-  }
-  return notes;
-}
-
-std::string noImage(std::int64_t fileLength) {
-  return formatted("no image: the file's %lld bytes are too few for an image header", fileLength);
 }
 
 }  // namespace recognition

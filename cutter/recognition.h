@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "d88/d88_file.h"
+#include "disks/disk_images.h"
 
 // Whether an image is a disk of the set, and why not, as values: which check decided and the
 // numbers it saw. Each front end words them in its own languages; the English words d88probe
@@ -47,7 +47,7 @@ struct Reason {
 };
 
 // Why the selected image of `reader` is or is not a disk of the set.
-Reason ofImage(D88File& reader);
+Reason ofImage(DiskImages& reader);
 
 // The reason in d88probe's words: "disk A", or "no, " and why: "no track 79", "track 79 lies
 // outside the image (offset N)", "no sector C 39 H 1 R 5 N 3 on track 79; it holds: ...",
@@ -61,41 +61,10 @@ std::string describe(const Reason& reason);
 // 79", ...; empty for a recognised one.
 std::string whyNot(const Reason& reason);
 
-// Whether a track table entry of the selected image points inside it (0 marks no track).
-bool isInsideImage(D88File& reader, std::int32_t offset);
-
 // The IDs of the records of a track of the selected image, in track order.
-std::vector<SectorId> trackRecords(D88File& reader, std::int32_t track);
+std::vector<SectorId> trackRecords(DiskImages& reader, std::int32_t track);
 
 // The IDs in words, "C 0 H 0 R 1 N 3, ...", or "no records".
 std::string describeRecords(const std::vector<SectorId>& records);
-
-// What the scan of the whole file shows, beside the images themselves.
-struct ScanNotes {
-  std::int64_t fileLength = 0;
-  std::int32_t imageCount = 0;
-  std::int32_t headerSize = 0;  // the bytes an image header takes
-  // The first image whose image-size field is 0, so that the scan finds it again and again at
-  // the same offset (every later image is that one); -1 when none.
-  std::int32_t zeroSizeImage = -1;
-  std::int32_t zeroSizeOffset = 0;
-  // Images that run past the end of the file, and by how many bytes.
-  struct Overrun {
-    std::int32_t image;
-    std::int64_t bytes;
-  };
-  std::vector<Overrun> overruns;
-  // Where more images start when the file holds more than the 64 that are read; -1 otherwise.
-  std::int64_t moreImagesAt = -1;
-  // Bytes after the last image, too few for an image header; 0 when none.
-  std::int64_t trailingBytes = 0;
-};
-
-// The scan notes of the file `reader` has open.
-ScanNotes scanNotes(D88File& reader);
-
-// The note on a file with no image at all: "no image: the file's N bytes are too few for an
-// image header".
-std::string noImage(std::int64_t fileLength);
 
 }  // namespace recognition

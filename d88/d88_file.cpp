@@ -127,6 +127,10 @@ std::int32_t D88File::trackTableEntry(std::int32_t track) const {
   return d88::readLe32(trackTable_ + track * d88::trackEntrySize);
 }
 
+bool D88File::isTrackInside(std::int32_t track) const {
+  return d88::isTrackInsideImage(trackOffset(track), imageSize_);
+}
+
 // File position of the first record of a track of the selected image, or -1 when the image
 // holds no such track.
 std::int64_t D88File::trackStart(std::int32_t track) const {
@@ -146,7 +150,7 @@ D88File::FoundRecord D88File::findSector(std::int32_t track, std::int32_t c, std
                                          std::int32_t r, std::int32_t n) {
   const std::int64_t start = trackStart(track);
   if (start < 0 || !isIdByte(c) || !isIdByte(h) || !isIdByte(r) || !isIdByte(n)) {
-    return {false, 0, 0, d88::statusNormal, false};
+    return {false, 0, 0, sectorStatus::normal, false};
   }
   const std::uint32_t id = d88::idOf(c, h, r, n);
   const FoundRecord plain = findByReading(start, id, shortWalk);
@@ -182,7 +186,7 @@ std::int32_t D88File::sectorInPlace(std::int32_t track, std::int32_t c, std::int
                                     std::int32_t r, std::int32_t n, std::int32_t maxLength,
                                     const unsigned char*& data) {
   input_.forgetFailure();
-  lastStatus_ = d88::statusNormal;
+  lastStatus_ = sectorStatus::normal;
   if (!input_.readsInPlace()) {
     return 0;
   }
@@ -196,7 +200,7 @@ std::int32_t D88File::sectorInPlace(std::int32_t track, std::int32_t c, std::int
 // walk, and for a reader without its record memory.
 D88File::FoundRecord D88File::findByReading(std::int64_t start, std::uint32_t id,
                                             std::int32_t mostRecords) {
-  FoundRecord firstMarked{false, 0, 0, d88::statusNormal, false};
+  FoundRecord firstMarked{false, 0, 0, sectorStatus::normal, false};
   std::int64_t position = start;
   std::int64_t previous = -1;
   for (std::int32_t i = 0; i < mostRecords; ++i) {
@@ -208,7 +212,7 @@ D88File::FoundRecord D88File::findByReading(std::int64_t start, std::uint32_t id
     if (d88::recordIdOf(record) == id) {
       const FoundRecord found{true, position + d88::recordSize, dataSize, record[d88::recordStatus],
                               false};
-      if (!d88::isMarkedBad(found.status)) {
+      if (!sectorStatus::isMarkedBad(found.status)) {
         return found;
       }
       firstMarked = firstMarked.found ? firstMarked : found;
@@ -219,7 +223,7 @@ D88File::FoundRecord D88File::findByReading(std::int64_t start, std::uint32_t id
     previous = position;
     position += d88::recordSize + dataSize;
   }
-  return {false, 0, 0, d88::statusNormal, true};
+  return {false, 0, 0, sectorStatus::normal, true};
 }
 
 std::int32_t D88File::readSectorIds(std::int32_t track, unsigned char* buffer,
@@ -228,7 +232,7 @@ std::int32_t D88File::readSectorIds(std::int32_t track, unsigned char* buffer,
   return listWalk(track, buffer, maxLength, end);
 }
 
-D88File::WalkEnd D88File::walkEnd(std::int32_t track) {
+DiskImages::WalkEnd D88File::walkEnd(std::int32_t track) {
   WalkEnd end = WalkEnd::noTrack;
   listWalk(track, nullptr, std::numeric_limits<std::int32_t>::max(), end);
   return end;

@@ -6,12 +6,14 @@
 #include "d88/d88_format.h"
 #include "d88/input_window.h"
 #include "d88/record_memory.h"
+#include "disks/disk_images.h"
 #include "io/byte_source.h"
 
 // Read access to a file of D88 images laid end to end: finds where each image begins, makes one
 // image at a time the selected one, and reads its sectors by track index and the four ID bytes
 // C, H, R, N, which must all match. Of the records of the track's walk that match, the first
-// the dump does not mark bad (d88::isMarkedBad) is read, or, when it marks every one, the first.
+// the dump does not mark bad (sectorStatus::isMarkedBad) is read, or, when it marks every one,
+// the first.
 //
 // Results report success: false from selectImage, a byte count of 0 from the reads. Nothing is
 // printed or thrown. A read error of the source is never taken for the end of the input: the
@@ -19,10 +21,10 @@
 // it happened. Only the first 2 GiB of an input are addressed. The reader allocates a 64 KiB
 // window for a source read by copies (input_window.h) and its record memory when a walk first
 // runs long (record_memory.h); both are kept for its life.
-class D88File {
+class D88File : public DiskImages {
  public:
   D88File();
-  ~D88File();
+  ~D88File() override;
   D88File(const D88File&) = delete;
   D88File& operator=(const D88File&) = delete;
 
@@ -41,22 +43,18 @@ class D88File {
   bool readError() const { return input_.readError(); }
   std::error_code readErrorReason() const { return input_.readErrorReason(); }
 
-  // Whether a read of the source failed during the last readSector or sectorInPlace, and the
-  // status byte of the record it read (d88::statusNormal when it found none).
-  bool lastReadFailed() const { return input_.failedSinceForgotten(); }
-  std::int32_t lastSectorStatus() const { return lastStatus_; }
+  bool lastReadFailed() const override { return input_.failedSinceForgotten(); }
+  std::int32_t lastSectorStatus() const override { return lastStatus_; }
 
   // Number of complete image headers found by the scan, 0 to 64.
-  std::int32_t imageCount() const { return imageCount_; }
+  std::int32_t imageCount() const override { return imageCount_; }
 
   // Where the scan would have found the next image: past the last one found. imagesPastReach:
   // that lies beyond the first 2 GiB while the input goes on there, so images were left unread.
   std::int64_t scanEnd() const { return scanEnd_; }
   bool imagesPastReach() const;
 
-  // Makes image `index` the selected one. On failure no image is selected and every sector
-  // read returns 0.
-  bool selectImage(std::int32_t index);
+  bool selectImage(std::int32_t index) override;
 
   // Name (at most 16 characters, always terminated; empty when none) and media type byte
   // (0 to 255; -1 when none) of the selected image.
@@ -71,33 +69,23 @@ class D88File {
   // the input holds whole, or when its length cannot be told.
   std::int64_t imageBytesMissing(std::int32_t index) const;
   std::int64_t imageSize() const { return imageSize_; }
-  std::int32_t trackOffset(std::int32_t track) const;
+  std::int32_t trackOffset(std::int32_t track) const override;
+  // A track's entry points inside the image: neither past its size nor negative.
+  bool isTrackInside(std::int32_t track) const override;
   std::int64_t fileLength() const { return input_.length(); }
 
-  // Copies the data of sector (c, h, r, n) of track index `track`, at most `maxLength` bytes,
-  // into `buffer`. Returns the bytes placed; 0 when the sector is not found.
   std::int32_t readSector(std::int32_t track, std::int32_t c, std::int32_t h, std::int32_t r,
-                          std::int32_t n, unsigned char* buffer, std::int32_t maxLength);
-
-  // Whether the input lies in memory, so that sectorInPlace gives sectors where they lie.
-  bool readsInPlace() const { return input_.readsInPlace(); }
-
-  // readSector without the copy, for an input read in place: points `data` at the sector's
-  // bytes in the input's memory, valid while the input is open, and returns their count; 0 when
-  // the sector is not found or the input is not read in place.
+                          std::int32_t n, unsigned char* buffer, std::int32_t maxLength) override;
+  bool readsInPlace() const override { return input_.readsInPlace(); }
   std::int32_t sectorInPlace(std::int32_t track, std::int32_t c, std::int32_t h, std::int32_t r,
-                             std::int32_t n, std::int32_t maxLength, const unsigned char*& data);
+                             std::int32_t n, std::int32_t maxLength,
+                             const unsigned char*& data) override;
 
-  // How the walk over the records of track index `track` ends: after the record whose own
-  // sector count its position reaches, at a record with a sector count of 0 (before it counts),
-  // or where the input ends before a whole record; noTrack when the image holds no such track.
-  enum class WalkEnd { noTrack, countReached, zeroCount, inputEnds };
-  WalkEnd walkEnd(std::int32_t track);
-
-  // Lists the ID bytes C, H, R, N of the records of track index `track` in the walk a read makes
-  // over them, four bytes each, while fewer than `maxLength` bytes are written. `buffer` must
-  // hold `maxLength` rounded up to a multiple of 4. Returns the bytes written.
-  std::int32_t readSectorIds(std::int32_t track, unsigned char* buffer, std::int32_t maxLength);
+  // A walk ends after the record whose own sector count its position reaches, or at a record
+  // with a sector count of 0, before it counts.
+  WalkEnd walkEnd(std::int32_t track) override;
+  std::int32_t readSectorIds(std::int32_t track, unsigned char* buffer,
+                             std::int32_t maxLength) override;
 
  private:
   // A record found by a walk. walkGoesOn: the walk went past the records it was allowed to
@@ -120,7 +108,7 @@ class D88File {
                         WalkEnd& end);
 
   InputWindow input_;
-  std::int32_t lastStatus_ = d88::statusNormal;
+  std::int32_t lastStatus_ = sectorStatus::normal;
   MemorySource bytes_;  // the source of openBytes
   std::int32_t imageCount_ = 0;
   std::int64_t scanEnd_ = 0;

@@ -58,16 +58,6 @@ constexpr std::uint32_t recordIdOf(const unsigned char* record) {
   return idOf(record[recordC], record[recordH], record[recordR], record[recordN]);
 }
 
-// Status bytes a dump writes for a sector read without error: normal data, and deleted data.
-inline constexpr std::int32_t statusNormal = 0x00;
-inline constexpr std::int32_t statusDeletedData = 0x10;
-
-// Whether a record's status byte records an error of the read that made the dump (a CRC error,
-// a missing address or data mark): its bytes are what the drive gave, not what the disk holds.
-constexpr bool isMarkedBad(std::int32_t status) {
-  return status != statusNormal && status != statusDeletedData;
-}
-
 // Whether a track table entry points inside its image of `imageSize` bytes: 0 marks no track,
 // and a negative offset or one past the image size lies outside it. Nothing outside is read.
 constexpr bool isTrackInsideImage(std::int32_t offset, std::int64_t imageSize) {

@@ -1,4 +1,5 @@
 #include "d88/record_memory.h"
+#include "disks/disk_images.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -317,7 +318,7 @@ std::uint32_t RecordMemory::remember(std::int64_t position, const unsigned char*
   const std::uint32_t slot = count_++;
   Table::Record& kept = table_->records[slot];
   kept.place = static_cast<std::uint32_t>(position) |
-               (d88::isMarkedBad(record[d88::recordStatus]) ? Table::markedBit : 0);
+               (sectorStatus::isMarkedBad(record[d88::recordStatus]) ? Table::markedBit : 0);
   kept.id = d88::recordIdOf(record);
   kept.next = noSlot;
   kept.sectorCount = static_cast<std::uint16_t>(d88::readLe16(record + d88::recordSectorCount));

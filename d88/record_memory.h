@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "d88/input_window.h"
+#include "disks/disk_images.h"
 
 // The sector records that long walks over a track have met, remembered by their file position
 // for every image of a file alike: ID, sector count, data size and the record that follows. A
@@ -18,7 +19,7 @@
 class RecordMemory {
  public:
   // A record found by a walk: where its data lies, how many bytes its record declares, and
-  // whether its status byte marks it bad (d88::isMarkedBad).
+  // whether its status byte marks it bad (sectorStatus::isMarkedBad).
   struct Found {
     bool found;
     std::int64_t dataPosition;

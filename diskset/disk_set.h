@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "d88/d88_file.h"
+#include "disks/disk_images.h"
 
 // The disks of the set: 80 track sides (40 cylinders, 2 heads) of five 1024-byte sectors
 // numbered 1 to 5. Each disk carries its number in the first byte of its last sector.
@@ -40,7 +40,7 @@ constexpr char diskLetter(std::int32_t diskNumber) {
 
 // The disk number of the selected image of `reader`, the first byte of its identification
 // sector; -1 when that sector gives nothing.
-inline std::int32_t readDiskNumber(D88File& reader) {
+inline std::int32_t readDiskNumber(DiskImages& reader) {
   unsigned char number = 0;
   return reader.readSector(idTrack, idCylinder, idHead, idSector, sizeCode, &number, 1) == 1
              ? number

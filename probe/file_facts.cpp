@@ -1,3 +1,4 @@
+#include "d88/d88_file.h"
 #include "probe/file_facts.h"
 
 #include <algorithm>
@@ -44,7 +45,7 @@ void countTracks(D88File& reader, ImageFacts& image) {
   for (std::int32_t track = 0; track < d88::trackCount; ++track) {
     const std::int32_t offset = reader.trackOffset(track);
     image.tracksPresent += offset != 0 ? 1 : 0;
-    image.tracksOutside += offset != 0 && !recognition::isInsideImage(reader, offset) ? 1 : 0;
+    image.tracksOutside += offset != 0 && !reader.isTrackInside(track) ? 1 : 0;
   }
 }
 
@@ -92,7 +93,7 @@ FileProbe::FileProbe(const char* path, ByteSource& input, bool withTracks) {
   }
   // An archive of the set, say, is said to be one; what a scan makes of it follows.
   facts_.archiveKind = facts_.holdsADisk() ? nullptr : archiveKindOf(input);
-  facts_.notes = recognition::scanNotes(reader_);
+  facts_.notes = d88::scanNotes(reader_);
   facts_.unreadImagesAt = reader_.imagesPastReach() ? reader_.scanEnd() : -1;
   if (reader_.readError()) {
     facts_.readError = reader_.readErrorReason();

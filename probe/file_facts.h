@@ -8,6 +8,7 @@
 
 #include "cutter/damage.h"
 #include "cutter/recognition.h"
+#include "d88/scan_notes.h"
 #include "io/byte_source.h"
 
 // What d88probe finds in one input: every way of showing it (the listing, the plain verdict, the
@@ -61,7 +62,7 @@ struct FileFacts {
   const char* archiveKind = nullptr;
   std::vector<ImageFacts> images;
   bool withTracks = false;  // whether the records of every track are shown
-  recognition::ScanNotes notes;
+  d88::ScanNotes notes;
   // Where images start that lie past the first 2 GiB and are not read; -1 when none do.
   std::int64_t unreadImagesAt = -1;
   // Why the input could not be read in full, the tracks shown so far included; no error when it

@@ -192,7 +192,7 @@ void printImages(FileProbe& probe) {
 }  // namespace
 
 std::vector<std::string> scanNotesInWords(const FileFacts& facts) {
-  const recognition::ScanNotes& notes = facts.notes;
+  const d88::ScanNotes& notes = facts.notes;
   std::vector<std::string> words;
   char text[160];
   if (notes.zeroSizeImage >= 0) {
@@ -202,7 +202,7 @@ std::vector<std::string> scanNotesInWords(const FileFacts& facts) {
                   notes.zeroSizeImage, static_cast<std::uint32_t>(notes.zeroSizeOffset));
     words.push_back(text);
   }
-  for (const recognition::ScanNotes::Overrun& overrun : notes.overruns) {
+  for (const d88::ScanNotes::Overrun& overrun : notes.overruns) {
     std::snprintf(text, sizeof text, "image %d runs past the end of the file by %lld bytes",
                   overrun.image, static_cast<long long>(overrun.bytes));
     words.push_back(text);
@@ -214,7 +214,10 @@ std::vector<std::string> scanNotesInWords(const FileFacts& facts) {
     words.push_back(text);
   }
   if (notes.imageCount == 0) {
-    words.push_back(recognition::noImage(notes.fileLength));
+    std::snprintf(text, sizeof text,
+                  "no image: the file's %lld bytes are too few for an image header",
+                  static_cast<long long>(notes.fileLength));
+    words.push_back(text);
   } else if (notes.moreImagesAt >= 0) {
     std::snprintf(text, sizeof text,
                   "more than 64 images: only the first 64 are read; more start at offset %lld",

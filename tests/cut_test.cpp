@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "d88/d88_file.h"
 #include "testimages/d88_builder.h"
 #include "tests/support/test_support.h"
 

@@ -2,6 +2,7 @@
 // whatever order walks come, it finds what reading record by record finds, and it reads a
 // remembered record no more.
 #include "d88/record_memory.h"
+#include "disks/disk_images.h"
 
 #include <gtest/gtest.h>
 
@@ -70,7 +71,7 @@ class RecordRun : public ByteSource {
       }
       const std::int32_t dataSize = d88::readLe16(record + d88::recordDataSize);
       if (d88::recordIdOf(record) == id) {
-        const bool marked = d88::isMarkedBad(record[d88::recordStatus]);
+        const bool marked = sectorStatus::isMarkedBad(record[d88::recordStatus]);
         if (!marked) {
           return {true, at + d88::recordSize, dataSize, false};
         }

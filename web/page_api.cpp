@@ -18,6 +18,8 @@
 #include "cutter/damage.h"
 #include "cutter/earlier_copies.h"
 #include "cutter/recognition.h"
+#include "d88/scan_notes.h"
+#include "d88/d88_file.h"
 #include "diskset/disk_set.h"
 #include "generated/version.h"
 #include "io/archive_kind.h"
@@ -246,7 +248,7 @@ val reasonOf(const recognition::Reason& reason) {
   return result;
 }
 
-val notesOf(const recognition::ScanNotes& notes) {
+val notesOf(const d88::ScanNotes& notes) {
   val result = val::object();
   result.set("fileLength", static_cast<double>(notes.fileLength));
   result.set("imageCount", notes.imageCount);
@@ -254,7 +256,7 @@ val notesOf(const recognition::ScanNotes& notes) {
   result.set("zeroSizeImage", notes.zeroSizeImage);
   result.set("zeroSizeOffset", notes.zeroSizeOffset);
   val overruns = val::array();
-  for (const recognition::ScanNotes::Overrun& overrun : notes.overruns) {
+  for (const d88::ScanNotes::Overrun& overrun : notes.overruns) {
     val entry = val::object();
     entry.set("image", overrun.image);
     entry.set("bytes", static_cast<double>(overrun.bytes));
@@ -316,7 +318,7 @@ val cutSliceFile(const std::string& name, bool othersFollow) {
                               output.lines.size()));
   result.set("files", output.files);
   result.set("images", images);
-  result.set("notes", notesOf(recognition::scanNotes(reader)));
+  result.set("notes", notesOf(d88::scanNotes(reader)));
   result.set("readError", reader.readError()
                               ? reader.readErrorReason().default_error_condition().message()
                               : std::string());

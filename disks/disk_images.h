@@ -1,0 +1,68 @@
+#pragma once
+
+#include <cstdint>
+
+// What a dump recorded of each sector it read: its status byte, as D88 images hold it and other
+// containers are read into. A read without error gives normal or deleted data; any other value
+// records an error of that read (a CRC error, a missing address or data mark), and the sector's
+// bytes are what the drive gave, not what the disk holds.
+namespace sectorStatus {
+
+inline constexpr std::int32_t normal = 0x00;
+inline constexpr std::int32_t deletedData = 0x10;
+
+constexpr bool isMarkedBad(std::int32_t status) {
+  return status != normal && status != deletedData;
+}
+
+}  // namespace sectorStatus
+
+// A file of floppy-disk images as the cut and the recognition read it, whatever container holds
+// them: one image selected at a time, each a set of tracks of sector records found by their four
+// ID bytes C, H, R, N, with the status the dump gave each. Every container is read through this
+// door; the D88 reader is the first. Results report success: false, or a count of 0 for nothing.
+class DiskImages {
+ public:
+  virtual ~DiskImages() = default;
+
+  virtual std::int32_t imageCount() const = 0;
+
+  // Makes image `index` the selected one. On failure no image is selected and every read finds
+  // nothing.
+  virtual bool selectImage(std::int32_t index) = 0;
+
+  // Copies the data of sector (c, h, r, n) of track index `track` of the selected image, at most
+  // `maxLength` bytes, into `buffer`. Returns the bytes placed; 0 when the sector is not found.
+  virtual std::int32_t readSector(std::int32_t track, std::int32_t c, std::int32_t h,
+                                  std::int32_t r, std::int32_t n, unsigned char* buffer,
+                                  std::int32_t maxLength) = 0;
+
+  // Whether the images lie in memory, and readSector without the copy: points `data` at the
+  // sector's bytes there, valid while the file is open; 0 when not found or not in memory.
+  virtual bool readsInPlace() const = 0;
+  virtual std::int32_t sectorInPlace(std::int32_t track, std::int32_t c, std::int32_t h,
+                                     std::int32_t r, std::int32_t n, std::int32_t maxLength,
+                                     const unsigned char*& data) = 0;
+
+  // Whether a read of the file failed during the last sector read, and the status of the record
+  // it read (sectorStatus::normal when it found none).
+  virtual bool lastReadFailed() const = 0;
+  virtual std::int32_t lastSectorStatus() const = 0;
+
+  // Where track index `track` of the selected image lies, as the container records it (0 when
+  // the image holds no such track), and whether that lies inside the image, so that it is read.
+  virtual std::int32_t trackOffset(std::int32_t track) const = 0;
+  virtual bool isTrackInside(std::int32_t track) const = 0;
+
+  // How the walk over the records of track `track` ends: after its last record, at a record that
+  // ends the walk before it counts (a sector count of 0), or where the file ends before a whole
+  // record; noTrack when the image holds no such track.
+  enum class WalkEnd { noTrack, countReached, zeroCount, inputEnds };
+  virtual WalkEnd walkEnd(std::int32_t track) = 0;
+
+  // Lists the ID bytes C, H, R, N of the records of track `track` in the order a read walks
+  // them, four bytes each, while fewer than `maxLength` bytes are written. `buffer` must hold
+  // `maxLength` rounded up to a multiple of 4. Returns the bytes written.
+  virtual std::int32_t readSectorIds(std::int32_t track, unsigned char* buffer,
+                                     std::int32_t maxLength) = 0;
+};
