@@ -5,8 +5,6 @@
 #include "commandline/folder_output.h"
 #include "commandline/messages.h"
 #include "console/console.h"
-#include "d88/d88_file.h"
-#include "io/archive_kind.h"
 
 namespace {
 
@@ -20,14 +18,13 @@ std::string grouped(std::int64_t number) {
 }
 
 // Says which images of the input run past its end; true when none does.
-bool reportCutOffImages(const char* path, const D88File& reader) {
+bool reportCutOffImages(const char* path, const run::InputReport& report) {
   bool none = true;
-  for (std::int32_t index = 0; index < reader.imageCount(); ++index) {
-    const std::int64_t missing = reader.imageBytesMissing(index);
-    if (missing > 0) {
-      const std::int64_t size = missing + reader.fileLength() - reader.imageOffset(index);
-      console::errUtf8f(messages::cutOff, path, index, grouped(missing).c_str(),
-                        grouped(size).c_str());
+  for (std::size_t index = 0; index < report.images.size(); ++index) {
+    const run::ImageReport& image = report.images[index];
+    if (image.bytesMissing > 0) {
+      console::errUtf8f(messages::cutOff, path, static_cast<int>(index),
+                        grouped(image.bytesMissing).c_str(), grouped(image.size).c_str());
       none = false;
     }
   }
@@ -37,30 +34,29 @@ bool reportCutOffImages(const char* path, const D88File& reader) {
 }  // namespace
 
 bool cutInputFile(const char* path, ByteSource& input,
-                  const std::vector<platform::FileId>& inputIds, PieceBuffer& buffer,
-                  RunSummary& summary, RunMemory& memory, const CutSettings& settings) {
-  D88File reader;
-  reader.open(input);
+                  const std::vector<platform::FileId>& inputIds, RunSummary& summary,
+                  RunMemory& memory, const CutSettings& settings) {
   FolderOutput output(path, input, inputIds, memory.files, settings);
-  memory.copies.beginInput(path, memory.othersFollow);
-  const bool allStored = cutEveryImage(reader, buffer, output, &memory.copies);
+  run::InputSettings inputSettings;
+  inputSettings.othersFollow = memory.othersFollow;
+  const run::InputReport report = memory.run.cutInput(input, path, inputSettings, output);
   // These lines name the input as it was given, in UTF-8. A zip of the set, say, holds no disk
   // a scan can find: it is said what it is, rather than what the scan made of it.
   const RunSummary& done = output.summary();
-  const char* kind = done.disks.empty() ? archiveKindOf(input) : nullptr;
-  const bool noneCutOff = kind != nullptr || reportCutOffImages(path, reader);
+  const char* kind = report.archiveKind;
+  const bool noneCutOff = kind != nullptr || reportCutOffImages(path, report);
   if (!noneCutOff) {
     summary.inputsCutOff.push_back(path);
   }
-  if (reader.readError()) {
+  if (report.readError) {
     console::errUtf8f(messages::cannotRead, path,
-                      reader.readErrorReason().default_error_condition().message().c_str());
+                      report.readError.default_error_condition().message().c_str());
   }
-  if (input.changedWhileRead()) {
+  if (report.changedWhileRead) {
     console::errUtf8f(messages::cannotRead, path, messages::changedWhileRead);
     summary.inputsChanged.push_back(path);
   }
-  if (reader.imagesPastReach()) {
+  if (report.unreadImagesAt >= 0) {
     console::errUtf8f(messages::pastReach, path);
   }
   if (kind != nullptr) {
@@ -70,12 +66,12 @@ bool cutInputFile(const char* path, ByteSource& input,
     summary.inputsWithoutDisk.push_back(path);
   }
   summary.add(done);
-  return allStored && !reader.readError() && !input.changedWhileRead() && noneCutOff &&
+  return report.allStored && !report.readError && !report.changedWhileRead && noneCutOff &&
          kind == nullptr;
 }
 
 bool cutInputs(const std::vector<InputName>& inputs, platform::FileSource& source,
-               PieceBuffer& buffer, RunSummary& summary, const CutSettings& settings) {
+               RunSummary& summary, const CutSettings& settings) {
   // Taken before any is cut, so that none is written over before its turn: the file each name
   // leads to, and the entry itself, as a link given as an input is the user's too.
   std::vector<platform::FileId> inputIds;
@@ -106,7 +102,7 @@ bool cutInputs(const std::vector<InputName>& inputs, platform::FileSource& sourc
     }
     // The file opened, whatever its path named before.
     inputIds.push_back(source.id());
-    allWell = cutInputFile(name, source, inputIds, buffer, summary, memory, settings) && allWell;
+    allWell = cutInputFile(name, source, inputIds, summary, memory, settings) && allWell;
     inputIds.pop_back();
   }
   // Each file counts as it was left: one made whole by a later image is whole.

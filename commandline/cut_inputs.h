@@ -6,16 +6,14 @@
 
 #include "commandline/folder_output.h"
 #include "commandline/run_summary.h"
-#include "cutter/cut.h"
-#include "cutter/earlier_copies.h"
 #include "io/byte_source.h"
 #include "platform/files.h"
+#include "run/input_run.h"
 
-// What a run carries from one input to the next: the good copies of sectors that earlier images
-// gave, so that dumps of one disk combine, and what it has said of each file; and whether other
-// inputs follow the one being cut.
+// What a run carries from one input to the next: the run itself, which combines the dumps of a
+// disk, and what it has said of each file; and whether other inputs follow the one being cut.
 struct RunMemory {
-  EarlierCopies copies;
+  run::Run run;
   FileStates files;
   bool othersFollow = false;
 };
@@ -37,8 +35,8 @@ struct InputName {
 // Adds what it did to `summary`. True when all went well, whatever the files' states
 // (memory.files).
 bool cutInputFile(const char* path, ByteSource& input,
-                  const std::vector<platform::FileId>& inputIds, PieceBuffer& buffer,
-                  RunSummary& summary, RunMemory& memory, const CutSettings& settings = {});
+                  const std::vector<platform::FileId>& inputIds, RunSummary& summary,
+                  RunMemory& memory, const CutSettings& settings = {});
 
 // Cuts every input in turn into the current directory, each opened through `source`, as runs of
 // the program one after another on each of them would, but that no input is ever written (an
@@ -47,4 +45,4 @@ bool cutInputFile(const char* path, ByteSource& input,
 // on standard error which could not be opened or held. False when anything went wrong or a
 // file the run leaves is not whole.
 bool cutInputs(const std::vector<InputName>& inputs, platform::FileSource& source,
-               PieceBuffer& buffer, RunSummary& summary, const CutSettings& settings = {});
+               RunSummary& summary, const CutSettings& settings = {});

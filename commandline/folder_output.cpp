@@ -157,17 +157,18 @@ void FolderOutput::reportDamage(const char* name, const CutDamage& damage) {
   if (damage.whole()) {
     // The inputs' names as they were given, in UTF-8.
     if (damage.takenCount > 0) {
-      console::errUtf8f(messages::completed, name, describeTaken(damage).c_str());
+      console::errUtf8f(messages::completed, name,
+                        describeTaken(damage.taken, damage.takenCount).c_str());
     } else if (saidSomething) {
       console::errUtf8f(messages::wholeAgain, name, image_, inputPath_);
     }
     return;
   }
   if (damage.zeroBytes > 0) {
-    console::errf(messages::notWhole, name, describeZeros(damage).c_str(), damage.zeroBytes,
-                  length_);
+    console::errf(messages::notWhole, name, describeZeros(damage.gaps, damage.gapCount).c_str(),
+                  damage.zeroBytes, length_);
   }
-  const std::string marks = describeMarks(damage);
+  const std::string marks = describeMarks(damage.gaps, damage.gapCount);
   if (!marks.empty()) {
     console::errf(messages::markedBad, name, marks.c_str());
   }

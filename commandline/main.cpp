@@ -16,9 +16,6 @@
 
 namespace {
 
-// The buffer of the cuts lives for the whole process, kept out of the stack.
-PieceBuffer pieceBuffer;
-
 // The inputs in the order they are cut, each opened by a name that reaches it from the folder
 // the run cuts into. Started from Explorer, they are taken in the order of their names' bytes,
 // so that the result does not depend on which of several dropped files was clicked.
@@ -91,7 +88,7 @@ bool enterFolder(const std::string& folder, bool dryRun, CutSettings& settings) 
 // The whole run, with the arguments as UTF-8. Started from Explorer, the files go into a new
 // folder beside the first input, and the window says what happened and waits for Enter before
 // it closes.
-int run(int argc, char* argv[]) {
+int marlsplit(int argc, char* argv[]) {
   console::prepare();
   const bool ownWindow = launch::startedFromExplorer();
   if (argc < 2) {
@@ -128,7 +125,7 @@ int run(int argc, char* argv[]) {
   // A file that could not be written or is not whole, an input that could not be opened or
   // read in places, or lines that could not be shown make the run fail, so that a script
   // notices; every file is cut all the same.
-  const bool allWell = cutInputs(inputs, inputSource(), pieceBuffer, summary, settings);
+  const bool allWell = cutInputs(inputs, inputSource(), summary, settings);
   const bool allShown = console::finish("marlsplit");
   if (ownWindow) {
     launch::sayInWindow(closingLines(summary, launch::workingFolder()));
@@ -139,4 +136,4 @@ int run(int argc, char* argv[]) {
 
 }  // namespace
 
-MAIN_WITH_UTF8_ARGUMENTS(run)
+MAIN_WITH_UTF8_ARGUMENTS(marlsplit)

@@ -46,21 +46,21 @@ SectorState stateOf(std::int32_t got, std::int32_t asked, bool readFailed, std::
   return readFailed ? SectorState::unreadable : SectorState::missing;
 }
 
-// Reads one sector of the run: where the input holds it while the reader reads in place, into
-// `into` otherwise, and so also when the input can no longer be read in place. Returns the
+// Reads one sector of the run: where the input holds it while the images are read in place,
+// into `into` otherwise, and so also when the input can no longer be read in place. Returns the
 // bytes it gives, with `data` pointed at them.
-std::int32_t readRunSector(DiskImages& reader, const diskSet::SectorAddress& at, std::int32_t asked,
+std::int32_t readRunSector(DiskImages& images, const diskSet::SectorAddress& at, std::int32_t asked,
                            unsigned char* into, const unsigned char*& data) {
   data = into;
-  if (reader.readsInPlace()) {
+  if (images.readsInPlace()) {
     const std::int32_t got =
-        reader.sectorInPlace(at.track, at.c, at.h, at.r, diskSet::sizeCode, asked, data);
-    if (reader.readsInPlace()) {
+        images.sectorInPlace(at.track, at.c, at.h, at.r, diskSet::sizeCode, asked, data);
+    if (images.readsInPlace()) {
       return got;
     }
     data = into;
   }
-  return reader.readSector(at.track, at.c, at.h, at.r, diskSet::sizeCode, into, asked);
+  return images.readSector(at.track, at.c, at.h, at.r, diskSet::sizeCode, into, asked);
 }
 
 bool isGood(SectorState state) {
@@ -68,51 +68,51 @@ bool isGood(SectorState state) {
 }
 
 // The good copy of sector `at`, `asked` bytes, that an earlier image gave: its bytes kept, or
-// read again from the image of this input that gave it, the reader then back on the image
-// being cut, and copied into `into` (the sector's place in the piece buffer) when it reads
-// good. Null when there is none, or it no longer reads good.
-const unsigned char* earlierCopy(DiskImages& reader, const EarlierCopies& copies,
-                                 const diskSet::SectorAddress& at, std::int32_t asked,
-                                 unsigned char* into, CopySource& from) {
-  const EarlierCopy copy = copies.copyOf(at, asked);
+// read again, apart, from the image of this input that gave it, and copied into `into` (the
+// sector's place in the piece) when it still reads good. Null when there is none, or it no
+// longer reads good.
+const unsigned char* earlierCopy(Combining& combining, const diskSet::SectorAddress& at,
+                                 std::int32_t asked, CutBuffers& buffers, unsigned char* into,
+                                 CopySource& from) {
+  const EarlierCopy copy = combining.copies.copyOf(at, asked);
   from = copy.from;
   if (copy.bytes != nullptr || copy.imageOfThisInput < 0) {
     return copy.bytes;
   }
   // Read apart, so that the image's own bytes in `into` stay as they are when it fails.
-  static unsigned char readAgain[diskSet::sectorSize];
-  reader.selectImage(copy.imageOfThisInput);
+  DiskImages& again = combining.again.images();
+  again.selectImage(copy.imageOfThisInput);
   const std::int32_t got =
-      reader.readSector(at.track, at.c, at.h, at.r, diskSet::sizeCode, readAgain, asked);
-  const bool good = isGood(stateOf(got, asked, reader.lastReadFailed(), reader.lastSectorStatus()));
-  reader.selectImage(copies.currentImage());
-  if (!good) {
+      again.readSector(at.track, at.c, at.h, at.r, diskSet::sizeCode, buffers.again, asked);
+  if (!isGood(stateOf(got, asked, again.lastReadFailed(), again.lastSectorStatus()))) {
     return nullptr;
   }
-  std::memcpy(into, readAgain, static_cast<std::size_t>(asked));
+  std::memcpy(into, buffers.again, static_cast<std::size_t>(asked));
   return into;
 }
 
-// Reads `length` bytes of the run from sector `at` on; notes what the image lacks in `damage`
-// and moves `at` past the sectors read. With `copies`, a sector the image lacks is taken from
-// an earlier image that gave it good, and one it gives good is noted for the images after.
-void readPiece(DiskImages& reader, diskSet::SectorAddress& at, std::int32_t length,
-               PieceBuffer& buffer, EarlierCopies* copies, PieceReading& piece, CutDamage& damage) {
+// Reads `length` bytes of the run from sector `at` on; notes what the image lacks in the damage
+// and moves `at` past the sectors read. Combining, a sector the image lacks is taken from an
+// earlier image that gave it good, and one it gives good is noted for the images after.
+void readPiece(DiskImages& images, diskSet::SectorAddress& at, std::int32_t length,
+               CutBuffers& buffers, Combining* combining, PieceReading& piece) {
   for (std::int32_t done = 0; done < length; done += diskSet::sectorSize) {
     const std::int32_t asked =
         length - done < diskSet::sectorSize ? length - done : diskSet::sectorSize;
+    unsigned char* into = buffers.piece + done;
     const unsigned char* data = nullptr;
-    const std::int32_t got = readRunSector(reader, at, asked, buffer + done, data);
-    const std::int32_t status = reader.lastSectorStatus();
-    const SectorState state = stateOf(got, asked, reader.lastReadFailed(), status);
+    const std::int32_t got = readRunSector(images, at, asked, into, data);
+    const std::int32_t status = images.lastSectorStatus();
+    const SectorState state = stateOf(got, asked, images.lastReadFailed(), status);
+    const SectorGap gap{at.track, at.r, got, asked, state, status};
     CopySource from{};
-    const unsigned char* copy = copies != nullptr && !isGood(state)
-                                    ? earlierCopy(reader, *copies, at, asked, buffer + done, from)
+    const unsigned char* copy = combining != nullptr && !isGood(state)
+                                    ? earlierCopy(*combining, at, asked, buffers, into, from)
                                     : nullptr;
     piece.states[piece.sectorCount++] = copy != nullptr ? SectorState::taken : state;
     if (copy != nullptr) {
       piece.add(copy, asked);
-      damage.noteTaken({at.track, at.r, from});
+      buffers.damage.noteTaken({at.track, at.r, from}, gap);
     } else {
       if (got > 0) {
         piece.add(data, got);
@@ -121,9 +121,9 @@ void readPiece(DiskImages& reader, diskSet::SectorAddress& at, std::int32_t leng
         piece.add(zeroSector, asked - got);
       }
       if (!isGood(state)) {
-        damage.note({at.track, at.r, got, asked, state, status});
-      } else if (copies != nullptr) {
-        copies->keep(at, data, got);
+        buffers.damage.note(gap);
+      } else if (combining != nullptr) {
+        combining->copies.keep(at, data, got);
       }
     }
     at = diskSet::nextSector(at);
@@ -132,15 +132,16 @@ void readPiece(DiskImages& reader, diskSet::SectorAddress& at, std::int32_t leng
 
 // Reads the run of `entry` a piece at a time and, when the file was begun, hands each piece
 // over, until the output asks for the file again from its start.
-NextPiece handPieces(DiskImages& reader, const CutEntry& entry, PieceBuffer& buffer,
-                     EarlierCopies* copies, bool begun, CutOutput& output, CutDamage& damage) {
+NextPiece handPieces(DiskImages& images, const CutEntry& entry, CutBuffers& buffers,
+                     Combining* combining, bool begun, CutOutput& output) {
   const std::int32_t length = cutLength(entry);
   diskSet::SectorAddress at = diskSet::sectorAt(entry.track, entry.startSector);
-  constexpr std::int32_t pieceBytes = sizeof(PieceBuffer);
+  constexpr std::int32_t pieceBytes = sizeof buffers.piece;
+  buffers.damage.clear();
   for (std::int32_t done = 0; done < length; done += pieceBytes) {
     PieceReading piece;
-    readPiece(reader, at, length - done < pieceBytes ? length - done : pieceBytes, buffer, copies,
-              piece, damage);
+    readPiece(images, at, length - done < pieceBytes ? length - done : pieceBytes, buffers,
+              combining, piece);
     if (begun && output.storePiece(piece.piece()) == NextPiece::fromTheStart) {
       return NextPiece::fromTheStart;
     }
@@ -150,41 +151,39 @@ NextPiece handPieces(DiskImages& reader, const CutEntry& entry, PieceBuffer& buf
 
 }  // namespace
 
-bool cutFile(DiskImages& reader, const CutEntry& entry, PieceBuffer& buffer, CutOutput& output,
-             EarlierCopies* copies) {
+bool cutFile(DiskImages& images, const CutEntry& entry, CutBuffers& buffers, CutOutput& output,
+             Combining* combining) {
   char line[64];
   std::snprintf(line, sizeof line, cutLines::cutting, entry.name);
   output.printLine(line);
   const bool begun = output.beginFile(entry.name, cutLength(entry));
-  CutDamage damage;
-  if (handPieces(reader, entry, buffer, copies, begun, output, damage) == NextPiece::fromTheStart) {
+  if (handPieces(images, entry, buffers, combining, begun, output) == NextPiece::fromTheStart) {
     // Once: the output stores the file anew from the pieces that come now.
-    damage = CutDamage{};
-    handPieces(reader, entry, buffer, copies, begun, output, damage);
+    handPieces(images, entry, buffers, combining, begun, output);
   }
-  return begun && output.finishFile(damage);
+  return begun && output.finishFile(buffers.damage);
 }
 
-bool cutDisk(DiskImages& reader, std::int32_t diskNumber, PieceBuffer& buffer, CutOutput& output,
-             EarlierCopies* copies) {
+bool cutDisk(DiskImages& images, std::int32_t diskNumber, CutBuffers& buffers, CutOutput& output,
+             Combining* combining) {
   bool allStored = true;
   for (const CutEntry& entry : cutCatalogue) {
     if (entry.disk == diskNumber) {
-      allStored = cutFile(reader, entry, buffer, output, copies) && allStored;
+      allStored = cutFile(images, entry, buffers, output, combining) && allStored;
     }
   }
   return allStored;
 }
 
-bool cutImage(DiskImages& reader, std::int32_t index, PieceBuffer& buffer, CutOutput& output,
-              EarlierCopies* copies) {
+bool cutImage(DiskImages& images, std::int32_t index, CutBuffers& buffers, CutOutput& output,
+              Combining* combining) {
   // A failed selection leaves no image selected, so the read below finds nothing.
-  reader.selectImage(index);
-  const std::int32_t diskNumber = diskSet::readDiskNumber(reader);
+  images.selectImage(index);
+  const std::int32_t diskNumber = diskSet::readDiskNumber(images);
   // A number the drive could not read right may name any disk, and its files would replace
   // those of that disk: the image is not cut.
-  if (diskNumber >= 0 && sectorStatus::isMarkedBad(reader.lastSectorStatus())) {
-    output.diskNumberMarkedBad(index, diskNumber, reader.lastSectorStatus());
+  if (diskNumber >= 0 && sectorStatus::isMarkedBad(images.lastSectorStatus())) {
+    output.diskNumberMarkedBad(index, diskNumber, images.lastSectorStatus());
     return false;
   }
   if (!diskSet::isDiskOfSet(diskNumber)) {
@@ -194,18 +193,8 @@ bool cutImage(DiskImages& reader, std::int32_t index, PieceBuffer& buffer, CutOu
   char line[64];
   std::snprintf(line, sizeof line, cutLines::diskRecognised, diskSet::diskLetter(diskNumber));
   output.printLine(line);
-  const bool hasFiles = diskNumber <= diskSet::highestCutDisk;
-  if (copies != nullptr && hasFiles) {
-    copies->beginImage(diskNumber, index);
+  if (combining != nullptr && diskNumber <= diskSet::highestCutDisk) {
+    combining->copies.beginImage(diskNumber, index);
   }
-  return cutDisk(reader, diskNumber, buffer, output, copies);
-}
-
-bool cutEveryImage(DiskImages& reader, PieceBuffer& buffer, CutOutput& output,
-                   EarlierCopies* copies) {
-  bool allStored = true;
-  for (std::int32_t index = 0; index < reader.imageCount(); ++index) {
-    allStored = cutImage(reader, index, buffer, output, copies) && allStored;
-  }
-  return allStored;
+  return cutDisk(images, diskNumber, buffers, output, combining);
 }

@@ -48,11 +48,17 @@ void CutDamage::note(const SectorGap& gap) {
     gaps[gapCount++] = gap;
     zeroBytes += gap.bytesAsked - gap.bytesRead;
   }
+  if (lackingCount < maxGaps) {
+    lacking[lackingCount++] = gap;
+  }
 }
 
-void CutDamage::noteTaken(const SectorTaken& sector) {
+void CutDamage::noteTaken(const SectorTaken& sector, const SectorGap& lacked) {
   if (takenCount < maxGaps) {
     taken[takenCount++] = sector;
+  }
+  if (lackingCount < maxGaps) {
+    lacking[lackingCount++] = lacked;
   }
 }
 
@@ -74,10 +80,10 @@ std::string markName(std::int32_t status) {
   }
 }
 
-std::string describeZeros(const CutDamage& damage) {
+std::string describeZeros(const SectorGap* gaps, std::int32_t count) {
   std::string text;
-  for (std::int32_t i = 0; i < damage.gapCount; ++i) {
-    const SectorGap& gap = damage.gaps[i];
+  for (std::int32_t i = 0; i < count; ++i) {
+    const SectorGap& gap = gaps[i];
     if (gap.bytesRead == gap.bytesAsked) {
       continue;
     }
@@ -88,17 +94,16 @@ std::string describeZeros(const CutDamage& damage) {
       continue;
     }
     // Missing sectors that follow one another in the run are named as one stretch.
-    text += stretchFrom(damage.gaps, damage.gapCount, i,
-                        [](const SectorGap& next) { return next.bytesRead == 0; });
+    text += stretchFrom(gaps, count, i, [](const SectorGap& next) { return next.bytesRead == 0; });
     text += " missing";
   }
   return text;
 }
 
-std::string describeMarks(const CutDamage& damage) {
+std::string describeMarks(const SectorGap* gaps, std::int32_t count) {
   std::string text;
-  for (std::int32_t i = 0; i < damage.gapCount; ++i) {
-    const SectorGap& gap = damage.gaps[i];
+  for (std::int32_t i = 0; i < count; ++i) {
+    const SectorGap& gap = gaps[i];
     if (gap.state == SectorState::markedBad) {
       text += (text.empty() ? "" : ", ") + sectorName(gap) + " has " + markName(gap.status) +
               " in the dump";
@@ -107,20 +112,20 @@ std::string describeMarks(const CutDamage& damage) {
   return text;
 }
 
-std::string describeTaken(const CutDamage& damage) {
+std::string describeTaken(const SectorTaken* taken, std::int32_t count) {
   std::string text;
-  for (std::int32_t i = 0; i < damage.takenCount; ++i) {
+  for (std::int32_t i = 0; i < count; ++i) {
     // Sectors that follow one another from one image are named as one stretch.
-    const CopySource& from = damage.taken[i].from;
+    const CopySource& from = taken[i].from;
     text += (text.empty() ? "" : ", ") +
-            stretchFrom(damage.taken, damage.takenCount, i,
+            stretchFrom(taken, count, i,
                         [&from](const SectorTaken& next) { return sameSource(next.from, from); });
     text += " taken from image " + std::to_string(from.image) + " of " + from.input;
   }
   return text;
 }
 
-std::string describeDamage(const CutDamage& damage) {
-  const std::string zeros = describeZeros(damage), marks = describeMarks(damage);
+std::string describeDamage(const SectorGap* gaps, std::int32_t count) {
+  const std::string zeros = describeZeros(gaps, count), marks = describeMarks(gaps, count);
   return zeros + (zeros.empty() || marks.empty() ? "" : ", ") + marks;
 }

@@ -42,7 +42,8 @@ struct SectorTaken {
 };
 
 // The sectors of one file's run that the image did not give in full or that the dump marks bad,
-// and that no earlier image gave either, in run order; and those an earlier image gave.
+// and that no earlier image gave either (gaps), in run order; those an earlier image gave
+// (taken); and all the image itself lacked (lacking), both kinds, in run order.
 struct CutDamage {
   static constexpr std::int32_t maxGaps = longestRunSectors();
 
@@ -51,29 +52,34 @@ struct CutDamage {
   SectorGap gaps[maxGaps];     // the first gapCount; the others are left as they are, unread
   std::int32_t takenCount = 0;
   SectorTaken taken[maxGaps];  // the first takenCount
+  std::int32_t lackingCount = 0;
+  SectorGap lacking[maxGaps];  // the first lackingCount
 
   bool whole() const { return gapCount == 0; }
+  // Forgets every sector noted, for the next file.
+  void clear() { gapCount = zeroBytes = takenCount = lackingCount = 0; }
   // Adds a gap and its zero bytes; a run is never longer than maxGaps sectors.
   void note(const SectorGap& gap);
-  void noteTaken(const SectorTaken& sector);
+  // Adds a sector taken from an earlier image, which this one gave as `lacked`.
+  void noteTaken(const SectorTaken& sector, const SectorGap& lacked);
 };
 
-// The sectors that left zeros in the file, in words: "track 71 sector 1 missing", "track 7
-// sector 1 to track 8 sector 5 missing" for a stretch, "track 38 sector 5 short (300 of 1024
-// bytes)", joined by commas; empty when none did.
-std::string describeZeros(const CutDamage& damage);
+// The sectors of `gaps` (`count` of them, in run order) that left zeros in the file, in words:
+// "track 71 sector 1 missing", "track 7 sector 1 to track 8 sector 5 missing" for a stretch,
+// "track 38 sector 5 short (300 of 1024 bytes)", joined by commas; empty when none did.
+std::string describeZeros(const SectorGap* gaps, std::int32_t count);
 
-// The sectors the dump marks bad, in words: "track 71 sector 1 has a data CRC error in the
-// dump", joined by commas; empty when it marks none.
-std::string describeMarks(const CutDamage& damage);
+// The sectors of `gaps` the dump marks bad, in words: "track 71 sector 1 has a data CRC error
+// in the dump", joined by commas; empty when it marks none.
+std::string describeMarks(const SectorGap* gaps, std::int32_t count);
+
+// Both, joined by a comma.
+std::string describeDamage(const SectorGap* gaps, std::int32_t count);
 
 // The sectors taken from earlier images, in words: "track 71 sector 3 taken from image 0 of
 // a1.d88", a stretch from one image as "track 7 sector 1 to track 8 sector 5 taken from ...",
 // joined by commas; empty when none was. The inputs' names are as given, in UTF-8.
-std::string describeTaken(const CutDamage& damage);
-
-// Both, joined by a comma.
-std::string describeDamage(const CutDamage& damage);
+std::string describeTaken(const SectorTaken* taken, std::int32_t count);
 
 // What a status byte that marks a read bad records, in words: "a data CRC error", "no address
 // mark", or "error mark 0x20" for a value without a name.

@@ -38,7 +38,6 @@ class EarlierCopies {
   void beginInput(const char* name, bool othersFollow);
   // Image `image` of the input, disk `diskNumber` (0 to 6), is cut next.
   void beginImage(std::int32_t diskNumber, std::int32_t image);
-  std::int32_t currentImage() const { return image_; }
   // Forgets every copy, keeping the memory for the next run.
   void forget();
 

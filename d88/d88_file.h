@@ -17,7 +17,7 @@
 //
 // Results report success: false from selectImage, a byte count of 0 from the reads. Nothing is
 // printed or thrown. A read error of the source is never taken for the end of the input: the
-// bytes around it stay readable, what stays unreadable reads as absent, and readError() says
+// bytes around it stay readable, what stays unreadable reads as absent, and firstReadError() says
 // it happened. Only the first 2 GiB of an input are addressed. The reader allocates a 64 KiB
 // window for a source read by copies (input_window.h) and its record memory when a walk first
 // runs long (record_memory.h); both are kept for its life.
@@ -39,9 +39,7 @@ class D88File : public DiskImages {
   // Forgets the input: nothing is readable until the next open.
   void close();
 
-  // Whether a read of the source has failed since the last open, and why the first one did.
-  bool readError() const { return input_.readError(); }
-  std::error_code readErrorReason() const { return input_.readErrorReason(); }
+  std::error_code firstReadError() const override { return input_.readErrorReason(); }
 
   bool lastReadFailed() const override { return input_.failedSinceForgotten(); }
   std::int32_t lastSectorStatus() const override { return lastStatus_; }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <system_error>
 
 // What a dump recorded of each sector it read: its status byte, as D88 images hold it and other
 // containers are read into. A read without error gives normal or deleted data; any other value
@@ -43,6 +44,9 @@ class DiskImages {
   virtual std::int32_t sectorInPlace(std::int32_t track, std::int32_t c, std::int32_t h,
                                      std::int32_t r, std::int32_t n, std::int32_t maxLength,
                                      const unsigned char*& data) = 0;
+
+  // Why the first read of the file that failed since it was opened did; no error when none did.
+  virtual std::error_code firstReadError() const = 0;
 
   // Whether a read of the file failed during the last sector read, and the status of the record
   // it read (sectorStatus::normal when it found none).

@@ -7,15 +7,14 @@
 #include "cutter/cut.h"
 #include "d88/d88_file.h"
 #include "diskset/disk_set.h"
+#include "run/input_run.h"
 
 namespace fuzzTargets {
 
 namespace {
 
 D88File reader;
-PieceBuffer pieceBuffer;
-// The copies of a run, kept from input to input for their memory and forgotten at each.
-EarlierCopies copies;
+CutBuffers buffers;
 unsigned char fileBytes[diskSet::diskBytes];
 unsigned char smallBuffer[diskSet::sectorSize + 4];
 unsigned char otherBuffer[diskSet::sectorSize + 4];
@@ -172,21 +171,21 @@ int scanAndRecognise(const std::uint8_t* data, std::size_t size) {
 
 int cutOneImage(const std::uint8_t* data, std::size_t size) {
   failedChecks = 0;
-  openInput(data, size);
   CheckingOutput output;
-  cutImage(reader, 0, pieceBuffer, output);
-  // The first two images again as dumps of one run, the second taking what it lacks from the
-  // first where they are the same disk: as the last input of a run, which reads it again from
-  // the first image, and as one other inputs follow, which keeps its bytes.
+  MemorySource source(data, static_cast<std::int64_t>(size));
+  // Every image as the run cuts it, twice: as the last input, where a sector one image lacks is
+  // read again from an earlier one, and as an input others follow, whose good sectors are kept.
   for (const bool othersFollow : {false, true}) {
-    copies.forget();
-    copies.beginInput("input", othersFollow);
-    cutImage(reader, 0, pieceBuffer, output, &copies);
-    cutImage(reader, 1, pieceBuffer, output, &copies);
+    run::Run run;
+    run::InputSettings settings;
+    settings.othersFollow = othersFollow;
+    run.cutInput(source, "input", settings, output);
   }
+  openInput(data, size);
+  reader.selectImage(0);
   const std::int32_t number = diskSet::readDiskNumber(reader);
   if (number > diskSet::highestDiskNumber) {
-    cutDisk(reader, number % (diskSet::highestCutDisk + 1), pieceBuffer, output);
+    cutDisk(reader, number % (diskSet::highestCutDisk + 1), buffers, output);
   }
   reader.close();
   return failedChecks;
@@ -219,7 +218,7 @@ int listSectors(const std::uint8_t* data, std::size_t size) {
   // A run that starts at a sector number above the set's range and goes on counting there.
   CheckingOutput output;
   const CutEntry aboveRange{0, "ABOVE", CutKind::wholeSectors, 0, diskSet::lastSector + 1, 40};
-  cutFile(reader, aboveRange, pieceBuffer, output);
+  cutFile(reader, aboveRange, buffers, output);
   reader.close();
   return failedChecks;
 }

@@ -12,7 +12,7 @@ namespace fuzzTargets {
 // The scan and the recognition of every image, with selections outside the images.
 int scanAndRecognise(const std::uint8_t* data, std::size_t size);
 
-// The cut of the first image, as the program makes it, into an output that keeps nothing. An
+// The run over the input, as the programs make it, into an output that keeps nothing. A first
 // image whose identification byte is above the set is also cut as the disk that byte names
 // modulo 7, so that every catalogue is reached.
 int cutOneImage(const std::uint8_t* data, std::size_t size);

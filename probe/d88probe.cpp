@@ -91,6 +91,7 @@ bool probeFiles(const Arguments& arguments, Reader reader) {
   }
   bool allWell = true;
   std::size_t filesProbed = 0;
+  run::Run run;
   CombinedDisks combined;
   for (const char* path : arguments.files) {
     platform::FileSource input;
@@ -101,7 +102,7 @@ bool probeFiles(const Arguments& arguments, Reader reader) {
       allWell = false;
       continue;
     }
-    FileProbe probe(path, input, arguments.tracks);
+    FileProbe probe(path, input, arguments.tracks, run);
     if (arguments.json) {
       // The first entry is that of the first file opened, whichever argument names it.
       jsonReport::writeEntry(probe, filesProbed == 0);
@@ -151,7 +152,7 @@ int probe(int argc, char* argv[], bool ownWindow) {
 
 // The whole run, with the arguments as UTF-8. Started from Explorer, the window waits for
 // Enter before it closes.
-int run(int argc, char* argv[]) {
+int d88probe(int argc, char* argv[]) {
   console::prepare();
   const bool ownWindow = launch::startedFromExplorer();
   const int status = probe(argc, argv, ownWindow);
@@ -163,4 +164,4 @@ int run(int argc, char* argv[]) {
 
 }  // namespace
 
-MAIN_WITH_UTF8_ARGUMENTS(run)
+MAIN_WITH_UTF8_ARGUMENTS(d88probe)

@@ -1,66 +1,68 @@
-#include "d88/d88_file.h"
 #include "probe/file_facts.h"
+#include "d88/d88_file.h"
 
 #include <algorithm>
 
+#include "cutter/catalogue.h"
 #include "cutter/cut.h"
-#include "cutter/damage_report.h"
 #include "diskset/disk_set.h"
 #include "io/archive_kind.h"
 
 namespace {
 
-// The runs of the files a disk's catalogue reads, each read as marlsplit reads it.
-PieceBuffer pieceBuffer;
-
-// The damage report of a disk's cut, which also keeps each file with its gaps.
-class DiskFilesReport : public DamageReport {
+// What the cut stores of each file for d88probe: nothing; the run reports how each came out.
+class NoOutput : public CutOutput {
  public:
-  bool beginFile(const char* name, std::int32_t length) override {
-    files.push_back({name, {}});
-    return DamageReport::beginFile(name, length);
-  }
-  bool finishFile(const CutDamage& damage) override {
-    files.back().gaps.assign(damage.gaps, damage.gaps + damage.gapCount);
-    return DamageReport::finishFile(damage);
-  }
-
-  std::vector<FileOfDisk> files;
+  void printLine(const char*) override {}
+  bool beginFile(const char*, std::int32_t) override { return true; }
+  NextPiece storePiece(const CutPiece&) override { return NextPiece::following; }
+  bool finishFile(const CutDamage&) override { return true; }
 };
 
-// For an image whose disk-number sector reads a disk with files: the files marlsplit cuts from
-// the selected image (also when the dump marks that sector bad, so that it is not cut).
-void readFiles(D88File& reader, ImageFacts& image) {
-  if (image.reason.number < 0 || image.reason.number > diskSet::highestCutDisk) {
-    return;
+// "MA100 (track 71 sector 1), ...": the sectors `sectors` names, after the file's name.
+std::string sectorsOf(const char* name, const std::vector<diskSet::SectorAddress>& sectors) {
+  std::string text;
+  for (const diskSet::SectorAddress& sector : sectors) {
+    text += (text.empty() ? "" : ", ") + std::string("track ") + std::to_string(sector.track) +
+            " sector " + std::to_string(sector.r);
   }
-  DiskFilesReport report;
-  cutDisk(reader, image.reason.number, pieceBuffer, report);
-  image.files = std::move(report.files);
-  image.notWhole = report.notWhole();
-  image.deletedData = report.deletedData();
+  return std::string(name) + " (" + text + ")";
 }
 
-void countTracks(D88File& reader, ImageFacts& image) {
-  for (std::int32_t track = 0; track < d88::trackCount; ++track) {
-    const std::int32_t offset = reader.trackOffset(track);
-    image.tracksPresent += offset != 0 ? 1 : 0;
-    image.tracksOutside += offset != 0 && !reader.isTrackInside(track) ? 1 : 0;
+// The files of image `index` as the run cut them, with the listing's words for those not whole
+// and those with sectors marked as deleted data.
+void takeFiles(const run::InputReport& report, std::int32_t index, ImageFacts& image) {
+  for (const run::FileReport& file : report.files) {
+    if (file.image != index) {
+      continue;
+    }
+    const char* name = cutCatalogue[file.row].name;
+    image.files.push_back({name, file.lacking, file.gaps});
+    if (!file.lacking.empty()) {
+      image.notWhole +=
+          (image.notWhole.empty() ? "" : ", ") + std::string(name) + " (" +
+          describeDamage(file.lacking.data(), static_cast<std::int32_t>(file.lacking.size())) + ")";
+    }
+    if (!file.deletedData.empty()) {
+      image.deletedData +=
+          (image.deletedData.empty() ? "" : ", ") + sectorsOf(name, file.deletedData);
+    }
   }
 }
 
-ImageFacts imageFacts(D88File& reader, std::int32_t index) {
-  reader.selectImage(index);
+ImageFacts imageFacts(const run::InputReport& report, std::int32_t index) {
+  const run::ImageReport& reported = report.images[static_cast<std::size_t>(index)];
   ImageFacts image;
   // Offsets and sizes are unsigned fields of the format.
-  image.offset = static_cast<std::uint32_t>(reader.imageOffset(index));
-  image.size = static_cast<std::uint32_t>(reader.imageSize());
-  image.name = reader.imageName();
-  image.mediaType = reader.mediaType();
-  image.bytesMissing = reader.imageBytesMissing(index);
-  countTracks(reader, image);
-  image.reason = recognition::ofImage(reader);
-  readFiles(reader, image);
+  image.offset = static_cast<std::uint32_t>(reported.offset);
+  image.size = static_cast<std::uint32_t>(reported.size);
+  image.name = reported.name;
+  image.mediaType = reported.mediaType;
+  image.bytesMissing = reported.bytesMissing;
+  image.tracksPresent = reported.tracksPresent;
+  image.tracksOutside = reported.tracksOutside;
+  image.reason = reported.reason;
+  takeFiles(report, index, image);
   return image;
 }
 
@@ -83,21 +85,24 @@ bool FileFacts::holdsADisk() const {
   return false;
 }
 
-FileProbe::FileProbe(const char* path, ByteSource& input, bool withTracks) {
-  reader_.open(input);
+FileProbe::FileProbe(const char* path, ByteSource& input, bool withTracks, run::Run& run)
+    : images_(run.images()) {
+  // The bytes of each input's good sectors are kept, as any input may be followed by another.
+  run::InputSettings settings;
+  settings.othersFollow = true;
+  settings.filesOfMarkedImages = true;
+  NoOutput output;
+  const run::InputReport report = run.cutInput(input, path, settings, output);
   facts_.path = path;
-  facts_.size = reader_.fileLength();
+  facts_.size = report.length;
   facts_.withTracks = withTracks;
-  for (std::int32_t index = 0; index < reader_.imageCount(); ++index) {
-    facts_.images.push_back(imageFacts(reader_, index));
+  for (std::size_t index = 0; index < report.images.size(); ++index) {
+    facts_.images.push_back(imageFacts(report, static_cast<std::int32_t>(index)));
   }
-  // An archive of the set, say, is said to be one; what a scan makes of it follows.
-  facts_.archiveKind = facts_.holdsADisk() ? nullptr : archiveKindOf(input);
-  facts_.notes = d88::scanNotes(reader_);
-  facts_.unreadImagesAt = reader_.imagesPastReach() ? reader_.scanEnd() : -1;
-  if (reader_.readError()) {
-    facts_.readError = reader_.readErrorReason();
-  }
+  facts_.archiveKind = report.archiveKind;
+  facts_.notes = report.notes;
+  facts_.unreadImagesAt = report.unreadImagesAt;
+  facts_.readError = report.readError;
 }
 
 void FileProbe::showTracks(std::int32_t index,
@@ -105,38 +110,20 @@ void FileProbe::showTracks(std::int32_t index,
   if (!facts_.withTracks) {
     return;
   }
-  reader_.selectImage(index);
+  images_.selectImage(index);
   for (std::int32_t track = 0; track < d88::trackCount; ++track) {
-    if (reader_.trackOffset(track) != 0) {
-      show({track, recognition::trackRecords(reader_, track)});
+    if (images_.trackOffset(track) != 0) {
+      show({track, recognition::trackRecords(images_, track)});
     }
   }
-  if (reader_.readError()) {
-    facts_.readError = reader_.readErrorReason();
+  if (images_.firstReadError()) {
+    facts_.readError = images_.firstReadError();
   }
 }
 
 char diskLetterOf(const ImageFacts& image) {
   return diskSet::diskLetter(image.reason.number);
 }
-
-namespace {
-
-bool sameSector(const SectorGap& a, const SectorGap& b) {
-  return a.track == b.track && a.sector == b.sector;
-}
-
-// Whether `gaps` hold the sector of `gap`.
-bool lacks(const std::vector<SectorGap>& gaps, const SectorGap& gap) {
-  for (const SectorGap& lacking : gaps) {
-    if (sameSector(lacking, gap)) {
-      return true;
-    }
-  }
-  return false;
-}
-
-}  // namespace
 
 void CombinedDisks::add(const FileFacts& input) {
   for (const ImageFacts& image : input.images) {
@@ -147,26 +134,18 @@ void CombinedDisks::add(const FileFacts& input) {
   }
 }
 
-// Folds in the latest dump of a disk: of the sectors it lacks, each file keeps those the files so
-// far lack too, which every earlier dump lacked.
+// Takes the latest dump of a disk: its files as the cut left them, combined with the dumps before.
 void CombinedDisks::addDump(const ImageFacts& image) {
-  const auto disk = std::find_if(disks_.begin(), disks_.end(), [&](const CombinedDisk& known) {
+  auto disk = std::find_if(disks_.begin(), disks_.end(), [&](const CombinedDisk& known) {
     return known.number == image.reason.number;
   });
   if (disk == disks_.end()) {
-    disks_.push_back({image.reason.number, 1, image.files});
-    return;
+    disks_.push_back({image.reason.number, 0, {}});
+    disk = disks_.end() - 1;
   }
   disk->images += 1;
-  std::vector<FileOfDisk> files;
-  for (std::size_t row = 0; row < image.files.size(); ++row) {
-    FileOfDisk file{image.files[row].name, {}};
-    for (const SectorGap& gap : image.files[row].gaps) {
-      if (row >= disk->files.size() || lacks(disk->files[row].gaps, gap)) {
-        file.gaps.push_back(gap);
-      }
-    }
-    files.push_back(std::move(file));
+  disk->files.clear();
+  for (const FileOfDisk& file : image.files) {
+    disk->files.push_back({file.name, file.combinedGaps, file.combinedGaps});
   }
-  disk->files = std::move(files);
 }

@@ -10,15 +10,18 @@
 #include "cutter/recognition.h"
 #include "d88/scan_notes.h"
 #include "io/byte_source.h"
+#include "run/input_run.h"
 
 // What d88probe finds in one input: every way of showing it (the listing, the plain verdict, the
 // JSON document) is made from these facts and the records of its tracks, read as they are shown.
 
 // A file of a disk of the set, read as marlsplit reads it: the sectors of its run that the
-// image does not give whole or that the dump marks bad, in run order (none when it is whole).
+// image does not give whole or that the dump marks bad, in run order (none when it is whole);
+// and, of those, the ones no dump of the run up to this image gave good either.
 struct FileOfDisk {
   std::string name;
   std::vector<SectorGap> gaps;
+  std::vector<SectorGap> combinedGaps;
 
   bool whole() const { return gaps.empty(); }
 };
@@ -76,9 +79,10 @@ struct FileFacts {
 // a time as they are shown, as all of them may take far more memory than the input itself.
 class FileProbe {
  public:
-  // Gathers the facts of `input`, named `path` as given (UTF-8), reading each disk of the set's
-  // files as marlsplit reads them. `input` must outlive the probe.
-  FileProbe(const char* path, ByteSource& input, bool withTracks);
+  // Gathers the facts of `input`, named `path` as given (UTF-8), cutting each disk of the set's
+  // files as marlsplit cuts them, in `run`, which combines them with the inputs probed before.
+  // `input` must outlive the probe, and the probe the next input of the run.
+  FileProbe(const char* path, ByteSource& input, bool withTracks, run::Run& run);
   FileProbe(const FileProbe&) = delete;
   FileProbe& operator=(const FileProbe&) = delete;
 
@@ -89,13 +93,13 @@ class FileProbe {
   void showTracks(std::int32_t index, const std::function<void(const TrackRecords&)>& show);
 
  private:
-  D88File reader_;
+  DiskImages& images_;
   FileFacts facts_;
 };
 
 // A disk of the set as the dumps of it in a run give it combined, as marlsplit combines them:
 // each file from the last image of the disk, a sector that image lacks taken from an earlier
-// one that gave it good. Each file keeps only the sectors no image gave good.
+// one that gave it good. Each file's gaps are the sectors no image gave good.
 struct CombinedDisk {
   std::int32_t number = 0;
   std::int32_t images = 0;  // the dumps of the disk in the run
@@ -104,9 +108,9 @@ struct CombinedDisk {
   std::int32_t filesNotWhole() const { return filesNotWholeIn(files); }
 };
 
-// The disks with files of the inputs of a run, in the order first met, their dumps combined as
-// each input is added. Only images recognised as disks of the set count. Of each disk it keeps
-// only its combined files, so that it holds no more for many dumps than for one.
+// The disks with files of the inputs of a run, in the order first met, each as its last dump left
+// it once combined with those before. Only images recognised as disks of the set count. Of each
+// disk it keeps only its files, so that it holds no more for many dumps than for one.
 class CombinedDisks {
  public:
   void add(const FileFacts& input);

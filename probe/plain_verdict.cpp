@@ -176,11 +176,8 @@ std::string filesNotWholeInWords(const CombinedDisk& disk) {
     if (file.whole()) {
       continue;
     }
-    CutDamage damage;
-    for (const SectorGap& gap : file.gaps) {
-      damage.note(gap);
-    }
-    text += (text.empty() ? "" : ", ") + file.name + " (" + describeDamage(damage) + ")";
+    text += (text.empty() ? "" : ", ") + file.name + " (" +
+            describeDamage(file.gaps.data(), static_cast<std::int32_t>(file.gaps.size())) + ")";
   }
   return text;
 }

@@ -18,6 +18,7 @@
 #include "commandline/cut_folder.h"
 #include "commandline/folder_output.h"
 #include "cutter/catalogue.h"
+#include "cutter/cut.h"
 #include "testimages/d88_builder.h"
 #include "tests/support/test_support.h"
 
@@ -41,7 +42,7 @@ bool storeWhole(
   if (!output.beginFile(name, static_cast<std::int32_t>(bytes.size()))) {
     return false;
   }
-  constexpr std::size_t pieceBytes = sizeof(PieceBuffer);
+  constexpr std::size_t pieceBytes = sizeof(CutBuffers::piece);
   bool again = false;
   for (std::size_t done = 0; done < bytes.size();) {
     const ByteSpan span{bytes.data() + done,
@@ -67,12 +68,11 @@ class CommandLineTest : public testSupport::InTempDir {
     RunSummary summary;
     RunMemory memory;
     testing::internal::CaptureStderr();
-    const bool allWell = cutInputFile("input.d88", source, {}, buffer, summary, memory);
+    const bool allWell = cutInputFile("input.d88", source, {}, summary, memory);
     err = testing::internal::GetCapturedStderr();
     return allWell;
   }
 
-  PieceBuffer buffer;
   FileStates states;
   MemorySource noInput;  // the input of outputs handed bytes directly
 };
@@ -240,11 +240,11 @@ TEST_F(CommandLineTest, AFileWrittenAnewTakesNoByteOfTheEarlierOne) {
 
 // An earlier file cut short where a piece ends, under bytes that repeat from piece to piece:
 // what it lacks is not taken from what the compare read before.
-TEST_F(CommandLineTest, AnLeftFileCutShortIsNotKept) {
+TEST_F(CommandLineTest, AnEarlierFileCutShortIsNotKept) {
   const Bytes adpcm(235 * 1024, 0x5A);
   FolderOutput output("input.d88", noInput, {}, states);
   ASSERT_TRUE(storeWhole(output, "ADPCM", adpcm));
-  fs::resize_file("ADPCM", sizeof(PieceBuffer) * 2);
+  fs::resize_file("ADPCM", sizeof(CutBuffers::piece) * 2);
   EXPECT_TRUE(storeWhole(output, "ADPCM", adpcm));
   EXPECT_EQ(testSupport::readFile("ADPCM"), adpcm);
 }
@@ -303,11 +303,9 @@ TEST_F(CommandLineTest, InputsThatCannotBeOpenedOrHeldStopNothingElse) {
     const std::string stream = "/dev/fd/" + std::to_string(ends[0]);
     platform::FileSource source(c.options);
     RunSummary summary;
-    PieceBuffer buffer;
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
-    const bool allWell =
-        cutInputs({stream.c_str(), "missing.d88", "input.d88"}, source, buffer, summary);
+    const bool allWell = cutInputs({stream.c_str(), "missing.d88", "input.d88"}, source, summary);
     std::string err = testing::internal::GetCapturedStderr();
     testing::internal::GetCapturedStdout();
     close(ends[0]);
@@ -430,7 +428,7 @@ TEST_F(CommandLineTest, FilesAreCountedAsTheRunLeavesThem) {
     RunSummary summary;
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
-    const bool allWell = cutInputs(names, source, buffer, summary);
+    const bool allWell = cutInputs(names, source, summary);
     testing::internal::GetCapturedStderr();
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(allWell, c.notWhole == 0);

@@ -48,7 +48,7 @@ class GatheringOutput : public CutOutput {
     return NextPiece::following;
   }
   bool finishFile(const CutDamage& damage) override {
-    files[name_].damage = describeDamage(damage);
+    files[name_].damage = describeDamage(damage.gaps, damage.gapCount);
     return true;
   }
 
@@ -58,6 +58,24 @@ class GatheringOutput : public CutOutput {
 
  private:
   std::string name_;
+};
+
+// The images of `source` once more, as a run opens them to read an earlier image again.
+class ImagesOf : public ImagesAgain {
+ public:
+  explicit ImagesOf(ByteSource& source) : source_(source) {}
+  DiskImages& images() override {
+    if (!open_) {
+      again_.open(source_);
+      open_ = true;
+    }
+    return again_;
+  }
+
+ private:
+  ByteSource& source_;
+  D88File again_;
+  bool open_ = false;
 };
 
 // Where the bytes `data` first stand in `file`.
@@ -74,11 +92,15 @@ class CutFileTest : public ::testing::Test {
     } else {
       reader.openBytes(bytes.data(), static_cast<std::int64_t>(bytes.size()));
     }
-    return cutEveryImage(reader, buffer, output);
+    bool allStored = true;
+    for (std::int32_t index = 0; index < reader.imageCount(); ++index) {
+      allStored = cutImage(reader, index, buffers, output) && allStored;
+    }
+    return allStored;
   }
 
   D88File reader;
-  PieceBuffer buffer;
+  CutBuffers buffers;
   GatheringOutput output;
 };
 
@@ -109,7 +131,7 @@ TEST_F(CutFileTest, RunsStepAcrossTrackSidesInBothWaysIntoTheReader) {
     ASSERT_TRUE(reader.selectImage(0));
     for (const RunCase& c : cases) {
       SCOPED_TRACE(c.entry.name);
-      ASSERT_TRUE(cutFile(reader, c.entry, buffer, output));
+      ASSERT_TRUE(cutFile(reader, c.entry, buffers, output));
       EXPECT_EQ(output.files[c.entry.name].bytes, c.expected);
     }
     EXPECT_EQ(output.files["PAST"].damage, "track 80 sector 1 missing");
@@ -137,7 +159,7 @@ TEST_F(CutFileTest, WhatTheImageLacksIsZerosNamedWithItsState) {
   EXPECT_EQ(file.damage,
             "track 9 sector 5 short (300 of 1024 bytes), track 10 sector 2 to track 10 sector 3 "
             "missing");
-  EXPECT_TRUE(reader.readError());
+  EXPECT_TRUE(reader.firstReadError());
 }
 
 // Sectors that follow one another are named as one stretch only while they are alike: missing
@@ -150,7 +172,7 @@ TEST(DamageWordsTest, AStretchEndsWhereTheNextSectorDiffers) {
   for (const SectorGap& gap : {missing71s1, missing71s2, short71s3}) {
     zeros.note(gap);
   }
-  EXPECT_EQ(describeZeros(zeros),
+  EXPECT_EQ(describeZeros(zeros.gaps, zeros.gapCount),
             "track 71 sector 1 to track 71 sector 2 missing, track 71 sector 3 short (300 of "
             "1024 bytes)");
 
@@ -160,9 +182,9 @@ TEST(DamageWordsTest, AStretchEndsWhereTheNextSectorDiffers) {
   for (const SectorTaken& sector :
        {SectorTaken{71, 1, {a, 0}}, SectorTaken{71, 2, {a, 0}}, SectorTaken{71, 3, {a, 1}},
         SectorTaken{71, 4, {b, 1}}, SectorTaken{72, 1, {b, 1}}}) {
-    taken.noteTaken(sector);
+    taken.noteTaken(sector, {sector.track, sector.sector, 0, 1024, SectorState::missing, 0});
   }
-  EXPECT_EQ(describeTaken(taken),
+  EXPECT_EQ(describeTaken(taken.taken, taken.takenCount),
             "track 71 sector 1 to track 71 sector 2 taken from image 0 of a.d88, track 71 "
             "sector 3 taken from image 1 of a.d88, track 71 sector 4 taken from image 1 of "
             "b.d88, track 72 sector 1 taken from image 1 of b.d88");
@@ -180,7 +202,7 @@ TEST_F(CutFileTest, ASectorNumberAboveTheRangeKeepsCountingOnItsTrack) {
   const Bytes bytes = disk.bytes();
   reader.openBytes(bytes.data(), static_cast<std::int64_t>(bytes.size()));
   ASSERT_TRUE(reader.selectImage(0));
-  ASSERT_TRUE(cutFile(reader, {0, "ABOVE", CutKind::wholeSectors, 20, 6, 3}, buffer, output));
+  ASSERT_TRUE(cutFile(reader, {0, "ABOVE", CutKind::wholeSectors, 20, 6, 3}, buffers, output));
   EXPECT_EQ(output.files["ABOVE"].bytes,
             d88Build::concatenate({Bytes(1024, 6), Bytes(1024, 7), Bytes(1024, 0)}));
   EXPECT_EQ(output.files["ABOVE"].damage, "track 20 sector 8 missing");
@@ -195,7 +217,7 @@ TEST_F(CutFileTest, AFileThatCannotBeStoredStopsNothingElse) {
   testSupport::FailingSource source(bytes, at, at + 1, true);
   output.refused = {"MA100"};
   EXPECT_FALSE(cutAll(bytes, &source));
-  EXPECT_TRUE(reader.readError()) << "MA100's sectors were read";
+  EXPECT_TRUE(reader.firstReadError()) << "MA100's sectors were read";
   EXPECT_EQ(output.files.count("MA100"), 0u);
   for (const CutEntry& entry : cutCatalogue) {
     if ((entry.disk == 0 || entry.disk == 1) && std::string(entry.name) != "MA100") {
@@ -259,11 +281,13 @@ TEST_F(CutFileTest, ASectorReadAgainFromAnEarlierImageOfTheInput) {
     reader.open(source);
     EarlierCopies copies;
     copies.beginInput("both.d88", false);
+    ImagesOf again(source);
+    Combining combining{copies, again};
     output.files.clear();
-    ASSERT_TRUE(cutImage(reader, 0, buffer, output, &copies));
+    ASSERT_TRUE(cutImage(reader, 0, buffers, output, &combining));
     source.failing = !readsAgain;
-    ASSERT_TRUE(cutImage(reader, 1, buffer, output, &copies));
-    // The file after MA100 is the second image's own: the reader went back to it.
+    ASSERT_TRUE(cutImage(reader, 1, buffers, output, &combining));
+    // The file after MA100 is the second image's own: it was read again apart.
     EXPECT_EQ(output.files.at("MB100").bytes,
               sectorsOf(other, {{72, 1}, {72, 2}, {72, 3}, {72, 4}, {72, 5}}));
     const GatheringOutput::File& ma100 = output.files.at("MA100");

@@ -98,7 +98,7 @@ TEST_F(FileReplacementTest, NewFilesGetTheUsualPermissions) {
   }
 }
 
-TEST_F(FileReplacementTest, AFileReplacementKeepsItsPermissionsAndALockedOneStays) {
+TEST_F(FileReplacementTest, AReplacedFileKeepsItsPermissionsAndALockedOneStays) {
   const mode_t previousMask = umask(022);
   struct Case {
     fs::perms before;

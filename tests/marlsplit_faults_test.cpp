@@ -83,8 +83,10 @@ TEST_F(CutTest, NoInputOfTheRunIsWrittenOver) {
   };
   const InputCase cases[] = {
       {"MA100 a dump", Layout::dumpNamedMa100, "MA100"},
+#ifndef _WIN32  // symbolic links: Windows rarely has them, and wine none
       {"MA100 -> mine.d88", Layout::ma100LinksToDump, "MA100"},
       {"MA100 a dump, given as dump.d88 -> MA100", Layout::linkToMa100, "dump.d88"},
+#endif
   };
   for (const InputCase& c : cases) {
     for (const bool setFirst : {true, false}) {

@@ -40,7 +40,8 @@ TEST(ProbeListingTest, AnInputThatCannotBeReadInFullFailsTheProbe) {
       testSupport::FailingSource source(c.bytes, c.failAt, c.failAt + 1, lasting);
       testing::internal::CaptureStdout();
       testing::internal::CaptureStderr();
-      FileProbe probe("input.d88", source, c.withTracks);
+      run::Run run;
+      FileProbe probe("input.d88", source, c.withTracks, run);
       printListing(probe, Reader::script);
       const bool read = checkReadInFull(probe.facts());
       const std::string err = testing::internal::GetCapturedStderr();
@@ -49,7 +50,8 @@ TEST(ProbeListingTest, AnInputThatCannotBeReadInFullFailsTheProbe) {
       EXPECT_EQ(err, shown ? "d88probe: cannot read input.d88: " + reason + "\n" : "");
 
       testSupport::FailingSource again(c.bytes, c.failAt, c.failAt + 1, lasting);
-      FileProbe probeAgain("input.d88", again, c.withTracks);
+      run::Run runAgain;
+      FileProbe probeAgain("input.d88", again, c.withTracks, runAgain);
       testing::internal::CaptureStdout();
       jsonReport::writeEntry(probeAgain, true);
       const std::string entry = testing::internal::GetCapturedStdout();

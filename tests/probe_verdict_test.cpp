@@ -6,9 +6,12 @@
 #include <vector>
 
 #include "console/shift_jis.h"
+#include "cutter/catalogue.h"
+#include "io/byte_source.h"
 #include "platform/streams.h"
 #include "probe/file_facts.h"
 #include "probe/plain_verdict.h"
+#include "testimages/d88_builder.h"
 
 namespace {
 
@@ -21,7 +24,7 @@ ImageFacts disk(std::int32_t number, int files, const std::vector<std::string>& 
   image.reason.verdict = recognition::Verdict::recognised;
   image.reason.number = number;
   for (int i = 0; i < files; ++i) {
-    image.files.push_back({"F" + std::to_string(i), {}});
+    image.files.push_back({"F" + std::to_string(i), {}, {}});
   }
   for (std::size_t i = 0; i < broken.size(); ++i) {
     image.files[i].name = broken[i];
@@ -165,40 +168,66 @@ TEST(PlainVerdictTest, AJapaneseLocaleIsOneWhoseNameStartsWithJa) {
 
 namespace {
 
-// Disk A with one file, MA100, lacking the sectors of track 71 listed: missing, or marked bad.
-ImageFacts diskA(const std::vector<int>& missing, const std::vector<int>& marked = {}) {
-  ImageFacts image = disk(0, 1);
-  image.files[0].name = "MA100";
-  for (const int r : missing) {
-    image.files[0].gaps.push_back({71, r, 0, 1024, SectorState::missing, 0});
+// Disk A lacking the sectors of MA100's run on track 71 listed: missing, or marked bad.
+d88Build::Image diskA(const std::vector<int>& missing, const std::vector<int>& marked = {}) {
+  d88Build::Image image = d88Build::setDisk(0);
+  for (d88Build::SectorRecord& record : image.tracks[71]) {
+    for (const int r : marked) {
+      record.status = record.r == r ? 0xB0 : record.status;
+    }
   }
-  for (const int r : marked) {
-    image.files[0].gaps.push_back({71, r, 1024, 1024, SectorState::markedBad, 0xB0});
+  for (const int r : missing) {
+    for (d88Build::SectorRecord& record : image.tracks[71]) {
+      record.r = record.r == r ? 9 : record.r;
+    }
   }
   return image;
 }
 
-// The disks of `inputs`, each added in turn, as a run adds them.
-std::vector<CombinedDisk> combinedDisks(const std::vector<FileFacts>& inputs) {
+// Disk B lacking its first file's first sector.
+d88Build::Image diskBLacking() {
+  d88Build::Image image = d88Build::setDisk(1);
+  const CutEntry& first = cutCatalogue[catalogueRowOf("MA200")];
+  image.tracks[first.track][static_cast<std::size_t>(first.startSector - 1)].r = 9;
+  return image;
+}
+
+// A file of these images laid end to end.
+d88Build::Bytes file(const std::vector<d88Build::Image>& images) {
+  std::vector<d88Build::Bytes> parts;
+  for (const d88Build::Image& image : images) {
+    parts.push_back(image.bytes());
+  }
+  return d88Build::concatenate(parts);
+}
+
+// The disks of `inputs`, probed in turn in one run, as d88probe probes the files it is given.
+std::vector<CombinedDisk> combinedDisks(const std::vector<d88Build::Bytes>& inputs) {
+  run::Run run;
   CombinedDisks combined;
-  for (const FileFacts& input : inputs) {
-    combined.add(input);
+  for (const d88Build::Bytes& input : inputs) {
+    MemorySource source(input.data(), static_cast<std::int64_t>(input.size()));
+    const FileProbe probe("input.d88", source, false, run);
+    combined.add(probe.facts());
   }
   return combined.disks();
 }
 
 }  // namespace
 
-// The dumps of a disk in a run combine as marlsplit combines them: a file is whole when each
-// sector its last dump lacks was given good by an earlier one, and names only the sectors no
-// dump gave.
+// The dumps of a disk in a run combine as marlsplit combines them, in the very cut it makes: a
+// file is whole when each sector its last dump lacks was given good by an earlier one, and names
+// only the sectors no dump gave.
 TEST(CombinedVerdictTest, DumpsOfADiskCombine) {
   struct CombineCase {
     const char* what;
-    std::vector<FileFacts> inputs;
+    std::vector<d88Build::Bytes> inputs;
     std::vector<std::string> verdict;
   };
-  const std::string whole = "Disk A, all its dumps (2) combined: all 1 files whole.";
+  const std::string whole = "Disk A, all its dumps (2) combined: all 10 files whole.";
+  const std::string lacksFirst = "1 of 10 files not whole: MA100 (track 71 sector 1 missing).";
+  d88Build::Image notADisk = d88Build::setDisk(0);
+  notADisk.tracks.erase(79);
   const std::vector<CombineCase> cases = {
       {"two files, each dump lacking another sector",
        {file({diskA({1})}), file({diskA({3})})},
@@ -209,23 +238,20 @@ TEST(CombinedVerdictTest, DumpsOfADiskCombine) {
        {whole}},
       {"a sector no dump holds",
        {file({diskA({1, 3})}), file({diskA({1})})},
-       {"Disk A, all its dumps (2) combined: 1 of 1 files not whole: MA100 (track 71 sector 1 "
-        "missing)."}},
+       {"Disk A, all its dumps (2) combined: " + lacksFirst}},
       {"a copy marked bad is no good copy",
        {file({diskA({}, {1})}), file({diskA({1})})},
-       {"Disk A, all its dumps (2) combined: 1 of 1 files not whole: MA100 (track 71 sector 1 "
-        "missing)."}},
+       {"Disk A, all its dumps (2) combined: " + lacksFirst}},
       {"three dumps: any earlier one may give the sector",
        {file({diskA({1}), diskA({}), diskA({1})})},
-       {"Disk A, all its dumps (3) combined: all 1 files whole."}},
+       {"Disk A, all its dumps (3) combined: all 10 files whole."}},
       {"an image that is no disk of the set gives nothing",
-       {file({diskA({3}), notADisk()}), file({diskA({1})})},
-       {"Disk A, all its dumps (2) combined: all 1 files whole."}},
+       {file({diskA({3}), notADisk}), file({diskA({1})})},
+       {whole}},
       {"the last dump of each disk decides, in the order first met",
-       {file({disk(1, 2), diskA({1})}), file({disk(1, 2, {"MB100"})})},
-       {"Disk B, all its dumps (2) combined: all 2 files whole.",
-        "Disk A, all its dumps (1) combined: 1 of 1 files not whole: MA100 (track 71 sector 1 "
-        "missing)."}},
+       {file({d88Build::setDisk(1), diskA({1})}), file({diskBLacking()})},
+       {"Disk B, all its dumps (2) combined: all 17 files whole.",
+        "Disk A, all its dumps (1) combined: " + lacksFirst}},
   };
   for (const CombineCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -236,6 +262,6 @@ TEST(CombinedVerdictTest, DumpsOfADiskCombine) {
       combinedVerdict(combinedDisks(cases[0].inputs), Reader::japanesePerson);
   ASSERT_EQ(japanese.size(), 2u);
   EXPECT_EQ(shiftJis::toUtf8(japanese[0]),
-            "ディスク A（ダンプ 2 個を合わせて）: 1 個のファイルはすべて完全です。");
+            "ディスク A（ダンプ 2 個を合わせて）: 10 個のファイルはすべて完全です。");
   EXPECT_EQ(japanese[1], whole);
 }

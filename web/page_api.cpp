@@ -2,7 +2,7 @@
 // gave the page. The file is read a slice at a time (FileReaderSync on File.slice), so the
 // worker holds a few MiB of it whatever its size; the finished files go to JavaScript as they
 // are cut instead of to disk. The files given together make one run, as the inputs of one
-// command line do: several dumps of a disk combine (EarlierCopies).
+// command line do, through the same run: several dumps of a disk combine.
 #include <emscripten.h>
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
@@ -14,15 +14,12 @@
 #include <system_error>
 #include <vector>
 
-#include "cutter/cut.h"
+#include "cutter/cut_output.h"
 #include "cutter/damage.h"
-#include "cutter/earlier_copies.h"
 #include "cutter/recognition.h"
 #include "d88/scan_notes.h"
-#include "d88/d88_file.h"
-#include "diskset/disk_set.h"
 #include "generated/version.h"
-#include "io/archive_kind.h"
+#include "run/input_run.h"
 
 namespace {
 
@@ -104,17 +101,13 @@ class SliceFileSource : public ByteSource {
   }
 };
 
-D88File reader;
-PieceBuffer pieceBuffer;
-
-// What the inputs of a run cut so far leave to the next: the good copies of the sectors their
-// images gave, and the inputs' names, which the copies point to. A deque, so that naming one
-// more input moves none of the names before it.
-struct Run {
-  std::deque<std::string> inputs;
-  EarlierCopies copies;
+// The files chosen together: one run, and the browser's file it reads, which stays the source
+// of the run's last input until the next is cut.
+struct Page {
+  run::Run run;
+  SliceFileSource source;
 };
-std::unique_ptr<Run> run(new Run);
+std::unique_ptr<Page> page(new Page);
 
 val bytesOf(const unsigned char* data, std::size_t size) {
   // A copy that JavaScript owns, independent of the module's memory.
@@ -159,6 +152,11 @@ class PageOutput : public CutOutput {
  public:
   void printLine(const char* line) override { lines += line; }
 
+  void diskRecognised(std::int32_t diskNumber, std::int32_t index) override {
+    disk = diskNumber;
+    image = index;
+  }
+
   bool beginFile(const char* name, std::int32_t length) override {
     name_ = name;
     bytes_.clear();
@@ -184,7 +182,7 @@ class PageOutput : public CutOutput {
     file.set("zeroBytes", damage.zeroBytes);
     file.set("gaps", gapsOf(damage));
     file.set("taken", takenOf(damage));
-    file.set("takenWords", describeTaken(damage));
+    file.set("takenWords", describeTaken(damage.taken, damage.takenCount));
     files.call<void>("push", file);
     return true;
   }
@@ -270,11 +268,11 @@ val notesOf(const d88::ScanNotes& notes) {
 
 // Starts a run: the inputs cut from now on combine with one another, and with none cut before.
 void beginRun() {
-  run.reset(new Run);
+  page.reset(new Page);
 }
 
 // Cuts every disk of the set in Module.sliceFile, the input `name` of the run, as the command
-// line does: the same images in the same order through the same cut, a sector an image lacks
+// line does: the same images in the same order through the same run, a sector an image lacks
 // taken from the nearest earlier image of its disk in the run that gave it good; `othersFollow`
 // when more inputs of the run follow, which may take this one's sectors. Returns {
 //   lines: the program's standard output as Shift_JIS bytes,
@@ -288,44 +286,32 @@ void beginRun() {
 //   archive: what the file is when it holds no disk of the set and is an archive or a
 //            compressed file (io/archive_kind.h: "a zip archive", "a gzip file", ...), or "" }.
 val cutSliceFile(const std::string& name, bool othersFollow) {
-  run->inputs.push_back(name);
-  run->copies.beginInput(run->inputs.back().c_str(), othersFollow);
-  SliceFileSource source;
-  reader.open(source);
   PageOutput output;
+  run::InputSettings settings;
+  settings.othersFollow = othersFollow;
+  settings.beforeImage = [](std::int32_t index, std::int32_t count, std::int32_t disk) {
+    reportProgress(index, count, disk);
+  };
+  const run::InputReport report = page->run.cutInput(page->source, name, settings, output);
   val images = val::array();
-  bool anyDisk = false;
-  const std::int32_t imageCount = reader.imageCount();
-  // As cutEveryImage: every image in file order.
-  for (std::int32_t index = 0; index < imageCount; ++index) {
-    reader.selectImage(index);
-    const recognition::Reason reason = recognition::ofImage(reader);
+  for (const run::ImageReport& reported : report.images) {
     val image = val::object();
-    image.set("offset", reader.imageOffset(index));
-    image.set("size", static_cast<double>(reader.imageSize()));
+    image.set("offset", static_cast<double>(reported.offset));
+    image.set("size", static_cast<double>(reported.size));
     // As the command line says it: the bytes an image declares past the end of the file.
-    image.set("bytesMissing", static_cast<double>(reader.imageBytesMissing(index)));
-    image.set("reason", reasonOf(reason));
+    image.set("bytesMissing", static_cast<double>(reported.bytesMissing));
+    image.set("reason", reasonOf(reported.reason));
     images.call<void>("push", image);
-    output.image = index;
-    output.disk = reason.isRecognised() ? reason.number : -1;
-    anyDisk = anyDisk || reason.isRecognised();
-    reportProgress(index, imageCount, output.disk);
-    cutImage(reader, index, pieceBuffer, output, &run->copies);
   }
   val result = val::object();
   result.set("lines", bytesOf(reinterpret_cast<const unsigned char*>(output.lines.data()),
                               output.lines.size()));
   result.set("files", output.files);
   result.set("images", images);
-  result.set("notes", notesOf(d88::scanNotes(reader)));
-  result.set("readError", reader.readError()
-                              ? reader.readErrorReason().default_error_condition().message()
-                              : std::string());
-  // As the command line: only a file that holds no disk is said to be an archive.
-  const char* archive = anyDisk ? nullptr : archiveKindOf(source);
-  result.set("archive", std::string(archive != nullptr ? archive : ""));
-  reader.close();
+  result.set("notes", notesOf(report.notes));
+  result.set("readError", report.readError ? report.readError.default_error_condition().message()
+                                           : std::string());
+  result.set("archive", std::string(report.archiveKind != nullptr ? report.archiveKind : ""));
   return result;
 }
 

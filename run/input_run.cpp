@@ -1,0 +1,181 @@
+#include "run/input_run.h"
+
+#include <deque>
+
+#include "cutter/catalogue.h"
+#include "cutter/cut.h"
+#include "cutter/earlier_copies.h"
+#include "d88/d88_file.h"
+#include "io/archive_kind.h"
+
+namespace run {
+
+namespace {
+
+// Passes the cut's work on to the front end's output, when there is one, and notes in the
+// report how each file came out. The cut is always let on to a file's end, so that its damage is
+// known whether or not the output stores it.
+class Recorder : public CutOutput {
+ public:
+  Recorder(CutOutput* output, InputReport& report) : output_(output), report_(report) {}
+
+  void printLine(const char* line) override {
+    if (output_ != nullptr) {
+      output_->printLine(line);
+    }
+  }
+  void diskRecognised(std::int32_t diskNumber, std::int32_t index) override {
+    image_ = index;
+    if (output_ != nullptr) {
+      output_->diskRecognised(diskNumber, index);
+    }
+  }
+  void diskNumberMarkedBad(std::int32_t index, std::int32_t diskNumber,
+                           std::int32_t status) override {
+    if (output_ != nullptr) {
+      output_->diskNumberMarkedBad(index, diskNumber, status);
+    }
+  }
+  void imageIs(std::int32_t index) { image_ = index; }
+
+  bool beginFile(const char* name, std::int32_t length) override {
+    file_ = FileReport{};
+    file_.row = catalogueRowOf(name);
+    file_.image = image_;
+    next_ = startOf(file_.row);
+    begun_ = output_ != nullptr && output_->beginFile(name, length);
+    return true;
+  }
+
+  NextPiece storePiece(const CutPiece& piece) override {
+    for (std::int32_t i = 0; i < piece.sectorCount; ++i) {
+      if (piece.states[i] == SectorState::deletedData) {
+        file_.deletedData.push_back(next_);
+      }
+      next_ = diskSet::nextSector(next_);
+    }
+    if (!begun_ || output_->storePiece(piece) == NextPiece::following) {
+      return NextPiece::following;
+    }
+    file_.deletedData.clear();
+    next_ = startOf(file_.row);
+    return NextPiece::fromTheStart;
+  }
+
+  bool finishFile(const CutDamage& damage) override {
+    file_.stored = begun_ && output_->finishFile(damage);
+    file_.gaps.assign(damage.gaps, damage.gaps + damage.gapCount);
+    file_.taken.assign(damage.taken, damage.taken + damage.takenCount);
+    file_.lacking.assign(damage.lacking, damage.lacking + damage.lackingCount);
+    report_.files.push_back(std::move(file_));
+    return report_.files.back().stored;
+  }
+
+ private:
+  static diskSet::SectorAddress startOf(std::int32_t row) {
+    return row >= 0 ? diskSet::sectorAt(cutCatalogue[row].track, cutCatalogue[row].startSector)
+                    : diskSet::SectorAddress{};
+  }
+
+  CutOutput* output_;
+  InputReport& report_;
+  std::int32_t image_ = -1;
+  FileReport file_;
+  diskSet::SectorAddress next_ = {};  // the sector the next state is of
+  bool begun_ = false;
+};
+
+ImageReport reportOf(D88File& images, std::int32_t index) {
+  images.selectImage(index);
+  ImageReport image;
+  image.offset = images.imageOffset(index);
+  image.size = images.imageSize();
+  image.bytesMissing = images.imageBytesMissing(index);
+  image.name = images.imageName();
+  image.mediaType = images.mediaType();
+  for (std::int32_t track = 0; track < d88::trackCount; ++track) {
+    const bool present = images.trackOffset(track) != 0;
+    image.tracksPresent += present ? 1 : 0;
+    image.tracksOutside += present && !images.isTrackInside(track) ? 1 : 0;
+  }
+  image.reason = recognition::ofImage(images);
+  return image;
+}
+
+}  // namespace
+
+bool InputReport::holdsADisk() const {
+  for (const ImageReport& image : images) {
+    if (image.reason.isRecognised()) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// The images of the input being cut again, opened on its source when first needed.
+struct Run::State : ImagesAgain {
+  DiskImages& images() override {
+    if (!againOpen) {
+      again.open(*source);
+      againOpen = true;
+    }
+    return again;
+  }
+
+  D88File reader;
+  D88File again;
+  ByteSource* source = nullptr;
+  bool againOpen = false;
+  EarlierCopies copies;
+  std::deque<std::string> names;  // the inputs' names, which the copies point to
+  CutBuffers buffers;
+};
+
+Run::Run() : state_(new State) {}
+
+Run::~Run() = default;
+
+DiskImages& Run::images() {
+  return state_->reader;
+}
+
+InputReport Run::cutInput(ByteSource& input, const std::string& name, const InputSettings& settings,
+                          CutOutput& output) {
+  State& state = *state_;
+  InputReport report;
+  state.reader.open(input);
+  state.again.close();
+  state.againOpen = false;
+  state.source = &input;
+  state.names.push_back(name);
+  state.copies.beginInput(state.names.back().c_str(), settings.othersFollow);
+  Combining combining{state.copies, state};
+  Recorder recorder(&output, report);
+  const std::int32_t count = state.reader.imageCount();
+  for (std::int32_t index = 0; index < count; ++index) {
+    report.images.push_back(reportOf(state.reader, index));
+    const recognition::Reason& reason = report.images.back().reason;
+    if (settings.beforeImage) {
+      settings.beforeImage(index, count, reason.isRecognised() ? reason.number : -1);
+    }
+    report.allStored =
+        cutImage(state.reader, index, state.buffers, recorder, &combining) && report.allStored;
+    if (settings.filesOfMarkedImages && reason.verdict == recognition::Verdict::numberMarkedBad &&
+        reason.number <= diskSet::highestCutDisk) {
+      Recorder quiet(nullptr, report);
+      quiet.imageIs(index);
+      cutDisk(state.reader, reason.number, state.buffers, quiet);
+    }
+  }
+  // A zip of the set, say, holds no disk a scan can find: it is said what it is.
+  report.archiveKind = report.holdsADisk() ? nullptr : archiveKindOf(input);
+  report.notes = d88::scanNotes(state.reader);
+  report.unreadImagesAt = state.reader.imagesPastReach() ? state.reader.scanEnd() : -1;
+  report.length = state.reader.fileLength();
+  report.readError = state.reader.firstReadError();
+  report.changedWhileRead = input.changedWhileRead();
+  return report;
+}
+
+}  // namespace run

@@ -1,0 +1,104 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "cutter/cut_output.h"
+#include "cutter/damage.h"
+#include "cutter/recognition.h"
+#include "d88/scan_notes.h"
+#include "disks/disk_images.h"
+#include "io/byte_source.h"
+
+// One run over the inputs a user gives, the same for the command line, d88probe, the web page
+// and the fuzz targets: each input's images are found, recognised and cut in file order into the
+// front end's output, the dumps of a disk combine across the whole run, and what happened comes
+// back as data, for each front end to word in its own languages.
+namespace run {
+
+// A file of the catalogue as one image cut it.
+struct FileReport {
+  std::int32_t row = -1;    // its row of the catalogue
+  std::int32_t image = -1;  // the image it was cut from
+  bool stored = false;      // the output stored it
+  // The sectors no image of the run gave good, and those taken from earlier images, as the cut
+  // left them; all the image itself lacked, taken or not; and the sectors the dump marks as
+  // deleted data, which are no damage. Each in run order.
+  std::vector<SectorGap> gaps;
+  std::vector<SectorTaken> taken;
+  std::vector<SectorGap> lacking;
+  std::vector<diskSet::SectorAddress> deletedData;
+
+  bool whole() const { return gaps.empty(); }
+};
+
+// An image of an input: its container's own figures, and whether it is a disk of the set.
+struct ImageReport {
+  std::int64_t offset = 0;        // where it starts in the input
+  std::int64_t size = 0;          // the size its container declares
+  std::int64_t bytesMissing = 0;  // what it declares past the end of the input
+  std::string name;               // as the container holds it: Shift_JIS in a D88 header
+  std::int32_t mediaType = -1;
+  std::int32_t tracksPresent = 0;  // tracks the image lists
+  std::int32_t tracksOutside = 0;  // of those, the ones that lie outside it
+  recognition::Reason reason;
+};
+
+// What one input gave.
+struct InputReport {
+  std::vector<ImageReport> images;
+  std::vector<FileReport> files;      // in the order cut
+  std::int64_t length = -1;           // the input's length; -1 when it cannot be told
+  const char* archiveKind = nullptr;  // what it is, when no disk of the set and an archive
+  std::error_code readError;          // the first read that failed, when one did
+  bool changedWhileRead = false;      // it shrank while it was read
+  std::int64_t unreadImagesAt = -1;   // images past the first 2 GiB start here, not read
+  d88::ScanNotes notes;
+  // Every file the output was handed was stored, and no image was left uncut for the mark on
+  // its disk number.
+  bool allStored = true;
+
+  bool holdsADisk() const;
+};
+
+struct InputSettings {
+  // Other inputs follow in the run, which may take sectors of this one's images.
+  bool othersFollow = false;
+  // Also read the files of an image whose disk number the dump marks bad, to report them; that
+  // image is not cut, and its files reach no output.
+  bool filesOfMarkedImages = false;
+  // Told before each image is cut: its index, the count of images, and its disk number (-1 for
+  // none).
+  std::function<void(std::int32_t, std::int32_t, std::int32_t)> beforeImage;
+};
+
+// The state of one run, kept from one input to the next: the good copies of sectors that
+// earlier images gave, the names of the inputs they came from, the images of the input cut
+// last and what every cut works in.
+class Run {
+ public:
+  Run();
+  ~Run();
+  Run(const Run&) = delete;
+  Run& operator=(const Run&) = delete;
+
+  // Cuts every disk of the set in `input`, named `name` as given (UTF-8), into `output`, which
+  // prints the lines and stores the files; a sector an image lacks is taken from the nearest
+  // earlier image of its disk in the run that gave it good. `input` must stay open until the
+  // next input is cut.
+  InputReport cutInput(ByteSource& input, const std::string& name, const InputSettings& settings,
+                       CutOutput& output);
+
+  // The images of the input cut last, for a listing of their tracks.
+  DiskImages& images();
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace run
