@@ -19,12 +19,13 @@
 // Sectors of a file handed over at a time.
 inline constexpr std::int32_t pieceSectors = 32;
 
-// What a cut works in, one serving every cut in turn: a piece of an input read by copies, a
-// sector read again from an earlier image, and the damage of the file being cut.
+// What a cut works in, one serving every cut in turn: the damage of the file being cut, a sector
+// read again from an earlier image, and a piece of an input read by copies. A cut of an input in
+// memory touches little more than the damage's counts, which come first.
 struct CutBuffers {
-  unsigned char piece[pieceSectors * diskSet::sectorSize];
-  unsigned char again[diskSet::sectorSize];
   CutDamage damage;
+  unsigned char again[diskSet::sectorSize];
+  unsigned char piece[pieceSectors * diskSet::sectorSize];
 };
 
 // The images of the input being cut once more, apart from the reader that cuts, so that an

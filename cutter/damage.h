@@ -47,12 +47,13 @@ struct SectorTaken {
 struct CutDamage {
   static constexpr std::int32_t maxGaps = longestRunSectors();
 
+  // The counts stand together, so that a file cut whole touches only their few bytes.
   std::int32_t gapCount = 0;
   std::int32_t zeroBytes = 0;  // bytes of the file that did not come from any image
-  SectorGap gaps[maxGaps];     // the first gapCount; the others are left as they are, unread
   std::int32_t takenCount = 0;
-  SectorTaken taken[maxGaps];  // the first takenCount
   std::int32_t lackingCount = 0;
+  SectorGap gaps[maxGaps];     // the first gapCount; the others are left as they are, unread
+  SectorTaken taken[maxGaps];  // the first takenCount
   SectorGap lacking[maxGaps];  // the first lackingCount
 
   bool whole() const { return gapCount == 0; }

@@ -19,10 +19,11 @@ class NoOutput : public CutOutput {
   bool finishFile(const CutDamage&) override { return true; }
 };
 
-// "MA100 (track 71 sector 1), ...": the sectors `sectors` names, after the file's name.
-std::string sectorsOf(const char* name, const std::vector<diskSet::SectorAddress>& sectors) {
+// "MA100 (track 71 sector 1, ...)": the `count` sectors from `sectors` on, after the file's name.
+std::string sectorsOf(const char* name, const diskSet::SectorAddress* sectors, std::int32_t count) {
   std::string text;
-  for (const diskSet::SectorAddress& sector : sectors) {
+  for (std::int32_t i = 0; i < count; ++i) {
+    const diskSet::SectorAddress& sector = sectors[i];
     text += (text.empty() ? "" : ", ") + std::string("track ") + std::to_string(sector.track) +
             " sector " + std::to_string(sector.r);
   }
@@ -37,15 +38,17 @@ void takeFiles(const run::InputReport& report, std::int32_t index, ImageFacts& i
       continue;
     }
     const char* name = cutCatalogue[file.row].name;
-    image.files.push_back({name, file.lacking, file.gaps});
-    if (!file.lacking.empty()) {
-      image.notWhole +=
-          (image.notWhole.empty() ? "" : ", ") + std::string(name) + " (" +
-          describeDamage(file.lacking.data(), static_cast<std::int32_t>(file.lacking.size())) + ")";
+    const SectorGap* lacking = report.lackingOf(file);
+    const SectorGap* gaps = report.gapsOf(file);
+    image.files.push_back(
+        {name, {lacking, lacking + file.lacking.count}, {gaps, gaps + file.gaps.count}});
+    if (file.lacking.count > 0) {
+      image.notWhole += (image.notWhole.empty() ? "" : ", ") + std::string(name) + " (" +
+                        describeDamage(lacking, file.lacking.count) + ")";
     }
-    if (!file.deletedData.empty()) {
-      image.deletedData +=
-          (image.deletedData.empty() ? "" : ", ") + sectorsOf(name, file.deletedData);
+    if (file.deletedData.count > 0) {
+      image.deletedData += (image.deletedData.empty() ? "" : ", ") +
+                           sectorsOf(name, report.deletedDataOf(file), file.deletedData.count);
     }
   }
 }

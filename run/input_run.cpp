@@ -42,6 +42,7 @@ class Recorder : public CutOutput {
     file_ = FileReport{};
     file_.row = catalogueRowOf(name);
     file_.image = image_;
+    file_.deletedData.first = static_cast<std::int32_t>(report_.deletedData.size());
     next_ = startOf(file_.row);
     begun_ = output_ != nullptr && output_->beginFile(name, length);
     return true;
@@ -50,28 +51,37 @@ class Recorder : public CutOutput {
   NextPiece storePiece(const CutPiece& piece) override {
     for (std::int32_t i = 0; i < piece.sectorCount; ++i) {
       if (piece.states[i] == SectorState::deletedData) {
-        file_.deletedData.push_back(next_);
+        report_.deletedData.push_back(next_);
       }
       next_ = diskSet::nextSector(next_);
     }
     if (!begun_ || output_->storePiece(piece) == NextPiece::following) {
       return NextPiece::following;
     }
-    file_.deletedData.clear();
+    report_.deletedData.resize(static_cast<std::size_t>(file_.deletedData.first));
     next_ = startOf(file_.row);
     return NextPiece::fromTheStart;
   }
 
   bool finishFile(const CutDamage& damage) override {
     file_.stored = begun_ && output_->finishFile(damage);
-    file_.gaps.assign(damage.gaps, damage.gaps + damage.gapCount);
-    file_.taken.assign(damage.taken, damage.taken + damage.takenCount);
-    file_.lacking.assign(damage.lacking, damage.lacking + damage.lackingCount);
-    report_.files.push_back(std::move(file_));
-    return report_.files.back().stored;
+    file_.deletedData.count =
+        static_cast<std::int32_t>(report_.deletedData.size()) - file_.deletedData.first;
+    file_.gaps = append(report_.gaps, damage.gaps, damage.gapCount);
+    file_.lacking = append(report_.gaps, damage.lacking, damage.lackingCount);
+    file_.taken = append(report_.taken, damage.taken, damage.takenCount);
+    report_.files.push_back(file_);
+    return file_.stored;
   }
 
  private:
+  template <typename Sector>
+  static Sectors append(std::vector<Sector>& list, const Sector* sectors, std::int32_t count) {
+    const Sectors added{static_cast<std::int32_t>(list.size()), count};
+    list.insert(list.end(), sectors, sectors + count);
+    return added;
+  }
+
   static diskSet::SectorAddress startOf(std::int32_t row) {
     return row >= 0 ? diskSet::sectorAt(cutCatalogue[row].track, cutCatalogue[row].startSector)
                     : diskSet::SectorAddress{};
@@ -113,22 +123,23 @@ bool InputReport::holdsADisk() const {
   return false;
 }
 
-// The images of the input being cut again, opened on its source when first needed.
+// The images of the input being cut again, made and opened on its source when first needed, as
+// few inputs need them. The buffers come last: a cut of an input in memory never touches most
+// of them.
 struct Run::State : ImagesAgain {
   DiskImages& images() override {
-    if (!againOpen) {
-      again.open(*source);
-      againOpen = true;
+    if (!again) {
+      again.reset(new D88File);
+      again->open(*source);
     }
-    return again;
+    return *again;
   }
 
   D88File reader;
-  D88File again;
-  ByteSource* source = nullptr;
-  bool againOpen = false;
   EarlierCopies copies;
   std::deque<std::string> names;  // the inputs' names, which the copies point to
+  ByteSource* source = nullptr;
+  std::unique_ptr<D88File> again;
   CutBuffers buffers;
 };
 
@@ -144,9 +155,10 @@ InputReport Run::cutInput(ByteSource& input, const std::string& name, const Inpu
                           CutOutput& output) {
   State& state = *state_;
   InputReport report;
+  // One set's files, the usual input, without growing the list as they come.
+  report.files.reserve(std::size(cutCatalogue));
   state.reader.open(input);
-  state.again.close();
-  state.againOpen = false;
+  state.again.reset();
   state.source = &input;
   state.names.push_back(name);
   state.copies.beginInput(state.names.back().c_str(), settings.othersFollow);

@@ -20,20 +20,26 @@
 // back as data, for each front end to word in its own languages.
 namespace run {
 
-// A file of the catalogue as one image cut it.
+// Some of the sectors an input report lists, in run order: `count` of them from `first` on.
+struct Sectors {
+  std::int32_t first = 0;
+  std::int32_t count = 0;
+};
+
+// A file of the catalogue as one image cut it. Its sectors are listed in the input's report: the
+// sectors no image of the run gave good (gaps) and those taken from earlier images, as the cut
+// left them; all the image itself lacked, taken or not; and the sectors the dump marks as
+// deleted data, which are no damage.
 struct FileReport {
   std::int32_t row = -1;    // its row of the catalogue
   std::int32_t image = -1;  // the image it was cut from
   bool stored = false;      // the output stored it
-  // The sectors no image of the run gave good, and those taken from earlier images, as the cut
-  // left them; all the image itself lacked, taken or not; and the sectors the dump marks as
-  // deleted data, which are no damage. Each in run order.
-  std::vector<SectorGap> gaps;
-  std::vector<SectorTaken> taken;
-  std::vector<SectorGap> lacking;
-  std::vector<diskSet::SectorAddress> deletedData;
+  Sectors gaps;
+  Sectors taken;
+  Sectors lacking;
+  Sectors deletedData;
 
-  bool whole() const { return gaps.empty(); }
+  bool whole() const { return gaps.count == 0; }
 };
 
 // An image of an input: its container's own figures, and whether it is a disk of the set.
@@ -48,10 +54,14 @@ struct ImageReport {
   recognition::Reason reason;
 };
 
-// What one input gave.
+// What one input gave. The sectors its files name are kept in a list of each kind for all of
+// them, so that a file cut whole adds nothing there.
 struct InputReport {
   std::vector<ImageReport> images;
-  std::vector<FileReport> files;      // in the order cut
+  std::vector<FileReport> files;  // in the order cut
+  std::vector<SectorGap> gaps;    // FileReport::gaps and ::lacking name these
+  std::vector<SectorTaken> taken;
+  std::vector<diskSet::SectorAddress> deletedData;
   std::int64_t length = -1;           // the input's length; -1 when it cannot be told
   const char* archiveKind = nullptr;  // what it is, when no disk of the set and an archive
   std::error_code readError;          // the first read that failed, when one did
@@ -63,6 +73,17 @@ struct InputReport {
   bool allStored = true;
 
   bool holdsADisk() const;
+  // The sectors a file names.
+  const SectorGap* gapsOf(const FileReport& file) const { return gaps.data() + file.gaps.first; }
+  const SectorGap* lackingOf(const FileReport& file) const {
+    return gaps.data() + file.lacking.first;
+  }
+  const SectorTaken* takenOf(const FileReport& file) const {
+    return taken.data() + file.taken.first;
+  }
+  const diskSet::SectorAddress* deletedDataOf(const FileReport& file) const {
+    return deletedData.data() + file.deletedData.first;
+  }
 };
 
 struct InputSettings {
