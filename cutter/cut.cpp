@@ -1,10 +1,10 @@
 #include "cutter/cut.h"
-#include "disks/disk_images.h"
 
 #include <cstdio>
 #include <cstring>
 
 #include "cutter/cut_lines.h"
+#include "disks/disk_images.h"
 
 namespace {
 

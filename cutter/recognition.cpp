@@ -1,9 +1,9 @@
 #include "cutter/recognition.h"
-#include "disks/disk_images.h"
 
 #include <cstdio>
 
 #include "cutter/damage.h"
+#include "disks/disk_images.h"
 #include "diskset/disk_set.h"
 
 namespace recognition {

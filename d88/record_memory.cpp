@@ -1,11 +1,11 @@
 #include "d88/record_memory.h"
-#include "disks/disk_images.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 
 #include "d88/d88_format.h"
+#include "disks/disk_images.h"
 
 namespace {
 

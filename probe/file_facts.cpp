@@ -1,10 +1,10 @@
 #include "probe/file_facts.h"
-#include "d88/d88_file.h"
 
 #include <algorithm>
 
 #include "cutter/catalogue.h"
 #include "cutter/cut.h"
+#include "d88/d88_file.h"
 #include "diskset/disk_set.h"
 #include "io/archive_kind.h"
 
@@ -53,6 +53,16 @@ void takeFiles(const run::InputReport& report, std::int32_t index, ImageFacts& i
   }
 }
 
+// How many tracks image `index` lists, and of those how many lie outside it.
+void countTracks(DiskImages& images, std::int32_t index, ImageFacts& image) {
+  images.selectImage(index);
+  for (std::int32_t track = 0; track < d88::trackCount; ++track) {
+    const bool present = images.trackOffset(track) != 0;
+    image.tracksPresent += present ? 1 : 0;
+    image.tracksOutside += present && !images.isTrackInside(track) ? 1 : 0;
+  }
+}
+
 ImageFacts imageFacts(const run::InputReport& report, std::int32_t index) {
   const run::ImageReport& reported = report.images[static_cast<std::size_t>(index)];
   ImageFacts image;
@@ -62,8 +72,6 @@ ImageFacts imageFacts(const run::InputReport& report, std::int32_t index) {
   image.name = reported.name;
   image.mediaType = reported.mediaType;
   image.bytesMissing = reported.bytesMissing;
-  image.tracksPresent = reported.tracksPresent;
-  image.tracksOutside = reported.tracksOutside;
   image.reason = reported.reason;
   takeFiles(report, index, image);
   return image;
@@ -101,6 +109,7 @@ FileProbe::FileProbe(const char* path, ByteSource& input, bool withTracks, run::
   facts_.withTracks = withTracks;
   for (std::size_t index = 0; index < report.images.size(); ++index) {
     facts_.images.push_back(imageFacts(report, static_cast<std::int32_t>(index)));
+    countTracks(images_, static_cast<std::int32_t>(index), facts_.images.back());
   }
   facts_.archiveKind = report.archiveKind;
   facts_.notes = report.notes;

@@ -103,11 +103,6 @@ ImageReport reportOf(D88File& images, std::int32_t index) {
   image.bytesMissing = images.imageBytesMissing(index);
   image.name = images.imageName();
   image.mediaType = images.mediaType();
-  for (std::int32_t track = 0; track < d88::trackCount; ++track) {
-    const bool present = images.trackOffset(track) != 0;
-    image.tracksPresent += present ? 1 : 0;
-    image.tracksOutside += present && !images.isTrackInside(track) ? 1 : 0;
-  }
   image.reason = recognition::ofImage(images);
   return image;
 }

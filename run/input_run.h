@@ -49,8 +49,6 @@ struct ImageReport {
   std::int64_t bytesMissing = 0;  // what it declares past the end of the input
   std::string name;               // as the container holds it: Shift_JIS in a D88 header
   std::int32_t mediaType = -1;
-  std::int32_t tracksPresent = 0;  // tracks the image lists
-  std::int32_t tracksOutside = 0;  // of those, the ones that lie outside it
   recognition::Reason reason;
 };
 

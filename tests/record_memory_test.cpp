@@ -2,7 +2,6 @@
 // whatever order walks come, it finds what reading record by record finds, and it reads a
 // remembered record no more.
 #include "d88/record_memory.h"
-#include "disks/disk_images.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +9,7 @@
 #include <vector>
 
 #include "d88/d88_format.h"
+#include "disks/disk_images.h"
 
 namespace {
 
