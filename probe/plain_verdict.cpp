@@ -1,8 +1,6 @@
 #include "probe/plain_verdict.h"
 
-#include <cstdarg>
-#include <cstdio>
-
+#include "console/console.h"
 #include "cutter/damage.h"
 #include "diskset/disk_set.h"
 
@@ -94,17 +92,6 @@ constexpr Sentence notWholeCombined = {
     "\x83\x8B\x82\xAA %d \x8C\xC2\x82\xA0\x82\xE8\x82\xDC\x82\xB7 (\x91S %d \x8C\xC2): %s",
     "Disk %c, all its dumps (%d) combined: %d of %d files not whole: %s."};
 
-std::string formatted(const char* format, ...) __attribute__((format(printf, 1, 2)));
-
-std::string formatted(const char* format, ...) {
-  char text[1024];
-  std::va_list args;
-  va_start(args, format);
-  std::vsnprintf(text, sizeof text, format, args);
-  va_end(args);
-  return text;
-}
-
 // The sentences of a verdict in the reader's languages, in order.
 class Verdict {
  public:
@@ -114,9 +101,9 @@ class Verdict {
   template <typename... Args>
   void add(const Sentence& sentence, Args... args) {
     if (japanese_) {
-      lines_.push_back(formatted(sentence.japanese, args...));
+      lines_.push_back(console::formatted(sentence.japanese, args...));
     }
-    lines_.push_back(formatted(sentence.english, args...));
+    lines_.push_back(console::formatted(sentence.english, args...));
   }
   void add(const Sentence& sentence) {
     if (japanese_) {

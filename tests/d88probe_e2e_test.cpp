@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "cutter/catalogue.h"
+#include "diskset/disk_set.h"
 #include "testimages/d88_builder.h"
 #include "tests/support/test_support.h"
 
@@ -584,6 +586,39 @@ TEST_F(D88ProbeTest, NamesTheFilesADiskDoesNotHoldWhole) {
   expectLine(result,
              "  files: 10, 2 not whole: MA100 (track 71 sector 1 missing), MB102 (track 38 "
              "sector 5 short (300 of 1024 bytes))");
+}
+
+// A verdict names every sector no dump gave, however long its line: disk G dumped twice with
+// every sector but its number's marked bad, each of its files names all its sectors.
+TEST_F(D88ProbeTest, ALongVerdictIsWhole) {
+  Image g = d88Build::setDisk(6);
+  for (auto& [track, records] : g.tracks) {
+    for (d88Build::SectorRecord& record : records) {
+      record.status = track == diskSet::idTrack && record.r == diskSet::idSector ? 0x00 : 0xB0;
+    }
+  }
+  std::string files;
+  int count = 0;
+  for (const CutEntry& entry : cutCatalogue) {
+    if (entry.disk != 6) {
+      continue;
+    }
+    std::string sectors;
+    diskSet::SectorAddress at = diskSet::sectorAt(entry.track, entry.startSector);
+    for (int i = 0; i < entry.sectorCount; ++i, at = diskSet::nextSector(at)) {
+      sectors += (sectors.empty() ? "" : ", ") + std::string("track ") + std::to_string(at.track) +
+                 " sector " + std::to_string(at.r) + " has a data CRC error in the dump";
+    }
+    files += (files.empty() ? "" : ", ") + std::string(entry.name) + " (" + sectors + ")";
+    ++count;
+  }
+  const std::string verdict = "Disk G, all its dumps (2) combined: " + std::to_string(count) +
+                              " of " + std::to_string(count) + " files not whole: " + files + ".";
+  ASSERT_GT(verdict.size(), 4096u);
+  const RunResult result = probe(d88Build::concatenate({g.bytes(), g.bytes()}));
+  EXPECT_EQ(result.status, 0);
+  ASSERT_GE(result.out.size(), verdict.size() + 1);
+  EXPECT_EQ(result.out.substr(result.out.size() - linesOf({verdict}).size()), linesOf({verdict}));
 }
 
 #ifndef _WIN32
