@@ -7,6 +7,7 @@
 #include <string>
 
 #include "console/shift_jis.h"
+#include "console/utf8.h"
 #include "platform/streams.h"
 
 namespace console {
@@ -49,15 +50,15 @@ bool write(Stream stream, Form form, const std::string& text) {
   return std::fputs(text.c_str(), file) != EOF;
 }
 
-// UTF-8 text, well formed, as UTF-16.
+// UTF-8 text as UTF-16; a byte that starts no well-formed character stands for U+FFFD.
 std::u16string utf16Of(const std::string& text) {
   std::u16string converted;
+  const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text.c_str());
   for (std::size_t i = 0; i < text.size();) {
-    const unsigned char lead = static_cast<unsigned char>(text[i]);
-    const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-    char32_t point = length == 1 ? lead : lead & (0x7Fu >> length);
-    for (std::size_t j = 1; j < length && i + j < text.size(); ++j) {
-      point = point << 6 | (static_cast<unsigned char>(text[i + j]) & 0x3Fu);
+    char32_t point = 0;
+    const std::size_t length = decodeUtf8(bytes + i, point);
+    if (length == 0) {
+      point = 0xFFFD;
     }
     if (point >= 0x10000) {
       converted += static_cast<char16_t>(0xD800 + ((point - 0x10000) >> 10));
@@ -65,7 +66,7 @@ std::u16string utf16Of(const std::string& text) {
     } else {
       converted += static_cast<char16_t>(point);
     }
-    i += length;
+    i += length > 0 ? length : 1;
   }
   return converted;
 }

@@ -13,13 +13,6 @@ namespace {
 // Room for the ID entries of the longest track a listing shows.
 constexpr std::int32_t maxListedRecords = 256;
 
-std::string formatted(const char* format, std::int64_t first, std::int64_t second = 0) {
-  char text[128];
-  std::snprintf(text, sizeof text, format, static_cast<long long>(first),
-                static_cast<long long>(second));
-  return text;
-}
-
 std::string idText(const SectorId& id) {
   char text[48];
   std::snprintf(text, sizeof text, "C %d H %d R %d N %d", id.c, id.h, id.r, id.n);
@@ -100,14 +93,14 @@ std::string describe(const Reason& reason) {
 }
 
 std::string whyNot(const Reason& reason) {
-  const std::string track = formatted("track %lld", reason.track);
+  const std::string track = "track " + std::to_string(reason.track);
   switch (reason.verdict) {
     case Verdict::recognised:
       return "";
     case Verdict::noTrack:
       return "no " + track;
     case Verdict::trackOutside:
-      return track + formatted(" lies outside the image (offset %lld)", reason.offset);
+      return track + " lies outside the image (offset " + std::to_string(reason.offset) + ")";
     case Verdict::idSectorEmpty:
       return "sector " + idText(reason.idSector) + " is on " + track + " but gives no data";
     case Verdict::noIdSector:
@@ -117,10 +110,11 @@ std::string whyNot(const Reason& reason) {
       return "the walk of " + track + " ends at a sector count of 0 before sector " +
              idText(reason.idSector) + "; it holds: " + describeRecords(reason.records);
     case Verdict::numberAbove:
-      return formatted("disk number %lld is above %lld", reason.number, reason.highest);
+      return "disk number " + std::to_string(reason.number) + " is above " +
+             std::to_string(reason.highest);
     case Verdict::numberMarkedBad:
       return "the disk-number sector has " + markName(reason.status) + " in the dump" +
-             formatted(" (it reads %lld)", reason.number);
+             " (it reads " + std::to_string(reason.number) + ")";
   }
   return "";
 }
