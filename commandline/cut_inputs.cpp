@@ -39,7 +39,7 @@ bool cutInputFile(const char* path, ByteSource& input,
   FolderOutput output(path, input, inputIds, memory.files, settings);
   run::InputSettings inputSettings;
   inputSettings.othersFollow = memory.othersFollow;
-  const run::InputReport report = memory.run.cutInput(input, path, inputSettings, output);
+  const run::InputReport& report = memory.run.cutInput(input, path, inputSettings, output);
   // These lines name the input as it was given, in UTF-8. A zip of the set, say, holds no disk
   // a scan can find: it is said what it is, rather than what the scan made of it.
   const RunSummary& done = output.summary();

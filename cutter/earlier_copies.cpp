@@ -32,8 +32,7 @@ void EarlierCopies::beginInput(const char* name, bool othersFollow) {
   input_ = name;
   othersFollow_ = othersFollow;
   // The images noted belong to the input before, which is closed now; its sectors were kept.
-  std::fill(&notedImage_[0][0], &notedImage_[0][0] + cutDisks * sectorsOfDisk, std::int8_t{-1});
-  std::fill(&notedLength_[0][0], &notedLength_[0][0] + cutDisks * sectorsOfDisk, std::int16_t{0});
+  ++inputSerial_;
 }
 
 void EarlierCopies::beginImage(std::int32_t diskNumber, std::int32_t image) {
@@ -57,7 +56,7 @@ EarlierCopy EarlierCopies::copyOf(const diskSet::SectorAddress& at, std::int32_t
     return {};
   }
   // An image of this input comes after any of an input before.
-  const std::int32_t image = notedImage_[disk_][place];
+  const std::int32_t image = notedInput_[disk_] == inputSerial_ ? notedImage_[disk_][place] : -1;
   if (image >= 0 && image != image_ && notedLength_[disk_][place] >= length) {
     return {nullptr, image, {input_, image}};
   }
@@ -75,6 +74,11 @@ void EarlierCopies::keep(const diskSet::SectorAddress& at, const unsigned char* 
     return;
   }
   if (!othersFollow_) {
+    if (notedInput_[disk_] != inputSerial_) {
+      std::fill(std::begin(notedImage_[disk_]), std::end(notedImage_[disk_]), std::int8_t{-1});
+      std::fill(std::begin(notedLength_[disk_]), std::end(notedLength_[disk_]), std::int16_t{0});
+      notedInput_[disk_] = inputSerial_;
+    }
     // A file that takes part of a sector notes that part; a whole copy of this image stays.
     const bool partOfNoted =
         notedImage_[disk_][place] == image_ && notedLength_[disk_][place] > length;

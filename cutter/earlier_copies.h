@@ -52,10 +52,13 @@ class EarlierCopies {
   static constexpr std::int32_t cutDisks = diskSet::highestCutDisk + 1;
   struct Disk;
   // The bytes kept, by disk; and, for the input being cut, the image that gave each sector
-  // last (-1 for none) with the bytes it gave.
+  // last (-1 for none) with the bytes it gave: a disk's row holds them only when notedInput_
+  // says it was written for this input, and is cleared when first written for it.
   std::unique_ptr<Disk> disks_[cutDisks];
   std::int8_t notedImage_[cutDisks][sectorsOfDisk];
   std::int16_t notedLength_[cutDisks][sectorsOfDisk];
+  std::uint32_t notedInput_[cutDisks] = {};
+  std::uint32_t inputSerial_ = 0;  // counts the inputs begun
   std::int32_t disk_ = -1;
   const char* input_ = "";
   bool othersFollow_ = false;

@@ -74,6 +74,7 @@ bool D88File::imagesPastReach() const {
 
 void D88File::close() {
   input_.close();
+  selected_ = -1;
   imageCount_ = 0;
   scanEnd_ = 0;
   mediaType_ = -1;
@@ -84,6 +85,11 @@ bool D88File::selectImage(std::int32_t index) {
   if (!input_.isOpen()) {
     return false;
   }
+  // The header of the image selected already is not read again.
+  if (index == selected_ && index >= 0) {
+    return true;
+  }
+  selected_ = -1;
   imageBase_ = -1;
   mediaType_ = -1;
   imageSize_ = 0;
@@ -102,7 +108,12 @@ bool D88File::selectImage(std::int32_t index) {
   for (std::int32_t i = 0; i < d88::nameLength && header[i] != 0; ++i) {
     imageName_[i] = static_cast<char>(header[i]);
   }
+  selected_ = index;
   return true;
+}
+
+std::int64_t D88File::imageSizeAt(std::int32_t index) const {
+  return index >= 0 && index < imageCount_ ? imageSizes_[index] : 0;
 }
 
 std::int32_t D88File::imageOffset(std::int32_t index) const {

@@ -67,6 +67,8 @@ class D88File : public DiskImages {
   // the input holds whole, or when its length cannot be told.
   std::int64_t imageBytesMissing(std::int32_t index) const;
   std::int64_t imageSize() const { return imageSize_; }
+  // The image-size field of image `index` as the scan read it; 0 outside the images.
+  std::int64_t imageSizeAt(std::int32_t index) const;
   std::int32_t trackOffset(std::int32_t track) const override;
   // A track's entry points inside the image: neither past its size nor negative.
   bool isTrackInside(std::int32_t track) const override;
@@ -109,6 +111,7 @@ class D88File : public DiskImages {
   std::int32_t lastStatus_ = sectorStatus::normal;
   MemorySource bytes_;  // the source of openBytes
   std::int32_t imageCount_ = 0;
+  std::int32_t selected_ = -1;  // the image selected, or -1
   std::int64_t scanEnd_ = 0;
   std::int32_t imageOffsets_[d88::maxImages] = {};
   std::int64_t imageSizes_[d88::maxImages] = {};  // the image-size fields the scan read

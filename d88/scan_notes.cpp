@@ -2,15 +2,14 @@
 
 namespace d88 {
 
-ScanNotes scanNotes(D88File& reader) {
+ScanNotes scanNotes(const D88File& reader) {
   ScanNotes notes;
   notes.fileLength = reader.fileLength();
   notes.imageCount = reader.imageCount();
   notes.headerSize = d88::headerSize;
   for (std::int32_t index = 0; index < notes.imageCount; ++index) {
-    reader.selectImage(index);
-    const std::int64_t end = std::int64_t{reader.imageOffset(index)} + reader.imageSize();
-    if (reader.imageSize() == 0 && notes.zeroSizeImage < 0) {
+    const std::int64_t end = std::int64_t{reader.imageOffset(index)} + reader.imageSizeAt(index);
+    if (reader.imageSizeAt(index) == 0 && notes.zeroSizeImage < 0) {
       notes.zeroSizeImage = index;
       notes.zeroSizeOffset = reader.imageOffset(index);
     } else if (end > notes.fileLength) {
@@ -20,9 +19,8 @@ ScanNotes scanNotes(D88File& reader) {
   if (notes.imageCount == 0) {
     return notes;
   }
-  reader.selectImage(notes.imageCount - 1);
-  const std::int64_t next =
-      std::int64_t{reader.imageOffset(notes.imageCount - 1)} + reader.imageSize();
+  const std::int64_t next = std::int64_t{reader.imageOffset(notes.imageCount - 1)} +
+                            reader.imageSizeAt(notes.imageCount - 1);
   if (notes.imageCount == d88::maxImages && notes.zeroSizeImage < 0 && next >= 0 &&
       next + d88::headerSize <= notes.fileLength) {
     notes.moreImagesAt = next;

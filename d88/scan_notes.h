@@ -29,6 +29,6 @@ struct ScanNotes {
 };
 
 // The scan notes of the file `reader` has open.
-ScanNotes scanNotes(D88File& reader);
+ScanNotes scanNotes(const D88File& reader);
 
 }  // namespace d88

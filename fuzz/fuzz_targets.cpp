@@ -15,6 +15,7 @@ namespace {
 
 D88File reader;
 CutBuffers buffers;
+run::Run inputRun;
 unsigned char fileBytes[diskSet::diskBytes];
 unsigned char smallBuffer[diskSet::sectorSize + 4];
 unsigned char otherBuffer[diskSet::sectorSize + 4];
@@ -176,10 +177,11 @@ int cutOneImage(const std::uint8_t* data, std::size_t size) {
   // Every image as the run cuts it, twice: as the last input, where a sector one image lacks is
   // read again from an earlier one, and as an input others follow, whose good sectors are kept.
   for (const bool othersFollow : {false, true}) {
-    run::Run run;
+    inputRun.forget();
     run::InputSettings settings;
     settings.othersFollow = othersFollow;
-    run.cutInput(source, "input", settings, output);
+    settings.imagesLookedAt = 2;
+    inputRun.cutInput(source, "input", settings, output);
   }
   openInput(data, size);
   reader.selectImage(0);

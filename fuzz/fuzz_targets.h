@@ -12,9 +12,9 @@ namespace fuzzTargets {
 // The scan and the recognition of every image, with selections outside the images.
 int scanAndRecognise(const std::uint8_t* data, std::size_t size);
 
-// The run over the input, as the programs make it, into an output that keeps nothing. A first
-// image whose identification byte is above the set is also cut as the disk that byte names
-// modulo 7, so that every catalogue is reached.
+// The run over the first two images of the input, as the programs make it, into an output that
+// keeps nothing. A first image whose identification byte is above the set is also cut as the
+// disk that byte names modulo 7, so that every catalogue is reached.
 int cutOneImage(const std::uint8_t* data, std::size_t size);
 
 // The sector-ID listing of every track of the first image, and reads outside the usual sizes.

@@ -103,7 +103,7 @@ FileProbe::FileProbe(const char* path, ByteSource& input, bool withTracks, run::
   settings.othersFollow = true;
   settings.filesOfMarkedImages = true;
   NoOutput output;
-  const run::InputReport report = run.cutInput(input, path, settings, output);
+  const run::InputReport& report = run.cutInput(input, path, settings, output);
   facts_.path = path;
   facts_.size = report.length;
   facts_.withTracks = withTracks;

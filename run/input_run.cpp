@@ -1,5 +1,6 @@
 #include "run/input_run.h"
 
+#include <algorithm>
 #include <deque>
 
 #include "cutter/catalogue.h"
@@ -107,6 +108,17 @@ ImageReport reportOf(D88File& images, std::int32_t index) {
   return image;
 }
 
+// Empties a report for the next input, keeping the memory of its lists.
+void clear(InputReport& report) {
+  report.images.clear();
+  report.files.clear();
+  report.gaps.clear();
+  report.taken.clear();
+  report.deletedData.clear();
+  report.notes = d88::ScanNotes{};
+  report.allStored = true;
+}
+
 }  // namespace
 
 bool InputReport::holdsADisk() const {
@@ -125,7 +137,10 @@ struct Run::State : ImagesAgain {
   DiskImages& images() override {
     if (!again) {
       again.reset(new D88File);
+    }
+    if (!againOpen) {
       again->open(*source);
+      againOpen = true;
     }
     return *again;
   }
@@ -135,6 +150,8 @@ struct Run::State : ImagesAgain {
   std::deque<std::string> names;  // the inputs' names, which the copies point to
   ByteSource* source = nullptr;
   std::unique_ptr<D88File> again;
+  bool againOpen = false;
+  InputReport report;
   CutBuffers buffers;
 };
 
@@ -146,20 +163,24 @@ DiskImages& Run::images() {
   return state_->reader;
 }
 
-InputReport Run::cutInput(ByteSource& input, const std::string& name, const InputSettings& settings,
-                          CutOutput& output) {
+void Run::forget() {
+  state_->copies.forget();
+  state_->names.clear();
+}
+
+const InputReport& Run::cutInput(ByteSource& input, const std::string& name,
+                                 const InputSettings& settings, CutOutput& output) {
   State& state = *state_;
-  InputReport report;
-  // One set's files, the usual input, without growing the list as they come.
-  report.files.reserve(std::size(cutCatalogue));
+  InputReport& report = state.report;
+  clear(report);
   state.reader.open(input);
-  state.again.reset();
+  state.againOpen = false;
   state.source = &input;
   state.names.push_back(name);
   state.copies.beginInput(state.names.back().c_str(), settings.othersFollow);
   Combining combining{state.copies, state};
   Recorder recorder(&output, report);
-  const std::int32_t count = state.reader.imageCount();
+  const std::int32_t count = std::min(state.reader.imageCount(), settings.imagesLookedAt);
   for (std::int32_t index = 0; index < count; ++index) {
     report.images.push_back(reportOf(state.reader, index));
     const recognition::Reason& reason = report.images.back().reason;

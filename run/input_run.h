@@ -90,6 +90,9 @@ struct InputSettings {
   // Also read the files of an image whose disk number the dump marks bad, to report them; that
   // image is not cut, and its files reach no output.
   bool filesOfMarkedImages = false;
+  // The images looked at: the first this many, for the fuzz targets, which try the cut rather
+  // than the scan.
+  std::int32_t imagesLookedAt = d88::maxImages;
   // Told before each image is cut: its index, the count of images, and its disk number (-1 for
   // none).
   std::function<void(std::int32_t, std::int32_t, std::int32_t)> beforeImage;
@@ -108,12 +111,17 @@ class Run {
   // Cuts every disk of the set in `input`, named `name` as given (UTF-8), into `output`, which
   // prints the lines and stores the files; a sector an image lacks is taken from the nearest
   // earlier image of its disk in the run that gave it good. `input` must stay open until the
-  // next input is cut.
-  InputReport cutInput(ByteSource& input, const std::string& name, const InputSettings& settings,
-                       CutOutput& output);
+  // next input is cut. The report is the run's, valid until then too; its lists keep their
+  // memory from one input to the next.
+  const InputReport& cutInput(ByteSource& input, const std::string& name,
+                              const InputSettings& settings, CutOutput& output);
 
   // The images of the input cut last, for a listing of their tracks.
   DiskImages& images();
+
+  // Forgets the inputs cut so far: those cut next combine with none of them. What the run holds
+  // is kept for them.
+  void forget();
 
  private:
   struct State;

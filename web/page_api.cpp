@@ -107,7 +107,7 @@ struct Page {
   run::Run run;
   SliceFileSource source;
 };
-std::unique_ptr<Page> page(new Page);
+Page page;
 
 val bytesOf(const unsigned char* data, std::size_t size) {
   // A copy that JavaScript owns, independent of the module's memory.
@@ -268,7 +268,7 @@ val notesOf(const d88::ScanNotes& notes) {
 
 // Starts a run: the inputs cut from now on combine with one another, and with none cut before.
 void beginRun() {
-  page.reset(new Page);
+  page.run.forget();
 }
 
 // Cuts every disk of the set in Module.sliceFile, the input `name` of the run, as the command
@@ -292,7 +292,7 @@ val cutSliceFile(const std::string& name, bool othersFollow) {
   settings.beforeImage = [](std::int32_t index, std::int32_t count, std::int32_t disk) {
     reportProgress(index, count, disk);
   };
-  const run::InputReport report = page->run.cutInput(page->source, name, settings, output);
+  const run::InputReport& report = page.run.cutInput(page.source, name, settings, output);
   val images = val::array();
   for (const run::ImageReport& reported : report.images) {
     val image = val::object();
