@@ -26,14 +26,10 @@ struct InputName {
   std::string path;
 };
 
-// Cuts `input`, the file named `path` on the command line, into the current directory: every
-// disk of the set in it, each file replaced whole, none of the files `inputIds` (the run's
-// inputs) ever written, whatever name or link reaches them; in a dry run, nothing written. A sector
-// an image lacks is taken from an earlier image the run keeps in `memory`, which keeps this input's
-// for those after. Says on standard error what went wrong: a file that could not be written or is
-// not whole, an input that could not be read in places, images past the 2 GiB the reader addresses.
-// Adds what it did to `summary`. True when all went well, whatever the files' states
-// (memory.files).
+// Cuts `input`, named `path` on the command line, into the current directory through the run in
+// `memory`, never writing over the run's inputs (`inputIds`), and says on standard error what
+// went wrong with the input or its files. Adds what it did to `summary`. True when all went
+// well; whether its files are whole is counted in memory.files.
 bool cutInputFile(const char* path, ByteSource& input,
                   const std::vector<platform::FileId>& inputIds, RunSummary& summary,
                   RunMemory& memory, const CutSettings& settings = {});

@@ -6,17 +6,12 @@
 
 #include "platform/files.h"
 
-// A file written so that it appears whole under its name or not at all. The bytes go to a new
-// temporary file in the same folder (".NAME.XXXXXX.tmp", created exclusively, so it can be no
-// catalogue name and no other run's file), which is closed and then renamed over the name.
-// Whatever stood under the name, a file or a symbolic link, stays as it was until that rename,
-// and stays so on any failure; the temporary file is removed then. A file that is replaced
-// keeps its permission bits, and one its owner may not write is not replaced; new files get
-// the usual permissions (0666 less the umask).
+// A file that appears whole under its name or not at all: written to a new temporary file in
+// the same folder (".NAME.XXXXXX.tmp", created exclusively), closed, then renamed over the name.
+// What stood there stays as it was until that rename, and on any failure. A replaced file keeps
+// its permission bits; one its owner may not write is not replaced.
 //
-// Only one such file is written at a time in the process: an interruption removes the one
-// being written before the process ends, once platform::interruption::install() has been
-// called.
+// One is written at a time in the process, so that an interruption can remove it.
 class FileReplacement {
  public:
   // Temporary files are made by `create`, which creates a new file exclusively and returns its

@@ -13,13 +13,9 @@
 #include "cutter/cut_output.h"
 #include "platform/files.h"
 
-// What a run has done and said of each file of the catalogue: the file it wrote under the name,
-// by identity, and whether the last file it left there is not whole, or whole with sectors
-// taken from earlier images. A file's last words in the run give its final state. A file
-// written again, from a later image of the disk in this input or another, is first compared
-// with the very file the run left under its name, and written anew, all from the input, where
-// the bytes differ; files that stood there before the run, or that took the name since, are
-// replaced as any file is.
+// What a run has written and said of each file of the catalogue: the file it left under the
+// name, by identity, so that a file cut again is compared with that very file and written anew
+// only where the bytes differ; and whether it is not whole, or whole with taken sectors.
 struct FileStates {
   platform::FileId written[std::size(cutCatalogue)] = {};
   bool notWhole[std::size(cutCatalogue)] = {};

@@ -7,21 +7,15 @@
 #include "cutter/earlier_copies.h"
 #include "disks/disk_images.h"
 
-// How a sector of a file's run came from the image: whole (deletedData: whole, and marked by
-// the dump as deleted data, which is no damage), or missing (no record with its ID), short (its
-// record holds fewer bytes than the file takes of it, or the input gave only part of them
-// before a read error), unreadable (the input failed to read any of it), or markedBad (the dump
-// marks the read that made it bad, sectorStatus::isMarkedBad: its bytes are what the drive gave).
-// What a sector lacks is zeros in the file, unless it is taken: the image lacks it, and an earlier
-// image of the disk gave it good (EarlierCopies), whose bytes it holds.
+// How a sector of a file's run came from the image. What a sector lacks is zeros in the file.
 enum class SectorState : std::uint8_t {
   whole,
-  deletedData,
-  missing,
-  shortData,
-  unreadable,
-  markedBad,
-  taken
+  deletedData,  // whole, and marked by the dump as deleted data, which is no damage
+  missing,      // no record with its ID
+  shortData,    // fewer bytes than the file takes: its record's, or the part read before an error
+  unreadable,   // the input failed to read any of it
+  markedBad,    // the dump marks its read bad; its bytes are what the drive gave
+  taken         // the image lacks it, and the bytes are an earlier image's good copy
 };
 
 // A sector of a file's run that the image did not give in full.

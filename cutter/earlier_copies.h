@@ -20,13 +20,10 @@ struct EarlierCopy {
   CopySource from{};
 };
 
-// The good copies of the set's sectors that the images cut so far gave, so that several dumps
-// of one disk combine: a later image that lacks a sector (missing, short, unreadable or marked
-// bad by the dump) takes it from the nearest earlier image of the same disk that held it good.
-// Of each sector only the latest good copy is known. Its bytes are kept only while other inputs
-// follow: one disk's worth for each disk cut, made when the disk's first are kept, and nothing
-// more for each further image. Within the last input, only which image gave it is noted, and it
-// is read from there again when a later image lacks it, so that a run of one set keeps nothing.
+// The latest good copy of each sector of the set that the images cut so far gave, so that the
+// dumps of a disk combine. While other inputs follow, its bytes are kept, at most one disk's
+// worth a disk; within the last input only the image that gave it is noted, to read it again
+// from, so that a run of one set keeps nothing.
 class EarlierCopies {
  public:
   EarlierCopies();

@@ -9,18 +9,10 @@
 #include "disks/disk_images.h"
 #include "io/byte_source.h"
 
-// Read access to a file of D88 images laid end to end: finds where each image begins, makes one
-// image at a time the selected one, and reads its sectors by track index and the four ID bytes
-// C, H, R, N, which must all match. Of the records of the track's walk that match, the first
-// the dump does not mark bad (sectorStatus::isMarkedBad) is read, or, when it marks every one,
-// the first.
-//
-// Results report success: false from selectImage, a byte count of 0 from the reads. Nothing is
-// printed or thrown. A read error of the source is never taken for the end of the input: the
-// bytes around it stay readable, what stays unreadable reads as absent, and firstReadError() says
-// it happened. Only the first 2 GiB of an input are addressed. The reader allocates a 64 KiB
-// window for a source read by copies (input_window.h) and its record memory when a walk first
-// runs long (record_memory.h); both are kept for its life.
+// A file of D88 images laid end to end, through the door every container shares. Of the records
+// of a track that match a sector's ID, the first the dump does not mark bad is read, or, when it
+// marks all, the first. A read error is never taken for the end of the input: the bytes around
+// it stay readable, and firstReadError() tells it. Only the first 2 GiB are addressed.
 class D88File : public DiskImages {
  public:
   D88File();

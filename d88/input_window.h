@@ -7,12 +7,10 @@
 #include "io/byte_source.h"
 
 // The reader's input by position, within the first 2 GiB: through a 64 KiB window of a source
-// read by copies (made when first needed and kept), or in place when the source's bytes lie in
-// memory. A read that fails is never taken for the end of the input: the bytes asked are read
-// again on their own, so an error in one place leaves every other place readable; what stays
-// unreadable is not delivered, and the failure is noted. Memory that fails to read (a mapped
-// file on a bad medium) is left for good at the first failure: from then on the input is read
-// by copies, and the read that met the failure is made again that way.
+// read by copies, or in place when its bytes lie in memory. A window that fails to load is read
+// again for the bytes asked alone, so that an error leaves every other place readable. Memory
+// that fails to read (a mapped file on a bad medium) is left at the first failure, and the input
+// is read by copies from then on.
 class InputWindow {
  public:
   // Reads `source` from now on; it must outlive its use, until the next open or close.

@@ -56,19 +56,15 @@ struct RecordMemory::Table {
     bool markedBad() const { return (place & markedBit) != 0; }
   };
 
-  // What a unit of slots tells a walk. reach is the largest slot + 65,537 - sector count of its
-  // records (the largest value there is for a sector count of 0): a walk at slot k that has
-  // counted w records ends inside the unit only if reach >= 65,536 - w + k. linked counts the
-  // records of the unit whose next record is the slot after them: a unit with all of them
-  // linked is one stretch of a walk. ids has a bit set for each ID of its records (one of 64
-  // by a hash of the ID): a clear bit spares the look-up of that ID in byUnitId. markedIds has a
-  // bit set for each ID of its records marked bad: a clear bit tells that the first record of
-  // such an ID in the unit is not marked.
+  // What a unit of slots tells a walk, so that it may cross the unit in one step.
   struct Unit {
+    // The largest slot + 65,537 - sector count of its records (the largest value a count of 0
+    // gives): a walk at slot k that has counted w records ends inside the unit only if
+    // reach >= 65,536 - w + k.
     std::uint32_t reach;
-    std::uint32_t linked;
-    std::uint64_t ids;
-    std::uint64_t markedIds;
+    std::uint32_t linked;     // records whose next is the slot after: all, in one stretch of a walk
+    std::uint64_t ids;        // a bit for each ID held, one of 64 by a hash: clear, no look-up
+    std::uint64_t markedIds;  // the same for IDs marked bad: clear, the first of that ID is good
   };
 
   // The indexes hold slot + 1 (0 is free): byPosition one entry per slot, byUnitId one per ID

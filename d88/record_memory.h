@@ -6,16 +6,13 @@
 #include "d88/input_window.h"
 #include "disks/disk_images.h"
 
-// The sector records that long walks over a track have met, remembered by their file position
-// for every image of a file alike: ID, sector count, data size and the record that follows. A
-// walk that reaches a remembered record goes on along remembered records without reading them
-// again, whichever track or image it belongs to and wherever in a run it started, and crosses
-// stretches of them in one step, so that a walk over 65,535 records takes about 300 steps once
-// they are known.
+// The sector records long walks over a track have met, by file position, for every track and
+// image alike: ID, sector count, data size and the record that follows. A walk that reaches a
+// known record goes on along known ones, crossing stretches of them in one step: a walk over
+// 65,535 records takes about 300 steps once they are known.
 //
-// The memory is made when first used and kept: at most 7,389,952 bytes whatever the input, made
-// zeroed and touched only as far as it is used. When it is full it is forgotten and the walks
-// go on remembering from there.
+// Made when first used, at most 7,389,952 bytes whatever the input, touched only as far as it is
+// used; forgotten when full, and filled again from there.
 class RecordMemory {
  public:
   // A record found by a walk: where its data lies, how many bytes its record declares, and
@@ -33,11 +30,8 @@ class RecordMemory {
   RecordMemory& operator=(const RecordMemory&) = delete;
 
   // Finds the record with ID `id` (C, H, R, N, one byte each from the lowest) in the walk from
-  // the record at `start`, by the rule of every walk over a track: a record with a sector count
-  // of 0 ends it before it counts, and the walk ends after the record whose own sector count its
-  // position reaches. The first record with the ID that is not marked bad is found, or, when
-  // every one is, the first of them. Records met for the first time are read from `input`, and the
-  // walk ends where one cannot be. False when the memory cannot be had: nothing was found then,
+  // the record at `start`, by the rule of every walk (D88File): the first not marked bad, or the
+  // first. Records not yet known are read from `input`. False when the memory cannot be had,
   // and the caller walks by reading.
   bool find(std::int64_t start, std::uint32_t id, InputWindow& input, Found& found);
 

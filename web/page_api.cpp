@@ -33,13 +33,10 @@ EM_JS(double, sliceFileLength, (), {
 });
 
 // Copies up to `count` bytes of Module.sliceFile from `position` on to `out` in the module's
-// memory. Returns the bytes copied (fewer only at the end of the file), or -1 when the browser
-// could not read them (the file was changed or removed since it was chosen); the browser's
-// words are kept in Module.readFailure. Each read of the browser costs milliseconds whatever
-// its size, and the cut goes back and forth inside an image, so the file is read in aligned
-// blocks of 1 MiB, of which the four used last are kept: memory stays at a few MiB whatever the
-// file's size, and a disk image (407 KiB) is read about once. Module.bytesRead and Module.largestRead
-// count what is read from the file.
+// memory: the bytes copied, or -1 when the browser cannot read them (its words are kept in
+// Module.readFailure). A read of the browser costs milliseconds whatever its size, so the file
+// is read in aligned blocks of 1 MiB, the last four kept: a few MiB of memory whatever the file.
+// Module.bytesRead and Module.largestRead count what is read.
 EM_JS(int, readSliceFile, (double position, int out, int count), {
   const blockSize = 1048576;
   const file = Module["sliceFile"];
@@ -271,20 +268,15 @@ void beginRun() {
   page.run.forget();
 }
 
-// Cuts every disk of the set in Module.sliceFile, the input `name` of the run, as the command
-// line does: the same images in the same order through the same run, a sector an image lacks
-// taken from the nearest earlier image of its disk in the run that gave it good; `othersFollow`
-// when more inputs of the run follow, which may take this one's sectors. Returns {
-//   lines: the program's standard output as Shift_JIS bytes,
-//   files: [{ name, data, image, disk, whole, zeroBytes, gaps: [{ track, sector, bytesRead,
-//            bytesAsked, status }], taken: [{ track, sector, input, image }], takenWords }] in
-//            the order cut (a later one of a name replaces an earlier one); whole and gaps count
-//            only the sectors no image of the run gave, and takenWords are describeTaken's,
-//   images: [{ offset, size, bytesMissing, reason: { verdict, track, idSector, offset, number,
-//             highest, records, english } }],
-//   notes: the scan notes, readError: why the file could not be read in places, or "",
-//   archive: what the file is when it holds no disk of the set and is an archive or a
-//            compressed file (io/archive_kind.h: "a zip archive", "a gzip file", ...), or "" }.
+// Cuts Module.sliceFile, the input `name` of the run, through the run the command line uses;
+// `othersFollow` when more inputs of the run follow. Returns the object the worker reads:
+//   lines:   the program's standard output, Shift_JIS bytes;
+//   files:   [{name, data, image, disk, whole, zeroBytes, gaps: [{track, sector, bytesRead,
+//            bytesAsked, status}], taken: [{track, sector, input, image}], takenWords}], in the
+//            order cut; gaps are the sectors no image of the run gave;
+//   images:  [{offset, size, bytesMissing, reason: {verdict, track, idSector, offset, number,
+//            highest, records, english}}];
+//   notes, readError ("" when none) and archive (archive_kind.h's words, or "").
 val cutSliceFile(const std::string& name, bool othersFollow) {
   PageOutput output;
   run::InputSettings settings;
