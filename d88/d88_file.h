@@ -43,28 +43,27 @@ class D88File : public DiskImages {
   // that lies beyond the first 2 GiB while the input goes on there, so images were left unread.
   std::int64_t scanEnd() const { return scanEnd_; }
   bool imagesPastReach() const;
+  std::int64_t unreadImagesAt() const override { return imagesPastReach() ? scanEnd_ : -1; }
 
   bool selectImage(std::int32_t index) override;
 
-  // Name (at most 16 characters, always terminated; empty when none) and media type byte
-  // (0 to 255; -1 when none) of the selected image.
-  const char* imageName() const { return imageName_; }
-  std::int32_t mediaType() const { return mediaType_; }
+  // The name keeps at most 16 characters of the header's field.
+  const char* imageName() const override { return imageName_; }
+  std::int32_t mediaType() const override { return mediaType_; }
 
   // For inspecting a file: where image `index` starts (-1 outside the images found), the
   // image-size field and a track table entry of the selected image (0 when none), and the
   // length of the input (-1 when none is open or it cannot be told).
   std::int32_t imageOffset(std::int32_t index) const;
-  // The bytes image `index` declares that the input does not hold past its end: 0 for an image
-  // the input holds whole, or when its length cannot be told.
-  std::int64_t imageBytesMissing(std::int32_t index) const;
+  std::int64_t imageStart(std::int32_t index) const override { return imageOffset(index); }
+  std::int64_t imageBytesMissing(std::int32_t index) const override;
   std::int64_t imageSize() const { return imageSize_; }
   // The image-size field of image `index` as the scan read it; 0 outside the images.
-  std::int64_t imageSizeAt(std::int32_t index) const;
+  std::int64_t imageSizeAt(std::int32_t index) const override;
   std::int32_t trackOffset(std::int32_t track) const override;
   // A track's entry points inside the image: neither past its size nor negative.
   bool isTrackInside(std::int32_t track) const override;
-  std::int64_t fileLength() const { return input_.length(); }
+  std::int64_t fileLength() const override { return input_.length(); }
 
   std::int32_t readSector(std::int32_t track, std::int32_t c, std::int32_t h, std::int32_t r,
                           std::int32_t n, unsigned char* buffer, std::int32_t maxLength) override;

@@ -28,9 +28,25 @@ class DiskImages {
 
   virtual std::int32_t imageCount() const = 0;
 
+  // The file's length (-1 when it cannot be told), and where images start that lie past what is
+  // read of it (-1 when none do).
+  virtual std::int64_t fileLength() const = 0;
+  virtual std::int64_t unreadImagesAt() const = 0;
+
+  // Image `index` as its container declares it: where it starts in the file, its size, and the
+  // bytes of it the file does not hold (0 when it holds it whole or cannot tell).
+  virtual std::int64_t imageStart(std::int32_t index) const = 0;
+  virtual std::int64_t imageSizeAt(std::int32_t index) const = 0;
+  virtual std::int64_t imageBytesMissing(std::int32_t index) const = 0;
+
   // Makes image `index` the selected one. On failure no image is selected and every read finds
   // nothing.
   virtual bool selectImage(std::int32_t index) = 0;
+
+  // The selected image's name as its container holds it (Shift_JIS in a D88 header; empty when
+  // none) and its media type byte (-1 when none).
+  virtual const char* imageName() const = 0;
+  virtual std::int32_t mediaType() const = 0;
 
   // Copies the data of sector (c, h, r, n) of track index `track` of the selected image, at most
   // `maxLength` bytes, into `buffer`. Returns the bytes placed; 0 when the sector is not found.

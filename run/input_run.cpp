@@ -96,11 +96,11 @@ class Recorder : public CutOutput {
   bool begun_ = false;
 };
 
-ImageReport reportOf(D88File& images, std::int32_t index) {
+ImageReport reportOf(DiskImages& images, std::int32_t index) {
   images.selectImage(index);
   ImageReport image;
-  image.offset = images.imageOffset(index);
-  image.size = images.imageSize();
+  image.offset = images.imageStart(index);
+  image.size = images.imageSizeAt(index);
   image.bytesMissing = images.imageBytesMissing(index);
   image.name = images.imageName();
   image.mediaType = images.mediaType();
@@ -130,10 +130,20 @@ bool InputReport::holdsADisk() const {
   return false;
 }
 
-// The images of the input being cut again, made and opened on its source when first needed, as
-// few inputs need them. The buffers come last: a cut of an input in memory never touches most
-// of them.
+// The state of a run. The buffers come last: a cut of an input in memory never touches most of
+// them.
 struct Run::State : ImagesAgain {
+  // The reader of the container the input is in: the one place where containers are told apart.
+  DiskImages& open(ByteSource& input) {
+    d88.open(input);
+    againOpen = false;
+    source = &input;
+    current = &d88;
+    return d88;
+  }
+
+  // The images of the input again, in a reader of the same container, made and opened when
+  // first needed, as few inputs need them.
   DiskImages& images() override {
     if (!again) {
       again.reset(new D88File);
@@ -145,10 +155,11 @@ struct Run::State : ImagesAgain {
     return *again;
   }
 
-  D88File reader;
+  D88File d88;
   EarlierCopies copies;
   std::deque<std::string> names;  // the inputs' names, which the copies point to
   ByteSource* source = nullptr;
+  DiskImages* current = &d88;  // the images of the input cut last
   std::unique_ptr<D88File> again;
   bool againOpen = false;
   InputReport report;
@@ -160,7 +171,7 @@ Run::Run() : state_(new State) {}
 Run::~Run() = default;
 
 DiskImages& Run::images() {
-  return state_->reader;
+  return *state_->current;
 }
 
 void Run::forget() {
@@ -173,35 +184,33 @@ const InputReport& Run::cutInput(ByteSource& input, const std::string& name,
   State& state = *state_;
   InputReport& report = state.report;
   clear(report);
-  state.reader.open(input);
-  state.againOpen = false;
-  state.source = &input;
+  DiskImages& images = state.open(input);
   state.names.push_back(name);
   state.copies.beginInput(state.names.back().c_str(), settings.othersFollow);
   Combining combining{state.copies, state};
   Recorder recorder(&output, report);
-  const std::int32_t count = std::min(state.reader.imageCount(), settings.imagesLookedAt);
+  const std::int32_t count = std::min(images.imageCount(), settings.imagesLookedAt);
   for (std::int32_t index = 0; index < count; ++index) {
-    report.images.push_back(reportOf(state.reader, index));
+    report.images.push_back(reportOf(images, index));
     const recognition::Reason& reason = report.images.back().reason;
     if (settings.beforeImage) {
       settings.beforeImage(index, count, reason.isRecognised() ? reason.number : -1);
     }
     report.allStored =
-        cutImage(state.reader, index, state.buffers, recorder, &combining) && report.allStored;
+        cutImage(images, index, state.buffers, recorder, &combining) && report.allStored;
     if (settings.filesOfMarkedImages && reason.verdict == recognition::Verdict::numberMarkedBad &&
         reason.number <= diskSet::highestCutDisk) {
       Recorder quiet(nullptr, report);
       quiet.imageIs(index);
-      cutDisk(state.reader, reason.number, state.buffers, quiet);
+      cutDisk(images, reason.number, state.buffers, quiet);
     }
   }
   // A zip of the set, say, holds no disk a scan can find: it is said what it is.
   report.archiveKind = report.holdsADisk() ? nullptr : archiveKindOf(input);
-  report.notes = d88::scanNotes(state.reader);
-  report.unreadImagesAt = state.reader.imagesPastReach() ? state.reader.scanEnd() : -1;
-  report.length = state.reader.fileLength();
-  report.readError = state.reader.firstReadError();
+  report.notes = d88::scanNotes(state.d88);
+  report.unreadImagesAt = images.unreadImagesAt();
+  report.length = images.fileLength();
+  report.readError = images.firstReadError();
   report.changedWhileRead = input.changedWhileRead();
   return report;
 }
