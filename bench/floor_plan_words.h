@@ -6,8 +6,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-
-#include "cutter/cut_lines.h"
+#include "console/shift_jis.h"
+#include "texts/english.h"
+#include "texts/japanese.h"
 
 // One run of the input: `length` bytes from `position` on.
 struct PlanRun {
@@ -36,13 +37,14 @@ void followPlan(char* words[], int count, Print print, WriteFile writeFile) {
     char line[64];
     char* word = words[i];
     if (word[0] == '@') {
-      std::snprintf(line, sizeof line, cutLines::diskRecognised, word[1]);
-      print(line);
+      // The line as files and pipes get it, in Shift_JIS.
+      std::snprintf(line, sizeof line, japanese::diskRecognised, word[1]);
+      print(shiftJis::fromUtf8(line).c_str());
       continue;
     }
     char* equals = std::strchr(word, '=');
     *equals = '\0';
-    std::snprintf(line, sizeof line, cutLines::cutting, word);
+    std::snprintf(line, sizeof line, english::cutting, word);
     print(line);
     writeFile(word, equals + 1);
   }

@@ -3,8 +3,9 @@
 #include <string>
 
 #include "commandline/folder_output.h"
-#include "commandline/messages.h"
 #include "console/console.h"
+#include "texts/english.h"
+#include "texts/japanese.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ bool reportCutOffImages(const char* path, const run::InputReport& report) {
   for (std::size_t index = 0; index < report.images.size(); ++index) {
     const run::ImageReport& image = report.images[index];
     if (image.bytesMissing > 0) {
-      console::errUtf8f(messages::cutOff, path, static_cast<int>(index),
+      console::errUtf8f(english::cutOff, path, static_cast<int>(index),
                         grouped(image.bytesMissing).c_str(), grouped(image.size).c_str());
       none = false;
     }
@@ -49,18 +50,18 @@ bool cutInputFile(const char* path, ByteSource& input,
     summary.inputsCutOff.push_back(path);
   }
   if (report.readError) {
-    console::errUtf8f(messages::cannotRead, path,
+    console::errUtf8f(english::cannotRead, path,
                       report.readError.default_error_condition().message().c_str());
   }
   if (report.changedWhileRead) {
-    console::errUtf8f(messages::cannotRead, path, messages::changedWhileRead);
+    console::errUtf8f(english::cannotRead, path, english::changedWhileRead);
     summary.inputsChanged.push_back(path);
   }
   if (report.unreadImagesAt >= 0) {
-    console::errUtf8f(messages::pastReach, path);
+    console::errUtf8f(english::pastReach, path);
   }
   if (kind != nullptr) {
-    console::errUtf8f(messages::archive, path, kind);
+    console::errUtf8f(english::archive, path, kind);
     summary.inputsArchived.push_back(path);
   } else if (done.disks.empty()) {
     summary.inputsWithoutDisk.push_back(path);
@@ -87,13 +88,13 @@ bool cutInputs(const std::vector<InputName>& inputs, platform::FileSource& sourc
     const std::error_code error = source.open(inputs[i].path.c_str());
     if (error) {
       if (error == std::errc::file_too_large) {
-        console::errUtf8f(messages::streamTooLong, name);
+        console::errUtf8f(english::streamTooLong, name);
       } else if (error == std::errc::not_enough_memory) {
-        console::errUtf8f(messages::streamWithoutMemory, name);
+        console::errUtf8f(english::streamWithoutMemory, name);
       } else {
         // The system's own line, as scripts have long matched it, then which file and why.
-        console::err(messages::cannotOpen);
-        console::errUtf8f(messages::cannotOpenWhy, name,
+        console::err(japanese::cannotOpen);
+        console::errUtf8f(english::cannotOpenWhy, name,
                           error.default_error_condition().message().c_str());
       }
       summary.inputsNotOpened.push_back(name);

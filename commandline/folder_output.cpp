@@ -1,7 +1,7 @@
 #include "commandline/folder_output.h"
 
-#include "commandline/messages.h"
 #include "console/console.h"
+#include "texts/english.h"
 
 void FolderOutput::printLine(const char* line) {
   console::out(line);
@@ -23,12 +23,12 @@ void FolderOutput::diskRecognised(std::int32_t diskNumber, std::int32_t index) {
 void FolderOutput::diskNumberMarkedBad(std::int32_t index, std::int32_t diskNumber,
                                        std::int32_t status) {
   // The input's name as it was given, in UTF-8.
-  console::errUtf8f(messages::diskNumberMarked, inputPath_, index, markName(status).c_str(),
+  console::errUtf8f(english::diskNumberMarked, inputPath_, index, markName(status).c_str(),
                     diskNumber);
 }
 
 bool FolderOutput::reportUnwritable(const char* name, const std::string& reason) {
-  console::errf(messages::cannotWrite, name, reason.c_str());
+  console::errf(english::cannotWrite, name, reason.c_str());
   if (summary_.filesNotWritten++ == 0) {
     summary_.firstFailure = reason;
   }
@@ -128,7 +128,7 @@ bool FolderOutput::finishFile(const CutDamage& damage) {
   const char* name = name_;
   name_ = nullptr;
   if (isTheInput) {
-    return reportUnwritable(name, messages::isTheInput);
+    return reportUnwritable(name, english::isTheInput);
   }
   if (error) {
     file_.abandon();
@@ -157,19 +157,19 @@ void FolderOutput::reportDamage(const char* name, const CutDamage& damage) {
   if (damage.whole()) {
     // The inputs' names as they were given, in UTF-8.
     if (damage.takenCount > 0) {
-      console::errUtf8f(messages::completed, name,
+      console::errUtf8f(english::completed, name,
                         describeTaken(damage.taken, damage.takenCount).c_str());
     } else if (saidSomething) {
-      console::errUtf8f(messages::wholeAgain, name, image_, inputPath_);
+      console::errUtf8f(english::wholeAgain, name, image_, inputPath_);
     }
     return;
   }
   if (damage.zeroBytes > 0) {
-    console::errf(messages::notWhole, name, describeZeros(damage.gaps, damage.gapCount).c_str(),
+    console::errf(english::notWhole, name, describeZeros(damage.gaps, damage.gapCount).c_str(),
                   damage.zeroBytes, length_);
   }
   const std::string marks = describeMarks(damage.gaps, damage.gapCount);
   if (!marks.empty()) {
-    console::errf(messages::markedBad, name, marks.c_str());
+    console::errf(english::markedBad, name, marks.c_str());
   }
 }

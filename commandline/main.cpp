@@ -6,13 +6,13 @@
 
 #include "commandline/cut_folder.h"
 #include "commandline/cut_inputs.h"
-#include "commandline/messages.h"
 #include "commandline/run_options.h"
 #include "console/console.h"
 #include "generated/version.h"
 #include "platform/files.h"
 #include "platform/interruption.h"
 #include "platform/launch.h"
+#include "texts/english.h"
 
 namespace {
 
@@ -28,7 +28,7 @@ std::vector<InputName> inputsOf(const RunOptions& options, bool ownWindow, bool 
   std::vector<InputName> inputs;
   for (const char* name : names) {
     if (platform::namesStandardInput(name)) {
-      inputs.emplace_back(messages::standardInput, name);
+      inputs.emplace_back(english::standardInput, name);
     } else {
       inputs.push_back(folderChanges ? InputName(name, platform::absoluteName(name))
                                      : InputName(name));
@@ -58,9 +58,9 @@ platform::FileSource& inputSource() {
 // Shows the help or the version; the status of the run.
 int showHelpOrVersion(const RunOptions& options) {
   if (options.help) {
-    console::out(messages::help);
+    console::out(english::help);
   } else {
-    console::outf(messages::version, marlsplitVersion);
+    console::outf(english::version, marlsplitVersion);
   }
   return console::finish("marlsplit") ? 0 : 1;
 }
@@ -78,7 +78,7 @@ bool enterFolder(const std::string& folder, bool dryRun, CutSettings& settings) 
                                     ? std::make_error_code(std::errc::no_such_file_or_directory)
                                     : cutFolder::enter(folder);
   if (error) {
-    console::errUtf8f(messages::cannotUseFolder, folder.empty() ? "''" : folder.c_str(),
+    console::errUtf8f(english::cannotUseFolder, folder.empty() ? "''" : folder.c_str(),
                       error.default_error_condition().message().c_str());
     return false;
   }
@@ -92,7 +92,7 @@ int marlsplit(int argc, char* argv[]) {
   console::prepare();
   const bool ownWindow = launch::startedFromExplorer();
   if (argc < 2) {
-    console::err(messages::usage);
+    console::err(english::usage);
     if (ownWindow) {
       launch::hintToDropAFile(argv[0]);
       launch::waitForEnter();

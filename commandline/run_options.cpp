@@ -3,9 +3,9 @@
 #include <cctype>
 #include <iterator>
 
-#include "commandline/messages.h"
 #include "console/console.h"
 #include "options/options.h"
+#include "texts/english.h"
 
 namespace {
 
@@ -48,7 +48,7 @@ bool take(const options::Given& given, RunOptions& run) {
       return true;
     case encoding:
       if (!encodingNamed(given.value, run.encoding)) {
-        run.mistake = console::formatted(messages::unknownEncoding, given.value);
+        run.mistake = console::formatted(english::unknownEncoding, given.value);
         return false;
       }
       return true;
@@ -68,7 +68,7 @@ RunOptions readRunOptions(int argc, char* argv[]) {
   const std::size_t count = argc > 1 ? static_cast<std::size_t>(argc - 1) : 0;
   const options::CommandLine line = options::read(argv + 1, count, table, std::size(table));
   if (!line.mistake.empty()) {
-    run.mistake = console::formatted(messages::optionMistake, line.mistake.c_str());
+    run.mistake = console::formatted(english::optionMistake, line.mistake.c_str());
   }
   for (const options::Given& given : line.given) {
     if (!run.mistake.empty() || !take(given, run)) {
@@ -77,10 +77,10 @@ RunOptions readRunOptions(int argc, char* argv[]) {
   }
   run.inputs = line.operands;
   if (run.mistake.empty() && run.inputs.empty() && !run.help && !run.version) {
-    run.mistake = messages::noFile;
+    run.mistake = english::noFile;
   }
   if (!run.mistake.empty()) {
-    run.mistake += messages::usageWithOptions;
+    run.mistake += english::usageWithOptions;
   }
   return run;
 }

@@ -1,6 +1,9 @@
 #include "commandline/run_summary.h"
 
+#include "console/console.h"
 #include "diskset/disk_set.h"
+#include "texts/english.h"
+#include "texts/japanese.h"
 
 void RunSummary::noteDisk(std::int32_t diskNumber) {
   const char letter = diskSet::diskLetter(diskNumber);
@@ -44,6 +47,7 @@ void RunSummary::add(const RunSummary& other) {
 
 // The lines are UTF-8, Japanese first, then English.
 std::string closingLines(const RunSummary& summary, const std::string& folder) {
+  using console::formatted;
   std::string text = "\n";
   if (!summary.disks.empty()) {
     std::string letters;
@@ -51,56 +55,51 @@ std::string closingLines(const RunSummary& summary, const std::string& folder) {
       letters += letters.empty() ? "" : ", ";
       letters += letter;
     }
-    const std::string files = std::to_string(summary.filesWritten);
-    text += "ディスク " + letters + " を認識し、" + files + " 個のファイルを書き出しました。\n";
-    text += "Disks " + letters + " recognised; " + files +
-            (summary.filesWritten == 1 ? " file" : " files") + " written.\n";
+    const int files = summary.filesWritten;
+    text += formatted(japanese::disksWritten, letters.c_str(), files);
+    text += files == 1 ? formatted(english::diskWrittenOne, letters.c_str())
+                       : formatted(english::disksWritten, letters.c_str(), files);
   }
   for (const std::string& input : summary.inputsWithoutDisk) {
-    text += input +
-            " にはこのセットのディスクがないため、何も切り出していません。"
-            "理由は d88probe.exe に同じようにドロップすると分かります。\n";
-    text += input +
-            " holds no disk of the set: nothing was cut from it. Drop it onto "
-            "d88probe.exe the same way to see why.\n";
+    text += formatted(japanese::inputWithoutDisk, input.c_str());
+    text += formatted(english::inputWithoutDisk, input.c_str());
   }
   if (summary.filesCompleted > 0) {
-    const std::string files = std::to_string(summary.filesCompleted);
-    text += files + " 個のファイルは、別のダンプのセクターで補って完全にしました。\n";
-    text += files + (summary.filesCompleted == 1 ? " file was" : " files were") +
-            " made whole with sectors of another dump.\n";
+    text += formatted(japanese::filesMadeWhole, summary.filesCompleted);
+    text += summary.filesCompleted == 1
+                ? english::fileMadeWhole
+                : formatted(english::filesMadeWhole, summary.filesCompleted);
   }
   if (summary.filesNotWhole > 0) {
-    const std::string files = std::to_string(summary.filesNotWhole);
-    text += files + " 個のファイルは完全ではありません。読めなかったセクターは 0 で埋めました。\n";
-    text += files + (summary.filesNotWhole == 1 ? " file is" : " files are") +
-            " not whole: the sectors that could not be read are zeros.\n";
+    text += formatted(japanese::filesNotWhole, summary.filesNotWhole);
+    text += summary.filesNotWhole == 1 ? english::fileNotWhole
+                                       : formatted(english::filesNotWhole, summary.filesNotWhole);
   }
   if (summary.filesNotWritten > 0) {
-    const std::string files = std::to_string(summary.filesNotWritten);
-    text += files + " 個のファイルを書き出せませんでした (" + summary.firstFailure + ")。\n";
-    text += files + (summary.filesNotWritten == 1 ? " file" : " files") +
-            " could not be written: " + summary.firstFailure + ".\n";
+    const char* why = summary.firstFailure.c_str();
+    text += formatted(japanese::filesNotWritten, summary.filesNotWritten, why);
+    text += summary.filesNotWritten == 1
+                ? formatted(english::fileNotWritten, why)
+                : formatted(english::filesNotWritten, summary.filesNotWritten, why);
   }
   for (const std::string& input : summary.inputsArchived) {
-    text += input +
-            " は書庫か圧縮ファイルです。中の .d88 ファイルを取り出してからドロップしてください。\n";
-    text += input + " is an archive or a compressed file: extract the .d88 files from it first.\n";
+    text += formatted(japanese::inputArchived, input.c_str());
+    text += formatted(english::inputArchived, input.c_str());
   }
   for (const std::string& input : summary.inputsCutOff) {
-    text += input + " は途中で切れています。もう一度ダウンロードするかコピーしてください。\n";
-    text += input + " is cut off: download or copy it again.\n";
+    text += formatted(japanese::inputCutOff, input.c_str());
+    text += formatted(english::inputCutOff, input.c_str());
   }
   for (const std::string& input : summary.inputsChanged) {
-    text +=
-        input + " は読んでいる間に変わりました。書き終わってから、もう一度ドロップしてください。\n";
-    text += input + " changed while it was read: drop it again once it is complete.\n";
+    text += formatted(japanese::inputChanged, input.c_str());
+    text += formatted(english::inputChanged, input.c_str());
   }
   for (const std::string& input : summary.inputsNotOpened) {
-    text += input + " を開けませんでした。\n" + input + " could not be opened.\n";
+    text += formatted(japanese::inputNotOpened, input.c_str());
+    text += formatted(english::inputNotOpened, input.c_str());
   }
   if (summary.filesWritten > 0) {
-    text += "出力先 / files written to: " + folder + "\n";
+    text += japanese::writtenTo + formatted(english::writtenTo, folder.c_str());
   }
   return text;
 }

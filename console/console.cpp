@@ -36,20 +36,6 @@ void noteOutResult(bool written) {
   }
 }
 
-// Writes `text` to `file` in the form its reader expects; false when the write failed.
-bool write(Stream stream, Form form, const std::string& text) {
-  std::FILE* file = stream == Stream::output ? stdout : stderr;
-  switch (form) {
-    case Form::utf8:
-      return std::fputs(shiftJis::toUtf8(text).c_str(), file) != EOF;
-    case Form::windowsConsole:
-      return platform::streams::writeToConsole(stream, shiftJis::toUtf16(text));
-    case Form::bytes:
-      break;
-  }
-  return std::fputs(text.c_str(), file) != EOF;
-}
-
 // UTF-8 text as UTF-16; a byte that starts no well-formed character stands for U+FFFD.
 std::u16string utf16Of(const std::string& text) {
   std::u16string converted;
@@ -69,6 +55,32 @@ std::u16string utf16Of(const std::string& text) {
     i += length > 0 ? length : 1;
   }
   return converted;
+}
+
+// Whether `text` is all ASCII, the same in every encoding.
+bool isAscii(const std::string& text) {
+  for (const char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x80) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Writes UTF-8 `text` to `file` in the form its reader expects: as it is, as UTF-16 to a Windows
+// console, or as Shift_JIS bytes; false when the write failed.
+bool write(Stream stream, Form form, const std::string& text) {
+  std::FILE* file = stream == Stream::output ? stdout : stderr;
+  switch (form) {
+    case Form::utf8:
+      break;
+    case Form::windowsConsole:
+      return platform::streams::writeToConsole(stream, utf16Of(text));
+    case Form::bytes:
+      return std::fputs(isAscii(text) ? text.c_str() : shiftJis::fromUtf8(text).c_str(), file) !=
+             EOF;
+  }
+  return std::fputs(text.c_str(), file) != EOF;
 }
 
 std::string formattedFrom(const char* format, std::va_list args) {

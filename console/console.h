@@ -17,13 +17,14 @@ void prepare();
 enum class Encoding { shiftJis, utf8 };
 void encodeFilesAndPipesAs(Encoding encoding);
 
-// Writes `text`, whose Japanese is Shift_JIS, to standard output or standard error.
+// Writes `text`, UTF-8, to standard output or standard error: its Japanese as Shift_JIS into
+// files and pipes (unless they are to be UTF-8), as a terminal or console shows it otherwise.
 void out(const char* text);
 void err(const char* text);
 
 // Whether standard output reaches a reader that shows Unicode text (a UTF-8 terminal, a
-// Windows console), and writes `text`, UTF-8, to it: converted for a Windows console, as it
-// is elsewhere.
+// Windows console), and writes `text`, UTF-8, that stays UTF-8 in files and pipes too (names
+// as given, a JSON document): converted for a Windows console only.
 bool showsUnicode();
 void outUtf8(const char* text);
 

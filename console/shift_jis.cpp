@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <iterator>
 
+#include "console/utf8.h"
+
 namespace shiftJis {
 
 namespace {
@@ -87,6 +89,34 @@ std::u16string toUtf16(const std::string& text) {
   std::u16string encoded;
   for (const char32_t point : decode(text)) {
     encoded += static_cast<char16_t>(point);
+  }
+  return encoded;
+}
+
+std::string fromUtf8(const std::string& text) {
+  std::string encoded;
+  const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text.c_str());
+  for (std::size_t i = 0; i < text.size();) {
+    char32_t point = 0;
+    const std::size_t length = decodeUtf8(bytes + i, point);
+    i += length > 0 ? length : 1;
+    if (length == 0) {
+      encoded += '?';
+    } else if (point < 0x80) {
+      encoded += static_cast<char>(point);
+    } else if (point >= 0xFF61 && point <= 0xFF9F) {
+      encoded += static_cast<char>(0xA1 + (point - 0xFF61));
+    } else {
+      const Character* found =
+          std::find_if(std::begin(table), std::end(table),
+                       [point](const Character& c) { return c.unicode == point; });
+      if (found == std::end(table)) {
+        encoded += '?';
+      } else {
+        encoded += static_cast<char>(found->shiftJis >> 8);
+        encoded += static_cast<char>(found->shiftJis & 0xFF);
+      }
+    }
   }
   return encoded;
 }

@@ -2,10 +2,9 @@
 
 #include <string>
 
-// The programs write their Japanese messages as Shift_JIS bytes, and disk images carry names in
-// Shift_JIS. Where the reader of a stream expects Unicode instead (a UTF-8 terminal, a Windows
-// console), the text is converted with the table of code page 932 the program holds
-// (shift_jis_table.inc); no converter is needed at run time.
+// The programs write their Japanese messages into files and pipes as Shift_JIS bytes, and disk
+// images carry names in Shift_JIS. Both ways are converted with the table of code page 932 the
+// program holds (shift_jis_table.inc); no converter is needed at run time.
 namespace shiftJis {
 
 // Whether the byte is a character on its own that shows as text (printable ASCII, half-width
@@ -20,5 +19,9 @@ std::u32string decode(const std::string& text);
 // The same, encoded as UTF-8 and as UTF-16.
 std::string toUtf8(const std::string& text);
 std::u16string toUtf16(const std::string& text);
+
+// UTF-8 `text` as Shift_JIS: ASCII as it is, half-width katakana in one byte, each character of
+// the table in its two bytes (of two for one character, the first), and any other as "?".
+std::string fromUtf8(const std::string& text);
 
 }  // namespace shiftJis

@@ -3,8 +3,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "cutter/cut_lines.h"
 #include "disks/disk_images.h"
+#include "texts/english.h"
+#include "texts/japanese.h"
 
 namespace {
 
@@ -154,7 +155,7 @@ NextPiece handPieces(DiskImages& images, const CutEntry& entry, CutBuffers& buff
 bool cutFile(DiskImages& images, const CutEntry& entry, CutBuffers& buffers, CutOutput& output,
              Combining* combining) {
   char line[64];
-  std::snprintf(line, sizeof line, cutLines::cutting, entry.name);
+  std::snprintf(line, sizeof line, english::cutting, entry.name);
   output.printLine(line);
   const bool begun = output.beginFile(entry.name, cutLength(entry));
   if (handPieces(images, entry, buffers, combining, begun, output) == NextPiece::fromTheStart) {
@@ -191,7 +192,7 @@ bool cutImage(DiskImages& images, std::int32_t index, CutBuffers& buffers, CutOu
   }
   output.diskRecognised(diskNumber, index);
   char line[64];
-  std::snprintf(line, sizeof line, cutLines::diskRecognised, diskSet::diskLetter(diskNumber));
+  std::snprintf(line, sizeof line, japanese::diskRecognised, diskSet::diskLetter(diskNumber));
   output.printLine(line);
   if (combining != nullptr && diskNumber <= diskSet::highestCutDisk) {
     combining->copies.beginImage(diskNumber, index);

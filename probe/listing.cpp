@@ -90,8 +90,7 @@ void printImageName(const std::string& name) {
       shown += escape(byte);
     }
   }
-  // Shift_JIS bytes: the console converts them as it converts every line of the programs.
-  console::out((shown + "\"").c_str());
+  console::outUtf8(shiftJis::toUtf8(shown + "\"").c_str());
 }
 
 // For a person: the plain verdict, before anything else of the file.

@@ -3,94 +3,29 @@
 #include "console/console.h"
 #include "cutter/damage.h"
 #include "diskset/disk_set.h"
+#include "texts/english.h"
+#include "texts/japanese.h"
 
 namespace {
 
-// Each sentence in Japanese (Shift_JIS) and in English, as printf formats.
+// Each sentence in Japanese and in English, as printf formats.
 struct Sentence {
   const char* japanese;
   const char* english;
 };
 
-// An archive or compressed file, with what it is (io/archive_kind.h): "It is an archive or a
-// compressed file. Extract the .d88 files from it."
-constexpr Sentence archive = {
-    "\x8F\x91\x8C\xC9\x82\xA9\x88\xB3\x8F\x6B\x83\x74\x83\x40\x83\x43\x83\x8B\x82\xC5\x82\xB7"
-    "\x81\x42\x92\x86\x82\xCC .d88 \x83\x74\x83\x40\x83\x43\x83\x8B\x82\xF0\x8E\xE6\x82\xE8\x8F"
-    "\x6F\x82\xB5\x82\xC4\x82\xAD\x82\xBE\x82\xB3\x82\xA2\x81\x42",
-    "This is %s, no D88 file: extract the .d88 files from it first."};
-
-// A file too short for an image header, with its length: "No D88 image (the file has only N
-// bytes)."
-constexpr Sentence noImage = {
-    "D88 \x83\x43\x83\x81\x81\x5B\x83\x57\x82\xCD\x82\xA0\x82\xE8\x82\xDC\x82\xB9\x82\xF1 (\x83"
-    "\x74\x83\x40\x83\x43\x83\x8B\x82\xCD %lld \x83\x6F\x83\x43\x83\x67\x82\xB5\x82\xA9\x82\xA0"
-    "\x82\xE8\x82\xDC\x82\xB9\x82\xF1)\x81\x42",
-    "No D88 image: the file's %lld bytes are too few for one."};
-
-// Images, none of them a disk of the set: "No disk of this set. The lines of each image below
-// say why."
-constexpr Sentence noDisk = {
-    "\x82\xB1\x82\xCC\x83\x5A\x83\x62\x83\x67\x82\xCC\x83\x66\x83\x42\x83\x58\x83\x4E\x82\xCD"
-    "\x82\xA0\x82\xE8\x82\xDC\x82\xB9\x82\xF1\x81\x42\x97\x9D\x97\x52\x82\xCD\x89\xBA\x82\xCC"
-    "\x8A\x65\x83\x43\x83\x81\x81\x5B\x83\x57\x82\xCC\x8D\x73\x82\xC9\x82\xA0\x82\xE8\x82\xDC"
-    "\x82\xB7\x81\x42",
-    "No disk of the set: the lines of each image below say why."};
-
-// The letters of the disks of the set the file holds, in file order: "It holds disks A, B of
-// the set."
-constexpr Sentence disks = {
-    "\x83\x5A\x83\x62\x83\x67\x82\xCC\x83\x66\x83\x42\x83\x58\x83\x4E %s \x82\xAA\x93\xFC\x82"
-    "\xC1\x82\xC4\x82\xA2\x82\xDC\x82\xB7\x81\x42",
-    "Disks of the set: %s."};
-
-// A disk whose files are all whole, with its letter and its number of files: "Disk A: all N
-// files are whole."
-constexpr Sentence allWhole = {
-    "\x83\x66\x83\x42\x83\x58\x83\x4E %c: %d \x8C\xC2\x82\xCC\x83\x74\x83\x40\x83\x43\x83\x8B"
-    "\x82\xCD\x82\xB7\x82\xD7\x82\xC4\x8A\xAE\x91\x53\x82\xC5\x82\xB7\x81\x42",
-    "Disk %c: all %d files whole."};
-
-// A disk with files that are not whole: its letter, how many are not whole, its number of
-// files and their names: "Disk A: M files are not whole (of N): NAMES".
-constexpr Sentence notWhole = {
-    "\x83\x66\x83\x42\x83\x58\x83\x4E %c: \x8A\xAE\x91\x53\x82\xC5\x82\xCD\x82\xC8\x82\xA2\x83"
-    "\x74\x83\x40\x83\x43\x83\x8B\x82\xAA %d \x8C\xC2\x82\xA0\x82\xE8\x82\xDC\x82\xB7 (\x91\x53 %d "
-    "\x8C\xC2): %s",
-    "Disk %c: %d of %d files not whole: %s."};
-
-// A disk of the set that has no files (H), with its letter: "Disk H: no files to cut."
-constexpr Sentence noFiles = {
-    "\x83\x66\x83\x42\x83\x58\x83\x4E %c: \x90\xD8\x82\xE8\x8F\x6F\x82\xB7\x83\x74\x83\x40\x83"
-    "\x43\x83\x8B\x82\xCD\x82\xA0\x82\xE8\x82\xDC\x82\xB9\x82\xF1\x81\x42",
-    "Disk %c: no files to cut."};
-
-// An image that runs past the end of the file: its index, the bytes missing and its size:
-// "Image N is cut off: M bytes (of S) are missing. Download or copy it again."
-constexpr Sentence cutOff = {
-    "\x83\x43\x83\x81\x81\x5B\x83\x57 %d \x82\xCD\x93\x72\x92\x86\x82\xC5\x90\xD8\x82\xEA\x82"
-    "\xC4\x82\xA2\x82\xC4\x81\x41%lld \x83\x6F\x83\x43\x83\x67 (\x91\x53 %lld \x83\x6F\x83\x43\x83"
-    "\x67\x92\x86) \x82\xAA\x8C\x87\x82\xAF\x82\xC4\x82\xA2\x82\xDC\x82\xB7\x81\x42\x82\xE0\x82\xA4"
-    "\x88\xEA\x93\x78\x83\x5F\x83\x45\x83\x93\x83\x8D\x81\x5B\x83\x68\x82\xB7\x82\xE9\x82\xA9\x83"
-    "\x52\x83\x73\x81\x5B\x82\xB5\x82\xC4\x82\xAD\x82\xBE\x82\xB3\x82\xA2\x81\x42",
-    "Image %d is cut off: %lld of its %lld bytes are missing; download or copy the file again."};
-
-// A disk whose files are whole with its dumps combined: its letter, how many dumps and its
-// number of files: "Disk A, with its N dumps combined: all M files are whole."
-constexpr Sentence allWholeCombined = {
-    "\x83\x66\x83\x42\x83X\x83N %c\x81i\x83_\x83\x93\x83v %d \x8C\xC2\x82\xF0\x8D\x87\x82\xED"
-    "\x82\xB9\x82\xC4\x81j: %d \x8C\xC2\x82\xCC\x83t\x83@\x83\x43\x83\x8B\x82\xCD\x82\xB7\x82"
-    "\xD7\x82\xC4\x8A\xAE\x91S\x82\xC5\x82\xB7\x81\x42",
-    "Disk %c, all its dumps (%d) combined: all %d files whole."};
-
-// A disk with files not whole even with its dumps combined: its letter, how many dumps, how
-// many files are not whole, its number of files, and those files with the sectors no dump
-// gave: "Disk A, with its N dumps combined: M files are not whole (of K): FILES".
-constexpr Sentence notWholeCombined = {
-    "\x83\x66\x83\x42\x83X\x83N %c\x81i\x83_\x83\x93\x83v %d \x8C\xC2\x82\xF0\x8D\x87\x82\xED"
-    "\x82\xB9\x82\xC4\x81j: \x8A\xAE\x91S\x82\xC5\x82\xCD\x82\xC8\x82\xA2\x83t\x83@\x83\x43"
-    "\x83\x8B\x82\xAA %d \x8C\xC2\x82\xA0\x82\xE8\x82\xDC\x82\xB7 (\x91S %d \x8C\xC2): %s",
-    "Disk %c, all its dumps (%d) combined: %d of %d files not whole: %s."};
+constexpr Sentence archive = {japanese::archiveVerdict, english::archiveVerdict};
+constexpr Sentence noImage = {japanese::noImageVerdict, english::noImageVerdict};
+constexpr Sentence noDisk = {japanese::noDiskVerdict, english::noDiskVerdict};
+constexpr Sentence disks = {japanese::disksVerdict, english::disksVerdict};
+constexpr Sentence allWhole = {japanese::allWholeVerdict, english::allWholeVerdict};
+constexpr Sentence notWhole = {japanese::notWholeVerdict, english::notWholeVerdict};
+constexpr Sentence noFiles = {japanese::noFilesVerdict, english::noFilesVerdict};
+constexpr Sentence cutOff = {japanese::cutOffVerdict, english::cutOffVerdict};
+constexpr Sentence allWholeCombined = {japanese::allWholeCombinedVerdict,
+                                       english::allWholeCombinedVerdict};
+constexpr Sentence notWholeCombined = {japanese::notWholeCombinedVerdict,
+                                       english::notWholeCombinedVerdict};
 
 // The sentences of a verdict in the reader's languages, in order.
 class Verdict {

@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "commandline/messages.h"
 #include "console/shift_jis.h"
-#include "cutter/cut_lines.h"
 #include "platform/streams.h"
+#include "texts/english.h"
+#include "texts/japanese.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -46,21 +46,29 @@ std::u16string systemUtf16(const std::string& text) {
 #endif
 }
 
+// Every Japanese sentence the programs hold becomes Shift_JIS that the system's own converter
+// reads back as the same sentence.
 TEST(ShiftJisTest, EveryMessageConvertsAsTheSystemConvertsIt) {
-  for (const char* message : {messages::cannotOpen, cutLines::diskRecognised, messages::usage}) {
+  for (const char* message :
+       {japanese::cannotOpen, japanese::diskRecognised, japanese::notWholeCombinedVerdict,
+        japanese::inputWithoutDisk, japanese::pressEnter, english::usage}) {
     SCOPED_TRACE(message);
-    EXPECT_EQ(shiftJis::toUtf16(message), systemUtf16(message));
+    const std::string bytes = shiftJis::fromUtf8(message);
+    EXPECT_EQ(shiftJis::toUtf8(bytes), message);
+    EXPECT_EQ(shiftJis::toUtf16(bytes), systemUtf16(bytes));
   }
 }
 
-TEST(ShiftJisTest, TheLinesReadAsJapanese) {
-  EXPECT_EQ(shiftJis::toUtf8(messages::cannotOpen),
-            "\xE3\x83\x95\xE3\x82\xA1\xE3\x82\xA4\xE3\x83\xAB\xE3\x82\x92\xE3\x82\xAA\xE3\x83\xBC"
-            "\xE3\x83\x97\xE3\x83\xB3\xE3\x81\xA7\xE3\x81\x8D\xE3\x81\xBE\xE3\x81\x9B\xE3\x82\x93"
-            ".\n");  // ファイルをオープンできません.
-  EXPECT_EQ(shiftJis::toUtf8("Disk A \x82\xF0\x94\x46\x8E\xAF\x82\xB5\x82\xDC\x82\xB5\x82\xBD.\n"),
-            "Disk A \xE3\x82\x92\xE8\xAA\x8D\xE8\xAD\x98\xE3\x81\x97\xE3\x81\xBE\xE3\x81\x97\xE3"
-            "\x81\x9F.\n");  // Disk A を認識しました.
+// The lines scripts have long matched are the very bytes they were.
+TEST(ShiftJisTest, TheLinesAreTheBytesTheyWere) {
+  EXPECT_EQ(
+      shiftJis::fromUtf8(japanese::cannotOpen),
+      "\x83\x74\x83\x40\x83\x43\x83\x8B\x82\xF0\x83\x49\x81\x5B\x83\x76\x83\x93\x82\xC5\x82\xAB"
+      "\x82\xDC\x82\xB9\x82\xF1.\n");
+  EXPECT_EQ(shiftJis::fromUtf8("Disk A を認識しました.\n"),
+            "Disk A \x82\xF0\x94\x46\x8E\xAF\x82\xB5\x82\xDC\x82\xB5\x82\xBD.\n");
+  EXPECT_EQ(shiftJis::fromUtf8("ｱ\xFFé"), "\xB1??")
+      << "half-width, a stray byte, no such character";
 }
 
 // The one character the system's converter makes of the two bytes, or 0 when it makes none

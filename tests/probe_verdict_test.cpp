@@ -128,11 +128,7 @@ TEST(PlainVerdictTest, SaysEachSentenceInJapaneseThenEnglish) {
       expected.push_back(c.japanese.at(i));
       expected.push_back(c.english[i]);
     }
-    std::vector<std::string> shown;
-    for (const std::string& line : plainVerdict(c.facts, Reader::japanesePerson)) {
-      shown.push_back(shiftJis::toUtf8(line));
-    }
-    EXPECT_EQ(shown, expected);
+    EXPECT_EQ(plainVerdict(c.facts, Reader::japanesePerson), expected);
   }
 }
 
@@ -261,7 +257,6 @@ TEST(CombinedVerdictTest, DumpsOfADiskCombine) {
   const std::vector<std::string> japanese =
       combinedVerdict(combinedDisks(cases[0].inputs), Reader::japanesePerson);
   ASSERT_EQ(japanese.size(), 2u);
-  EXPECT_EQ(shiftJis::toUtf8(japanese[0]),
-            "ディスク A（ダンプ 2 個を合わせて）: 10 個のファイルはすべて完全です。");
+  EXPECT_EQ(japanese[0], "ディスク A（ダンプ 2 個を合わせて）: 10 個のファイルはすべて完全です。");
   EXPECT_EQ(japanese[1], whole);
 }

@@ -200,7 +200,7 @@
     }
     return node;
   };
-  const shiftJis = new TextDecoder("shift_jis");
+  const utf8 = new TextDecoder("utf-8");
   const sizeFormat = new Intl.NumberFormat(language);
   const messageOf = (error) => String((error && error.message) || error);
 
@@ -549,7 +549,7 @@
   // Takes the result of one input's cut into the batch's.
   function addResult(file, result, archive) {
     const input = addInput(file.name);
-    lines += shiftJis.decode(result.lines);
+    lines += utf8.decode(result.lines);
     for (const image of result.images) {
       if (image.reason.verdict === "recognised") {
         input.disks.push(image.reason.number);

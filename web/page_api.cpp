@@ -270,7 +270,7 @@ void beginRun() {
 
 // Cuts Module.sliceFile, the input `name` of the run, through the run the command line uses;
 // `othersFollow` when more inputs of the run follow. Returns the object the worker reads:
-//   lines:   the program's standard output, Shift_JIS bytes;
+//   lines:   the program's standard output, UTF-8;
 //   files:   [{name, data, image, disk, whole, zeroBytes, gaps: [{track, sector, bytesRead,
 //            bytesAsked, status}], taken: [{track, sector, input, image}], takenWords}], in the
 //            order cut; gaps are the sectors no image of the run gave;

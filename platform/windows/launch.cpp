@@ -3,7 +3,11 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+
+#include "texts/english.h"
+#include "texts/japanese.h"
 
 namespace launch {
 
@@ -70,19 +74,16 @@ void sayInWindow(const std::string& text) {
 }
 
 void hintToDropAFile(const char* program) {
-  const std::wstring name = std::filesystem::u8path(program).filename().wstring();
-  writeToConsole(
-      L"\u3053\u306E\u30D7\u30ED\u30B0\u30E9\u30E0\u306B .d88 "
-      L"\u30D5\u30A1\u30A4\u30EB\u3092\u30C9\u30ED\u30C3\u30D7\u3057\u3066"
-      L"\u304F\u3060\u3055\u3044. Drop a .d88 file onto " +
-      name + L".\r\n");
+  const std::string name = std::filesystem::u8path(program).filename().u8string();
+  std::string english(std::strlen(english::dropAFile) + name.size(), '\0');
+  english.resize(static_cast<std::size_t>(
+      std::snprintf(english.data(), english.size() + 1, english::dropAFile, name.c_str())));
+  sayInWindow(japanese::dropAFile + english + "\n");
 }
 
 void waitForEnter() {
   std::fflush(stdout);
-  writeToConsole(
-      L"Enter \u30AD\u30FC\u3067\u9589\u3058\u307E\u3059 / "
-      L"press Enter to close this window.");
+  sayInWindow(std::string(japanese::pressEnter) + english::pressEnter);
   wchar_t typed[64];
   DWORD read = 0;
   do {

@@ -1,8 +1,8 @@
 #pragma once
 
-// What the program prints. The two Japanese texts are Shift_JIS bytes and are written unchanged
-// whatever the console's code page.
-namespace messages {
+// Every sentence the programs show in English, in UTF-8, as printf formats where they take
+// values; each one that has a Japanese twin bears its name in texts/japanese.h.
+namespace english {
 
 inline constexpr char usage[] = "Usage: marlsplit [d88file]\n";
 
@@ -50,16 +50,11 @@ inline constexpr char standardInput[] = "standard input";
 // What --version shows, with the version.
 inline constexpr char version[] = "marlsplit %s\n";
 
-// "The file cannot be opened."
-inline constexpr char cannotOpen[] =
-    "\x83\x74\x83\x40\x83\x43\x83\x8B\x82\xF0\x83\x49\x81\x5B\x83\x76\x83\x93\x82\xC5\x82\xAB"
-    "\x82\xDC\x82\xB9\x82\xF1.\n";
-
 // An input that is an archive or a compressed file and holds no disk of the set: its name and
 // what it is (io/archive_kind.h).
 inline constexpr char archive[] = "marlsplit: %s is %s: extract the .d88 files from it first\n";
 
-// After cannotOpen, the input's name and why it could not be opened.
+// After japanese::cannotOpen, the input's name and why it could not be opened.
 inline constexpr char cannotOpenWhy[] = "marlsplit: %s: %s\n";
 
 // A file cut with bytes the image did not give: its name, the sectors, the zero bytes and its
@@ -112,4 +107,50 @@ inline constexpr char cutOff[] =
 inline constexpr char cannotWrite[] = "marlsplit: cannot write %s: %s\n";
 inline constexpr char isTheInput[] = "it is the input file";
 
-}  // namespace messages
+// The progress line of each file cut, with its name.
+inline constexpr char cutting[] = "cutting ... %s\n";
+
+// d88probe's plain verdict, a sentence a line.
+inline constexpr char archiveVerdict[] =
+    "This is %s, no D88 file: extract the .d88 files from it first.";
+inline constexpr char noImageVerdict[] = "No D88 image: the file's %lld bytes are too few for one.";
+inline constexpr char noDiskVerdict[] =
+    "No disk of the set: the lines of each image below say why.";
+inline constexpr char disksVerdict[] = "Disks of the set: %s.";
+inline constexpr char allWholeVerdict[] = "Disk %c: all %d files whole.";
+inline constexpr char notWholeVerdict[] = "Disk %c: %d of %d files not whole: %s.";
+inline constexpr char noFilesVerdict[] = "Disk %c: no files to cut.";
+inline constexpr char cutOffVerdict[] =
+    "Image %d is cut off: %lld of its %lld bytes are missing; download or copy the file again.";
+inline constexpr char allWholeCombinedVerdict[] =
+    "Disk %c, all its dumps (%d) combined: all %d files whole.";
+inline constexpr char notWholeCombinedVerdict[] =
+    "Disk %c, all its dumps (%d) combined: %d of %d files not whole: %s.";
+
+// The closing lines of a window of its own, each after its Japanese twin.
+inline constexpr char disksWritten[] = "Disks %s recognised; %d files written.\n";
+inline constexpr char diskWrittenOne[] = "Disks %s recognised; 1 file written.\n";
+inline constexpr char inputWithoutDisk[] =
+    "%s holds no disk of the set: nothing was cut from it. Drop it onto d88probe.exe the same "
+    "way to see why.\n";
+inline constexpr char filesMadeWhole[] = "%d files were made whole with sectors of another dump.\n";
+inline constexpr char fileMadeWhole[] = "1 file was made whole with sectors of another dump.\n";
+inline constexpr char filesNotWhole[] =
+    "%d files are not whole: the sectors that could not be read are zeros.\n";
+inline constexpr char fileNotWhole[] =
+    "1 file is not whole: the sectors that could not be read are zeros.\n";
+inline constexpr char filesNotWritten[] = "%d files could not be written: %s.\n";
+inline constexpr char fileNotWritten[] = "1 file could not be written: %s.\n";
+inline constexpr char inputArchived[] =
+    "%s is an archive or a compressed file: extract the .d88 files from it first.\n";
+inline constexpr char inputCutOff[] = "%s is cut off: download or copy it again.\n";
+inline constexpr char inputChanged[] =
+    "%s changed while it was read: drop it again once it is complete.\n";
+inline constexpr char inputNotOpened[] = "%s could not be opened.\n";
+inline constexpr char writtenTo[] = "files written to: %s\n";
+
+// A double-click with nothing dropped, and the window waiting to close.
+inline constexpr char dropAFile[] = "Drop a .d88 file onto %s.";
+inline constexpr char pressEnter[] = "press Enter to close this window.";
+
+}  // namespace english

@@ -1,0 +1,57 @@
+#pragma once
+
+// Every sentence the programs show in Japanese, in UTF-8, as printf formats where they take
+// values; a sentence with an English twin bears its name in texts/english.h. Into files and
+// pipes the console writes them as Shift_JIS.
+namespace japanese {
+
+// The line of an input that cannot be opened: "The file cannot be opened."
+inline constexpr char cannotOpen[] = "ファイルをオープンできません.\n";
+
+// The line of a disk recognised, with its letter: "Disk %c has been recognised."
+inline constexpr char diskRecognised[] = "Disk %c を認識しました.\n";
+
+// d88probe's plain verdict, a sentence a line.
+inline constexpr char archiveVerdict[] =
+    "書庫か圧縮ファイルです。中の .d88 ファイルを取り出してください。";
+inline constexpr char noImageVerdict[] =
+    "D88 イメージはありません (ファイルは %lld バイトしかありません)。";
+inline constexpr char noDiskVerdict[] =
+    "このセットのディスクはありません。理由は下の各イメージの行にあります。";
+inline constexpr char disksVerdict[] = "セットのディスク %s が入っています。";
+inline constexpr char allWholeVerdict[] = "ディスク %c: %d 個のファイルはすべて完全です。";
+inline constexpr char notWholeVerdict[] =
+    "ディスク %c: 完全ではないファイルが %d 個あります (全 %d 個): %s";
+inline constexpr char noFilesVerdict[] = "ディスク %c: 切り出すファイルはありません。";
+inline constexpr char cutOffVerdict[] =
+    "イメージ %d は途中で切れていて、%lld バイト (全 %lld バイト中) "
+    "が欠けています。もう一度ダウンロードするかコピーしてください。";
+inline constexpr char allWholeCombinedVerdict[] =
+    "ディスク %c（ダンプ %d 個を合わせて）: %d 個のファイルはすべて完全です。";
+inline constexpr char notWholeCombinedVerdict[] =
+    "ディスク %c（ダンプ %d 個を合わせて）: 完全ではないファイルが %d 個あります (全 %d 個): %s";
+
+// The closing lines of a window of its own, each before its English twin.
+inline constexpr char disksWritten[] = "ディスク %s を認識し、%d 個のファイルを書き出しました。\n";
+inline constexpr char inputWithoutDisk[] =
+    "%s にはこのセットのディスクがないため、何も切り出していません。理由は d88probe.exe "
+    "に同じようにドロップすると分かります。\n";
+inline constexpr char filesMadeWhole[] =
+    "%d 個のファイルは、別のダンプのセクターで補って完全にしました。\n";
+inline constexpr char filesNotWhole[] =
+    "%d 個のファイルは完全ではありません。読めなかったセクターは 0 で埋めました。\n";
+inline constexpr char filesNotWritten[] = "%d 個のファイルを書き出せませんでした (%s)。\n";
+inline constexpr char inputArchived[] =
+    "%s は書庫か圧縮ファイルです。中の .d88 ファイルを取り出してからドロップしてください。\n";
+inline constexpr char inputCutOff[] =
+    "%s は途中で切れています。もう一度ダウンロードするかコピーしてください。\n";
+inline constexpr char inputChanged[] =
+    "%s は読んでいる間に変わりました。書き終わってから、もう一度ドロップしてください。\n";
+inline constexpr char inputNotOpened[] = "%s を開けませんでした。\n";
+inline constexpr char writtenTo[] = "出力先 / ";
+
+// A double-click with nothing dropped, and the window waiting to close.
+inline constexpr char dropAFile[] = "このプログラムに .d88 ファイルをドロップしてください. ";
+inline constexpr char pressEnter[] = "Enter キーで閉じます / ";
+
+}  // namespace japanese
