@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "console/utf8.h"
+#include "texts/japanese.h"
 
 namespace shiftJis {
 
@@ -21,6 +22,77 @@ constexpr Character table[] = {
 };
 
 constexpr char32_t replacement = 0xFFFD;
+
+// A character of the programs' own sentences, with its code.
+struct Known {
+  char32_t point;
+  std::uint16_t shiftJis;
+};
+
+// The characters of the programs' own Japanese sentences, sorted by code point, made when the
+// program is compiled: converting them touches this small table and not the large one.
+struct KnownCharacters {
+  Known characters[256];
+  std::size_t count;
+};
+
+// The code point at `text`, of well-formed UTF-8, and its length.
+constexpr std::size_t pointAt(const char* text, char32_t& point) {
+  const unsigned char lead = static_cast<unsigned char>(text[0]);
+  const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+  point = length == 1 ? lead : lead & (0x7Fu >> length);
+  for (std::size_t i = 1; i < length; ++i) {
+    point = point << 6 | (static_cast<unsigned char>(text[i]) & 0x3Fu);
+  }
+  return length;
+}
+
+constexpr KnownCharacters knownCharactersOf(const char* const* sentences, std::size_t count) {
+  KnownCharacters known{};
+  for (std::size_t s = 0; s < count; ++s) {
+    for (const char* at = sentences[s]; *at != '\0';) {
+      char32_t point = 0;
+      at += pointAt(at, point);
+      std::size_t place = 0;
+      while (place < known.count && known.characters[place].point < point) {
+        ++place;
+      }
+      if (point < 0x80 || (place < known.count && known.characters[place].point == point)) {
+        continue;
+      }
+      std::uint16_t code = 0;
+      for (const Character& character : table) {
+        if (character.unicode == point) {
+          code = character.shiftJis;
+          break;
+        }
+      }
+      for (std::size_t i = known.count; i > place; --i) {
+        known.characters[i] = known.characters[i - 1];
+      }
+      known.characters[place] = {point, code};
+      ++known.count;
+    }
+  }
+  return known;
+}
+
+constexpr KnownCharacters known =
+    knownCharactersOf(japanese::everySentence, std::size(japanese::everySentence));
+
+// The Shift_JIS code of `point`, found among the known characters first; 0 when it has none.
+std::uint16_t codeOf(char32_t point) {
+  const Known* found = std::lower_bound(
+      known.characters, known.characters + known.count, point,
+      [](const Known& character, char32_t wanted) { return character.point < wanted; });
+  if (found != known.characters + known.count && found->point == point) {
+    return found->shiftJis;
+  }
+  const Character* inTable =
+      std::find_if(std::begin(table), std::end(table),
+                   [point](const Character& character) { return character.unicode == point; });
+  return inTable != std::end(table) ? inTable->shiftJis : 0;
+}
 
 // Lead bytes of double-byte characters in Shift_JIS.
 bool isLeadByte(unsigned char byte) {
@@ -106,16 +178,11 @@ std::string fromUtf8(const std::string& text) {
       encoded += static_cast<char>(point);
     } else if (point >= 0xFF61 && point <= 0xFF9F) {
       encoded += static_cast<char>(0xA1 + (point - 0xFF61));
+    } else if (const std::uint16_t code = codeOf(point)) {
+      encoded += static_cast<char>(code >> 8);
+      encoded += static_cast<char>(code & 0xFF);
     } else {
-      const Character* found =
-          std::find_if(std::begin(table), std::end(table),
-                       [point](const Character& c) { return c.unicode == point; });
-      if (found == std::end(table)) {
-        encoded += '?';
-      } else {
-        encoded += static_cast<char>(found->shiftJis >> 8);
-        encoded += static_cast<char>(found->shiftJis & 0xFF);
-      }
+      encoded += '?';
     }
   }
   return encoded;

@@ -54,4 +54,33 @@ inline constexpr char writtenTo[] = "出力先 / ";
 inline constexpr char dropAFile[] = "このプログラムに .d88 ファイルをドロップしてください. ";
 inline constexpr char pressEnter[] = "Enter キーで閉じます / ";
 
+// Every sentence above, so that the characters they use can be looked up in a table of their
+// own (console/shift_jis.cpp).
+inline constexpr const char* everySentence[] = {
+    cannotOpen,
+    diskRecognised,
+    archiveVerdict,
+    noImageVerdict,
+    noDiskVerdict,
+    disksVerdict,
+    allWholeVerdict,
+    notWholeVerdict,
+    noFilesVerdict,
+    cutOffVerdict,
+    allWholeCombinedVerdict,
+    notWholeCombinedVerdict,
+    disksWritten,
+    inputWithoutDisk,
+    filesMadeWhole,
+    filesNotWhole,
+    filesNotWritten,
+    inputArchived,
+    inputCutOff,
+    inputChanged,
+    inputNotOpened,
+    writtenTo,
+    dropAFile,
+    pressEnter,
+};
+
 }  // namespace japanese
