@@ -145,8 +145,6 @@ std::error_code renameOver(const char* from, const char* to);
 // an error.
 int openToRead(const char* path);
 std::int32_t readSome(int descriptor, unsigned char* out, std::int32_t count);
-// Takes the reading of `descriptor` back to the start of its file; false, errno set, when not.
-bool rewindFile(int descriptor);
 // Renames `from` to `to` in one step only when no entry named `to` exists; an error when one
 // does, and also where the system or its file system cannot rename that way.
 std::error_code renameIfFree(const char* from, const char* to);

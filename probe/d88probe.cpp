@@ -13,21 +13,9 @@
 #include "probe/file_facts.h"
 #include "probe/json_report.h"
 #include "probe/listing.h"
+#include "texts/english.h"
 
 namespace {
-
-constexpr char usage[] = "Usage: d88probe [--tracks] [--json] FILE...\n";
-constexpr char help[] =
-    "Shows what each D88 file holds, image by image, whether marlsplit recognises each image\n"
-    "as a disk of the set, or why not, and which of its files the image does not hold whole;\n"
-    "given several dumps of a disk, whether its files are whole with the dumps combined.\n"
-    "\n"
-    "      --tracks   add the sector IDs of every track\n"
-    "      --json     write the same facts as one JSON document for all the files\n"
-    "  -h, --help     show this help and exit\n"
-    "  -V, --version  show the version and exit\n"
-    "\n"
-    "A FILE whose name begins with '-' is given as ./-FILE, or after '--'.\n";
 
 // What the arguments ask for, read as getopt_long reads them, as marlsplit reads its own.
 struct Arguments {
@@ -97,7 +85,7 @@ bool probeFiles(const Arguments& arguments, Reader reader) {
     platform::FileSource input;
     const std::error_code error = input.open(path);
     if (error) {
-      console::errf("d88probe: cannot open %s: %s\n", escaped(path).c_str(),
+      console::errf(english::probeCannotOpen, escaped(path).c_str(),
                     error.default_error_condition().message().c_str());
       allWell = false;
       continue;
@@ -126,7 +114,7 @@ bool probeFiles(const Arguments& arguments, Reader reader) {
 int probe(int argc, char* argv[], bool ownWindow) {
   // With no argument at all, the usage alone, and for a double-click what to do instead.
   if (argc < 2) {
-    console::err(usage);
+    console::err(english::probeUsage);
     if (ownWindow) {
       launch::hintToDropAFile(argv[0]);
     }
@@ -134,15 +122,15 @@ int probe(int argc, char* argv[], bool ownWindow) {
   }
   const Arguments arguments = argumentsOf(argc, argv);
   if (!arguments.mistake.empty()) {
-    console::errf("d88probe: %s\n", arguments.mistake.c_str());
-    console::err(usage);
+    console::errf(english::probeMistake, arguments.mistake.c_str());
+    console::err(english::probeUsage);
     return 1;
   }
   if (arguments.help) {
-    console::out(usage);
-    console::out(help);
+    console::out(english::probeUsage);
+    console::out(english::probeHelp);
   } else if (arguments.version) {
-    console::outf("d88probe %s\n", marlsplitVersion);
+    console::outf(english::probeVersion, marlsplitVersion);
   } else {
     const bool allWell = probeFiles(arguments, readerOf(ownWindow));
     return console::finish("d88probe") && allWell ? 0 : 1;

@@ -7,6 +7,7 @@
 #include "console/console.h"
 #include "console/shift_jis.h"
 #include "console/utf8.h"
+#include "texts/english.h"
 
 namespace {
 
@@ -245,7 +246,7 @@ bool checkReadInFull(const FileFacts& facts) {
   if (!facts.readError) {
     return true;
   }
-  console::errf("d88probe: cannot read %s: %s\n", escaped(facts.path.c_str()).c_str(),
+  console::errf(english::probeCannotRead, escaped(facts.path.c_str()).c_str(),
                 facts.readError.default_error_condition().message().c_str());
   return false;
 }

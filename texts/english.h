@@ -107,6 +107,25 @@ inline constexpr char cutOff[] =
 inline constexpr char cannotWrite[] = "marlsplit: cannot write %s: %s\n";
 inline constexpr char isTheInput[] = "it is the input file";
 
+// d88probe's usage, help, version and what it cannot do.
+inline constexpr char probeUsage[] = "Usage: d88probe [--tracks] [--json] FILE...\n";
+inline constexpr char probeHelp[] =
+    "Shows what each D88 file holds, image by image, whether marlsplit recognises each image\n"
+    "as a disk of the set, or why not, and which of its files the image does not hold whole;\n"
+    "given several dumps of a disk, whether its files are whole with the dumps combined.\n"
+    "\n"
+    "      --tracks   add the sector IDs of every track\n"
+    "      --json     write the same facts as one JSON document for all the files\n"
+    "  -h, --help     show this help and exit\n"
+    "  -V, --version  show the version and exit\n"
+    "\n"
+    "With FILE '-', standard input is probed. A FILE whose name begins with '-' is given as\n"
+    "./-FILE, or after '--'.\n";
+inline constexpr char probeVersion[] = "d88probe %s\n";
+inline constexpr char probeMistake[] = "d88probe: %s\n";
+inline constexpr char probeCannotOpen[] = "d88probe: cannot open %s: %s\n";
+inline constexpr char probeCannotRead[] = "d88probe: cannot read %s: %s\n";
+
 // The progress line of each file cut, with its name.
 inline constexpr char cutting[] = "cutting ... %s\n";
 

@@ -350,10 +350,6 @@ std::int32_t readSome(int descriptor, unsigned char* out, std::int32_t count) {
   }
 }
 
-bool rewindFile(int descriptor) {
-  return lseek(descriptor, 0, SEEK_SET) == 0;
-}
-
 std::error_code closeFile(int descriptor) {
   return ::close(descriptor) == 0 ? std::error_code{} : lastError();
 }

@@ -241,10 +241,6 @@ std::int32_t readSome(int descriptor, unsigned char* out, std::int32_t count) {
   return _read(descriptor, out, static_cast<unsigned>(count));
 }
 
-bool rewindFile(int descriptor) {
-  return _lseeki64(descriptor, 0, SEEK_SET) == 0;
-}
-
 std::error_code closeFile(int descriptor) {
   return _close(descriptor) == 0 ? std::error_code{} : lastError();
 }
