@@ -73,6 +73,19 @@ class CommandLineTest : public testSupport::InTempDir {
     return allWell;
   }
 
+  // The files of `set` cut without fault, by name, the folder left empty again.
+  std::map<std::string, Bytes> exactFilesOf(const Bytes& set) {
+    MemorySource whole(set.data(), static_cast<std::int64_t>(set.size()));
+    std::string err;
+    EXPECT_TRUE(cut(whole, err));
+    EXPECT_EQ(err, "");
+    const std::map<std::string, Bytes> exact = testSupport::filesIn(".");
+    for (const auto& [name, bytes] : exact) {
+      fs::remove(name);
+    }
+    return exact;
+  }
+
   FileStates states;
   MemorySource noInput;  // the input of outputs handed bytes directly
 };
@@ -80,14 +93,7 @@ class CommandLineTest : public testSupport::InTempDir {
 TEST_F(CommandLineTest, AReadErrorIsReportedOnceAndWhatItDoesNotTouchIsCutExactly) {
   const Bytes set = d88Build::sampleSet();
   const std::int64_t disk = static_cast<std::int64_t>(d88Build::setDisk(0).bytes().size());
-  // The files of the whole set, cut without fault.
-  {
-    MemorySource whole(set.data(), static_cast<std::int64_t>(set.size()));
-    std::string err;
-    ASSERT_TRUE(cut(whole, err));
-    EXPECT_EQ(err, "");
-  }
-  const std::map<std::string, Bytes> exact = testSupport::filesIn(".");
+  const std::map<std::string, Bytes> exact = exactFilesOf(set);
   ASSERT_EQ(exact.size(), 82u);
   const std::int64_t never = std::numeric_limits<std::int64_t>::max();
   // Track 71, sector 1 of disk A: its records are 16 bytes and 1024 of data each.
@@ -368,15 +374,7 @@ class ShrinkingSource : public ByteSource {
 TEST_F(CommandLineTest, AnInputThatShrinksWhileReadIsSaidToHaveChanged) {
   const Bytes set = d88Build::sampleSet();
   const std::int64_t disk = static_cast<std::int64_t>(d88Build::setDisk(0).bytes().size());
-  {
-    MemorySource whole(set.data(), static_cast<std::int64_t>(set.size()));
-    std::string err;
-    ASSERT_TRUE(cut(whole, err));
-  }
-  const std::map<std::string, Bytes> exact = testSupport::filesIn(".");
-  for (const auto& [name, bytes] : exact) {
-    fs::remove(name);
-  }
+  const std::map<std::string, Bytes> exact = exactFilesOf(set);
   ShrinkingSource source(set, disk + disk / 2);
   std::string err;
   EXPECT_FALSE(cut(source, err));
