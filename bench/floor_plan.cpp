@@ -56,7 +56,7 @@ int main(int argc, char* argv[]) {
   std::string plan;
   for (std::int32_t image = 0; image < reader.imageCount(); ++image) {
     reader.selectImage(image);
-    const std::int32_t disk = diskSet::readDiskNumber(reader);
+    const std::int32_t disk = diskSet::readDiskNumber(reader).number;
     if (!diskSet::isDiskOfSet(disk)) {
       continue;
     }

@@ -35,10 +35,11 @@ bool FolderOutput::reportUnwritable(const char* name, const std::string& reason)
   return false;
 }
 
-bool FolderOutput::beginFile(const char* name, std::int32_t length) {
+bool FolderOutput::beginFile(const CutEntry& entry) {
+  const char* name = entry.name;
   name_ = name;
-  length_ = length;
-  row_ = catalogueRowOf(name);
+  length_ = cutLength(entry);
+  row_ = catalogueRowOf(entry);
   writeError_.clear();
   compared_ = 0;
   if (settings_.dryRun) {

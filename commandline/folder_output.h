@@ -59,7 +59,7 @@ class FolderOutput : public CutOutput {
   void diskRecognised(std::int32_t diskNumber, std::int32_t index) override;
   void diskNumberMarkedBad(std::int32_t index, std::int32_t diskNumber,
                            std::int32_t status) override;
-  bool beginFile(const char* name, std::int32_t length) override;
+  bool beginFile(const CutEntry& entry) override;
   NextPiece storePiece(const CutPiece& piece) override;
   bool finishFile(const CutDamage& damage) override;
 

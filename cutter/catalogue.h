@@ -118,6 +118,14 @@ constexpr std::int32_t cutLength(const CutEntry& entry) {
 // The row of the catalogue that writes file `name`, or -1 for a name it does not hold. The cut
 // hands over the catalogue's own pointer, found without comparing a letter; a name from
 // elsewhere is compared.
+// The row of `entry`, when it is one of the catalogue's own rows; -1 otherwise.
+inline std::int32_t catalogueRowOf(const CutEntry& entry) {
+  const CutEntry* first = std::begin(cutCatalogue);
+  return &entry >= first && &entry < std::end(cutCatalogue)
+             ? static_cast<std::int32_t>(&entry - first)
+             : -1;
+}
+
 inline std::int32_t catalogueRowOf(const char* name) {
   constexpr std::int32_t rows = static_cast<std::int32_t>(std::size(cutCatalogue));
   for (std::int32_t row = 0; row < rows; ++row) {

@@ -47,23 +47,6 @@ SectorState stateOf(std::int32_t got, std::int32_t asked, bool readFailed, std::
   return readFailed ? SectorState::unreadable : SectorState::missing;
 }
 
-// Reads one sector of the run: where the input holds it while the images are read in place,
-// into `into` otherwise, and so also when the input can no longer be read in place. Returns the
-// bytes it gives, with `data` pointed at them.
-std::int32_t readRunSector(DiskImages& images, const diskSet::SectorAddress& at, std::int32_t asked,
-                           unsigned char* into, const unsigned char*& data) {
-  data = into;
-  if (images.readsInPlace()) {
-    const std::int32_t got =
-        images.sectorInPlace(at.track, at.c, at.h, at.r, diskSet::sizeCode, asked, data);
-    if (images.readsInPlace()) {
-      return got;
-    }
-    data = into;
-  }
-  return images.readSector(at.track, at.c, at.h, at.r, diskSet::sizeCode, into, asked);
-}
-
 bool isGood(SectorState state) {
   return state == SectorState::whole || state == SectorState::deletedData;
 }
@@ -83,12 +66,12 @@ const unsigned char* earlierCopy(Combining& combining, const diskSet::SectorAddr
   // Read apart, so that the image's own bytes in `into` stay as they are when it fails.
   DiskImages& again = combining.again.images();
   again.selectImage(copy.imageOfThisInput);
-  const std::int32_t got =
-      again.readSector(at.track, at.c, at.h, at.r, diskSet::sizeCode, buffers.again, asked);
-  if (!isGood(stateOf(got, asked, again.lastReadFailed(), again.lastSectorStatus()))) {
+  const DiskImages::SectorRead read =
+      again.sector(at.track, at.c, at.h, at.r, diskSet::sizeCode, buffers.again, asked);
+  if (!isGood(stateOf(read.length, asked, read.failed, read.status))) {
     return nullptr;
   }
-  std::memcpy(into, buffers.again, static_cast<std::size_t>(asked));
+  std::memcpy(into, read.bytes, static_cast<std::size_t>(asked));
   return into;
 }
 
@@ -101,11 +84,12 @@ void readPiece(DiskImages& images, diskSet::SectorAddress& at, std::int32_t leng
     const std::int32_t asked =
         length - done < diskSet::sectorSize ? length - done : diskSet::sectorSize;
     unsigned char* into = buffers.piece + done;
-    const unsigned char* data = nullptr;
-    const std::int32_t got = readRunSector(images, at, asked, into, data);
-    const std::int32_t status = images.lastSectorStatus();
-    const SectorState state = stateOf(got, asked, images.lastReadFailed(), status);
-    const SectorGap gap{at.track, at.r, got, asked, state, status};
+    const DiskImages::SectorRead read =
+        images.sector(at.track, at.c, at.h, at.r, diskSet::sizeCode, into, asked);
+    const unsigned char* data = read.bytes;
+    const std::int32_t got = read.length;
+    const std::int32_t status = read.status;
+    const SectorState state = stateOf(got, asked, read.failed, status);
     CopySource from{};
     const unsigned char* copy = combining != nullptr && !isGood(state)
                                     ? earlierCopy(*combining, at, asked, buffers, into, from)
@@ -113,7 +97,7 @@ void readPiece(DiskImages& images, diskSet::SectorAddress& at, std::int32_t leng
     piece.states[piece.sectorCount++] = copy != nullptr ? SectorState::taken : state;
     if (copy != nullptr) {
       piece.add(copy, asked);
-      buffers.damage.noteTaken({at.track, at.r, from}, gap);
+      buffers.damage.noteTaken({at.track, at.r, from}, {at.track, at.r, got, asked, state, status});
     } else {
       if (got > 0) {
         piece.add(data, got);
@@ -122,9 +106,14 @@ void readPiece(DiskImages& images, diskSet::SectorAddress& at, std::int32_t leng
         piece.add(zeroSector, asked - got);
       }
       if (!isGood(state)) {
-        buffers.damage.note(gap);
-      } else if (combining != nullptr) {
-        combining->copies.keep(at, data, got);
+        buffers.damage.note({at.track, at.r, got, asked, state, status});
+      } else {
+        if (state == SectorState::deletedData) {
+          buffers.damage.noteDeleted({at.track, at.r, got, asked, state, status});
+        }
+        if (combining != nullptr) {
+          combining->copies.keep(at, data, got);
+        }
       }
     }
     at = diskSet::nextSector(at);
@@ -157,7 +146,7 @@ bool cutFile(DiskImages& images, const CutEntry& entry, CutBuffers& buffers, Cut
   char line[64];
   std::snprintf(line, sizeof line, english::cutting, entry.name);
   output.printLine(line);
-  const bool begun = output.beginFile(entry.name, cutLength(entry));
+  const bool begun = output.beginFile(entry);
   if (handPieces(images, entry, buffers, combining, begun, output) == NextPiece::fromTheStart) {
     // Once: the output stores the file anew from the pieces that come now.
     handPieces(images, entry, buffers, combining, begun, output);
@@ -180,11 +169,12 @@ bool cutImage(DiskImages& images, std::int32_t index, CutBuffers& buffers, CutOu
               Combining* combining) {
   // A failed selection leaves no image selected, so the read below finds nothing.
   images.selectImage(index);
-  const std::int32_t diskNumber = diskSet::readDiskNumber(images);
+  const diskSet::DiskNumber read = diskSet::readDiskNumber(images);
+  const std::int32_t diskNumber = read.number;
   // A number the drive could not read right may name any disk, and its files would replace
   // those of that disk: the image is not cut.
-  if (diskNumber >= 0 && sectorStatus::isMarkedBad(images.lastSectorStatus())) {
-    output.diskNumberMarkedBad(index, diskNumber, images.lastSectorStatus());
+  if (diskNumber >= 0 && sectorStatus::isMarkedBad(read.status)) {
+    output.diskNumberMarkedBad(index, diskNumber, read.status);
     return false;
   }
   if (!diskSet::isDiskOfSet(diskNumber)) {

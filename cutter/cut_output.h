@@ -40,7 +40,8 @@ class CutOutput {
   virtual void diskNumberMarkedBad(std::int32_t /*index*/, std::int32_t /*diskNumber*/,
                                    std::int32_t /*status*/) {}
 
-  virtual bool beginFile(const char* name, std::int32_t length) = 0;
+  // The file of `entry`, its name and length; a row of the catalogue or one of a test's own.
+  virtual bool beginFile(const CutEntry& entry) = 0;
   virtual NextPiece storePiece(const CutPiece& piece) = 0;
   virtual bool finishFile(const CutDamage& damage) = 0;
 };

@@ -53,6 +53,12 @@ void CutDamage::note(const SectorGap& gap) {
   }
 }
 
+void CutDamage::noteDeleted(const SectorGap& sector) {
+  if (deletedCount < maxGaps) {
+    deleted[deletedCount++] = sector;
+  }
+}
+
 void CutDamage::noteTaken(const SectorTaken& sector, const SectorGap& lacked) {
   if (takenCount < maxGaps) {
     taken[takenCount++] = sector;

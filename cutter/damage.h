@@ -46,17 +46,21 @@ struct CutDamage {
   std::int32_t zeroBytes = 0;  // bytes of the file that did not come from any image
   std::int32_t takenCount = 0;
   std::int32_t lackingCount = 0;
+  std::int32_t deletedCount = 0;
   SectorGap gaps[maxGaps];     // the first gapCount; the others are left as they are, unread
   SectorTaken taken[maxGaps];  // the first takenCount
   SectorGap lacking[maxGaps];  // the first lackingCount
+  SectorGap deleted[maxGaps];  // the first deletedCount: deleted data, which is no damage
 
   bool whole() const { return gapCount == 0; }
   // Forgets every sector noted, for the next file.
-  void clear() { gapCount = zeroBytes = takenCount = lackingCount = 0; }
+  void clear() { gapCount = zeroBytes = takenCount = lackingCount = deletedCount = 0; }
   // Adds a gap and its zero bytes; a run is never longer than maxGaps sectors.
   void note(const SectorGap& gap);
   // Adds a sector taken from an earlier image, which this one gave as `lacked`.
   void noteTaken(const SectorTaken& sector, const SectorGap& lacked);
+  // Adds a sector the dump marks as deleted data.
+  void noteDeleted(const SectorGap& sector);
 };
 
 // The sectors of `gaps` (`count` of them, in run order) that left zeros in the file, in words:

@@ -40,10 +40,11 @@ Reason ofImage(DiskImages& reader) {
   reason.track = diskSet::idTrack;
   reason.idSector = {diskSet::idCylinder, diskSet::idHead, diskSet::idSector, diskSet::sizeCode};
   reason.highest = diskSet::highestDiskNumber;
-  reason.number = diskSet::readDiskNumber(reader);
-  if (reason.number >= 0 && sectorStatus::isMarkedBad(reader.lastSectorStatus())) {
+  const diskSet::DiskNumber read = diskSet::readDiskNumber(reader);
+  reason.number = read.number;
+  if (reason.number >= 0 && sectorStatus::isMarkedBad(read.status)) {
     reason.verdict = Verdict::numberMarkedBad;
-    reason.status = reader.lastSectorStatus();
+    reason.status = read.status;
     return reason;
   }
   if (reason.number >= 0) {

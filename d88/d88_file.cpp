@@ -192,19 +192,23 @@ std::int32_t D88File::readSector(std::int32_t track, std::int32_t c, std::int32_
   return found.found && length > 0 ? input_.readAt(found.dataPosition, buffer, length) : 0;
 }
 
-// The bytes readSector would copy, where the input holds them.
-std::int32_t D88File::sectorInPlace(std::int32_t track, std::int32_t c, std::int32_t h,
-                                    std::int32_t r, std::int32_t n, std::int32_t maxLength,
-                                    const unsigned char*& data) {
-  input_.forgetFailure();
-  lastStatus_ = sectorStatus::normal;
-  if (!input_.readsInPlace()) {
-    return 0;
+DiskImages::SectorRead D88File::sector(std::int32_t track, std::int32_t c, std::int32_t h,
+                                       std::int32_t r, std::int32_t n, unsigned char* room,
+                                       std::int32_t maxLength) {
+  if (input_.readsInPlace()) {
+    input_.forgetFailure();
+    const FoundRecord found = findSector(track, c, h, r, n);
+    lastStatus_ = found.status;
+    const std::int32_t length = found.dataSize < maxLength ? found.dataSize : maxLength;
+    const unsigned char* data = room;
+    const std::int32_t got = found.found ? input_.inPlace(found.dataPosition, length, data) : 0;
+    // Memory that failed to read is left; the sector is read again by copies.
+    if (input_.readsInPlace()) {
+      return {data, got, lastStatus_, input_.failedSinceForgotten()};
+    }
   }
-  const FoundRecord found = findSector(track, c, h, r, n);
-  lastStatus_ = found.status;
-  const std::int32_t length = found.dataSize < maxLength ? found.dataSize : maxLength;
-  return found.found ? input_.inPlace(found.dataPosition, length, data) : 0;
+  const std::int32_t got = readSector(track, c, h, r, n, room, maxLength);
+  return {room, got, lastStatus_, lastReadFailed()};
 }
 
 // The walk, record by record from the source, for at most `mostRecords` records: for a short

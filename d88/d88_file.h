@@ -33,8 +33,10 @@ class D88File : public DiskImages {
 
   std::error_code firstReadError() const override { return input_.readErrorReason(); }
 
-  bool lastReadFailed() const override { return input_.failedSinceForgotten(); }
-  std::int32_t lastSectorStatus() const override { return lastStatus_; }
+  // Whether a read of the source failed during the last readSector or sector, and the
+  // status byte of the record it read (sectorStatus::normal when it found none).
+  bool lastReadFailed() const { return input_.failedSinceForgotten(); }
+  std::int32_t lastSectorStatus() const { return lastStatus_; }
 
   // Number of complete image headers found by the scan, 0 to 64.
   std::int32_t imageCount() const override { return imageCount_; }
@@ -65,12 +67,14 @@ class D88File : public DiskImages {
   bool isTrackInside(std::int32_t track) const override;
   std::int64_t fileLength() const override { return input_.length(); }
 
+  // In place while the input lies in memory and reads there, else copied into `room`.
+  SectorRead sector(std::int32_t track, std::int32_t c, std::int32_t h, std::int32_t r,
+                    std::int32_t n, unsigned char* room, std::int32_t maxLength) override;
+
+  // Copies the data of sector (c, h, r, n) of track index `track`, at most `maxLength` bytes,
+  // into `buffer`. Returns the bytes placed; 0 when the sector is not found.
   std::int32_t readSector(std::int32_t track, std::int32_t c, std::int32_t h, std::int32_t r,
-                          std::int32_t n, unsigned char* buffer, std::int32_t maxLength) override;
-  bool readsInPlace() const override { return input_.readsInPlace(); }
-  std::int32_t sectorInPlace(std::int32_t track, std::int32_t c, std::int32_t h, std::int32_t r,
-                             std::int32_t n, std::int32_t maxLength,
-                             const unsigned char*& data) override;
+                          std::int32_t n, unsigned char* buffer, std::int32_t maxLength);
 
   // A walk ends after the record whose own sector count its position reaches, or at a record
   // with a sector count of 0, before it counts.

@@ -48,26 +48,23 @@ class DiskImages {
   virtual const char* imageName() const = 0;
   virtual std::int32_t mediaType() const = 0;
 
-  // Copies the data of sector (c, h, r, n) of track index `track` of the selected image, at most
-  // `maxLength` bytes, into `buffer`. Returns the bytes placed; 0 when the sector is not found.
-  virtual std::int32_t readSector(std::int32_t track, std::int32_t c, std::int32_t h,
-                                  std::int32_t r, std::int32_t n, unsigned char* buffer,
-                                  std::int32_t maxLength) = 0;
+  // What a read of one sector gave: its bytes, where the images hold them in memory or copied
+  // into the caller's room; how many (0 when the sector is not found); the status of its record
+  // (sectorStatus::normal when none was found); and whether a read of the file failed on the way.
+  struct SectorRead {
+    const unsigned char* bytes;
+    std::int32_t length;
+    std::int32_t status;
+    bool failed;
+  };
 
-  // Whether the images lie in memory, and readSector without the copy: points `data` at the
-  // sector's bytes there, valid while the file is open; 0 when not found or not in memory.
-  virtual bool readsInPlace() const = 0;
-  virtual std::int32_t sectorInPlace(std::int32_t track, std::int32_t c, std::int32_t h,
-                                     std::int32_t r, std::int32_t n, std::int32_t maxLength,
-                                     const unsigned char*& data) = 0;
+  // Reads sector (c, h, r, n) of track index `track` of the selected image, at most `maxLength`
+  // bytes; `room` holds that many when the bytes must be copied.
+  virtual SectorRead sector(std::int32_t track, std::int32_t c, std::int32_t h, std::int32_t r,
+                            std::int32_t n, unsigned char* room, std::int32_t maxLength) = 0;
 
   // Why the first read of the file that failed since it was opened did; no error when none did.
   virtual std::error_code firstReadError() const = 0;
-
-  // Whether a read of the file failed during the last sector read, and the status of the record
-  // it read (sectorStatus::normal when it found none).
-  virtual bool lastReadFailed() const = 0;
-  virtual std::int32_t lastSectorStatus() const = 0;
 
   // Where track index `track` of the selected image lies, as the container records it (0 when
   // the image holds no such track), and whether that lies inside the image, so that it is read.

@@ -38,13 +38,17 @@ constexpr char diskLetter(std::int32_t diskNumber) {
   return static_cast<char>('A' + diskNumber);
 }
 
-// The disk number of the selected image of `reader`, the first byte of its identification
-// sector; -1 when that sector gives nothing.
-inline std::int32_t readDiskNumber(DiskImages& reader) {
-  unsigned char number = 0;
-  return reader.readSector(idTrack, idCylinder, idHead, idSector, sizeCode, &number, 1) == 1
-             ? number
-             : -1;
+// The disk number of the selected image, the first byte of its identification sector (-1 when
+// that sector gives nothing), and the status the dump gave that sector.
+struct DiskNumber {
+  std::int32_t number;
+  std::int32_t status;
+};
+inline DiskNumber readDiskNumber(DiskImages& images) {
+  unsigned char room = 0;
+  const DiskImages::SectorRead read =
+      images.sector(idTrack, idCylinder, idHead, idSector, sizeCode, &room, 1);
+  return {read.length == 1 ? read.bytes[0] : -1, read.status};
 }
 
 // A sector of a run: its track index and the ID bytes C, H, R it is sought by (N is sizeCode).

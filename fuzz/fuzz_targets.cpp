@@ -59,7 +59,8 @@ class CheckingOutput : public CutOutput {
  public:
   void printLine(const char*) override {}
 
-  bool beginFile(const char*, std::int32_t length) override {
+  bool beginFile(const CutEntry& entry) override {
+    const std::int32_t length = cutLength(entry);
     length_ = check(length > 0 && length <= diskSet::diskBytes) ? length : 0;
     filled_ = 0;
     sectors_ = 0;
@@ -185,7 +186,7 @@ int cutOneImage(const std::uint8_t* data, std::size_t size) {
   }
   openInput(data, size);
   reader.selectImage(0);
-  const std::int32_t number = diskSet::readDiskNumber(reader);
+  const std::int32_t number = diskSet::readDiskNumber(reader).number;
   if (number > diskSet::highestDiskNumber) {
     cutDisk(reader, number % (diskSet::highestCutDisk + 1), buffers, output);
   }

@@ -14,18 +14,18 @@ namespace {
 class NoOutput : public CutOutput {
  public:
   void printLine(const char*) override {}
-  bool beginFile(const char*, std::int32_t) override { return true; }
+  bool beginFile(const CutEntry&) override { return true; }
   NextPiece storePiece(const CutPiece&) override { return NextPiece::following; }
   bool finishFile(const CutDamage&) override { return true; }
 };
 
 // "MA100 (track 71 sector 1, ...)": the `count` sectors from `sectors` on, after the file's name.
-std::string sectorsOf(const char* name, const diskSet::SectorAddress* sectors, std::int32_t count) {
+std::string sectorsOf(const char* name, const SectorGap* sectors, std::int32_t count) {
   std::string text;
   for (std::int32_t i = 0; i < count; ++i) {
-    const diskSet::SectorAddress& sector = sectors[i];
+    const SectorGap& sector = sectors[i];
     text += (text.empty() ? "" : ", ") + std::string("track ") + std::to_string(sector.track) +
-            " sector " + std::to_string(sector.r);
+            " sector " + std::to_string(sector.sector);
   }
   return std::string(name) + " (" + text + ")";
 }

@@ -39,35 +39,21 @@ class Recorder : public CutOutput {
   }
   void imageIs(std::int32_t index) { image_ = index; }
 
-  bool beginFile(const char* name, std::int32_t length) override {
+  bool beginFile(const CutEntry& entry) override {
     file_ = FileReport{};
-    file_.row = catalogueRowOf(name);
+    file_.row = catalogueRowOf(entry);
     file_.image = image_;
-    file_.deletedData.first = static_cast<std::int32_t>(report_.deletedData.size());
-    next_ = startOf(file_.row);
-    begun_ = output_ != nullptr && output_->beginFile(name, length);
+    begun_ = output_ != nullptr && output_->beginFile(entry);
     return true;
   }
 
   NextPiece storePiece(const CutPiece& piece) override {
-    for (std::int32_t i = 0; i < piece.sectorCount; ++i) {
-      if (piece.states[i] == SectorState::deletedData) {
-        report_.deletedData.push_back(next_);
-      }
-      next_ = diskSet::nextSector(next_);
-    }
-    if (!begun_ || output_->storePiece(piece) == NextPiece::following) {
-      return NextPiece::following;
-    }
-    report_.deletedData.resize(static_cast<std::size_t>(file_.deletedData.first));
-    next_ = startOf(file_.row);
-    return NextPiece::fromTheStart;
+    return begun_ ? output_->storePiece(piece) : NextPiece::following;
   }
 
   bool finishFile(const CutDamage& damage) override {
     file_.stored = begun_ && output_->finishFile(damage);
-    file_.deletedData.count =
-        static_cast<std::int32_t>(report_.deletedData.size()) - file_.deletedData.first;
+    file_.deletedData = append(report_.gaps, damage.deleted, damage.deletedCount);
     file_.gaps = append(report_.gaps, damage.gaps, damage.gapCount);
     file_.lacking = append(report_.gaps, damage.lacking, damage.lackingCount);
     file_.taken = append(report_.taken, damage.taken, damage.takenCount);
@@ -83,16 +69,10 @@ class Recorder : public CutOutput {
     return added;
   }
 
-  static diskSet::SectorAddress startOf(std::int32_t row) {
-    return row >= 0 ? diskSet::sectorAt(cutCatalogue[row].track, cutCatalogue[row].startSector)
-                    : diskSet::SectorAddress{};
-  }
-
   CutOutput* output_;
   InputReport& report_;
   std::int32_t image_ = -1;
   FileReport file_;
-  diskSet::SectorAddress next_ = {};  // the sector the next state is of
   bool begun_ = false;
 };
 
@@ -114,7 +94,6 @@ void clear(InputReport& report) {
   report.files.clear();
   report.gaps.clear();
   report.taken.clear();
-  report.deletedData.clear();
   report.notes = d88::ScanNotes{};
   report.allStored = true;
 }

@@ -57,9 +57,8 @@ struct ImageReport {
 struct InputReport {
   std::vector<ImageReport> images;
   std::vector<FileReport> files;  // in the order cut
-  std::vector<SectorGap> gaps;    // FileReport::gaps and ::lacking name these
+  std::vector<SectorGap> gaps;    // FileReport::gaps, ::lacking and ::deletedData name these
   std::vector<SectorTaken> taken;
-  std::vector<diskSet::SectorAddress> deletedData;
   std::int64_t length = -1;           // the input's length; -1 when it cannot be told
   const char* archiveKind = nullptr;  // what it is, when no disk of the set and an archive
   std::error_code readError;          // the first read that failed, when one did
@@ -79,8 +78,8 @@ struct InputReport {
   const SectorTaken* takenOf(const FileReport& file) const {
     return taken.data() + file.taken.first;
   }
-  const diskSet::SectorAddress* deletedDataOf(const FileReport& file) const {
-    return deletedData.data() + file.deletedData.first;
+  const SectorGap* deletedDataOf(const FileReport& file) const {
+    return gaps.data() + file.deletedData.first;
   }
 };
 

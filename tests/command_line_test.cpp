@@ -39,7 +39,7 @@ using testSupport::FailingSource;
 bool storeWhole(
     CutOutput& output, const char* name, const Bytes& bytes,
     const std::function<void()>& afterPiece = [] {}) {
-  if (!output.beginFile(name, static_cast<std::int32_t>(bytes.size()))) {
+  if (!output.beginFile(cutCatalogue[catalogueRowOf(name)])) {
     return false;
   }
   constexpr std::size_t pieceBytes = sizeof(CutBuffers::piece);
@@ -337,7 +337,7 @@ TEST_F(CommandLineTest, AFileWrittenFromAnInputThatShrankIsNotWritten) {
   ASSERT_FALSE(input.open((temp.root() / "input.d88").string().c_str()));
   ASSERT_NE(input.bytesInMemory(), nullptr);
   FolderOutput output("input.d88", input, {input.id()}, states);
-  ASSERT_TRUE(output.beginFile("ADPCM", 235 * 1024));
+  ASSERT_TRUE(output.beginFile(cutCatalogue[catalogueRowOf("ADPCM")]));
   fs::resize_file(temp.root() / "input.d88", 4096);
   const ByteSpan span{input.bytesInMemory() + 65536, 235 * 1024};
   SectorState states[pieceSectors] = {};

@@ -30,7 +30,8 @@ class GatheringOutput : public CutOutput {
   };
 
   void printLine(const char* line) override { lines += line; }
-  bool beginFile(const char* name, std::int32_t) override {
+  bool beginFile(const CutEntry& entry) override {
+    const char* name = entry.name;
     if (std::find(refused.begin(), refused.end(), name) != refused.end()) {
       return false;
     }

@@ -22,7 +22,7 @@ using d88Build::Image;
 class CountingOutput : public CutOutput {
  public:
   void printLine(const char*) override {}
-  bool beginFile(const char*, std::int32_t) override {
+  bool beginFile(const CutEntry&) override {
     ++begun;
     return true;
   }
@@ -89,7 +89,7 @@ TEST(InputRunTest, EachFileIsReportedWithItsSectorsByKind) {
   EXPECT_TRUE(mb100.whole());
   ASSERT_EQ(mb100.deletedData.count, 1);
   EXPECT_EQ(report.deletedDataOf(mb100)[0].track, 72);
-  EXPECT_EQ(report.deletedDataOf(mb100)[0].r, 3);
+  EXPECT_EQ(report.deletedDataOf(mb100)[0].sector, 3);
   EXPECT_EQ(fileNamed(report, "MA100", 0).taken.count, 0);
 }
 

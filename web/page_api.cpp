@@ -154,10 +154,10 @@ class PageOutput : public CutOutput {
     image = index;
   }
 
-  bool beginFile(const char* name, std::int32_t length) override {
-    name_ = name;
+  bool beginFile(const CutEntry& entry) override {
+    name_ = entry.name;
     bytes_.clear();
-    bytes_.reserve(static_cast<std::size_t>(length));
+    bytes_.reserve(static_cast<std::size_t>(cutLength(entry)));
     return true;
   }
 
