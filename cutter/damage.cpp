@@ -18,23 +18,38 @@ std::string sectorName(const Sector& sector) {
   return "track " + std::to_string(sector.track) + " sector " + std::to_string(sector.sector);
 }
 
-// The sectors from `sectors[first]` on that follow one another in the run and that `together`
-// holds alike, named as one stretch: "track 7 sector 1 to track 8 sector 5", or the first alone.
-// `first` is moved to the last of them.
-template <typename Sector, typename Together>
-std::string stretchFrom(const Sector* sectors, std::int32_t count, std::int32_t& first,
-                        Together together) {
-  std::int32_t last = first;
-  while (last + 1 < count && together(sectors[last + 1]) &&
-         isNextInRun(sectors[last], sectors[last + 1])) {
-    ++last;
+// The stretches of the `count` sectors from `sectors` on that `counts` takes: sectors that follow
+// one another in the run, each of which `together` holds alike with the one before.
+template <typename Sector, typename Counts, typename Together>
+std::vector<Stretch<Sector>> stretchesOf(const Sector* sectors, std::int32_t count, Counts counts,
+                                         Together together) {
+  std::vector<Stretch<Sector>> stretches;
+  for (std::int32_t i = 0; i < count; ++i) {
+    if (!counts(sectors[i])) {
+      continue;
+    }
+    std::int32_t last = i;
+    while (last + 1 < count && counts(sectors[last + 1]) &&
+           together(sectors[last], sectors[last + 1]) &&
+           isNextInRun(sectors[last], sectors[last + 1])) {
+      ++last;
+    }
+    stretches.push_back({sectors[i], sectors[last]});
+    i = last;
   }
-  std::string text = sectorName(sectors[first]);
-  if (last > first) {
-    text += " to " + sectorName(sectors[last]);
-  }
-  first = last;
-  return text;
+  return stretches;
+}
+
+// "track 7 sector 1 to track 8 sector 5", or the first alone.
+template <typename Sector>
+std::string stretchName(const Stretch<Sector>& stretch) {
+  const bool alone =
+      stretch.first.track == stretch.last.track && stretch.first.sector == stretch.last.sector;
+  return sectorName(stretch.first) + (alone ? "" : " to " + sectorName(stretch.last));
+}
+
+bool leavesZeros(const SectorGap& gap) {
+  return gap.bytesRead < gap.bytesAsked;
 }
 
 bool sameSource(const CopySource& a, const CopySource& b) {
@@ -86,47 +101,54 @@ std::string markName(std::int32_t status) {
   }
 }
 
+std::vector<Stretch<SectorGap>> zeroStretches(const SectorGap* gaps, std::int32_t count) {
+  // Missing sectors that follow one another are one stretch; a short one stands alone.
+  return stretchesOf(gaps, count, leavesZeros, [](const SectorGap& before, const SectorGap& next) {
+    return before.bytesRead == 0 && next.bytesRead == 0;
+  });
+}
+
+std::vector<Stretch<SectorGap>> markStretches(const SectorGap* gaps, std::int32_t count) {
+  return stretchesOf(
+      gaps, count, [](const SectorGap& gap) { return gap.state == SectorState::markedBad; },
+      [](const SectorGap&, const SectorGap&) { return false; });
+}
+
+std::vector<Stretch<SectorTaken>> takenStretches(const SectorTaken* taken, std::int32_t count) {
+  return stretchesOf(
+      taken, count, [](const SectorTaken&) { return true; },
+      [](const SectorTaken& before, const SectorTaken& next) {
+        return sameSource(before.from, next.from);
+      });
+}
+
 std::string describeZeros(const SectorGap* gaps, std::int32_t count) {
   std::string text;
-  for (std::int32_t i = 0; i < count; ++i) {
-    const SectorGap& gap = gaps[i];
-    if (gap.bytesRead == gap.bytesAsked) {
-      continue;
-    }
+  for (const Stretch<SectorGap>& stretch : zeroStretches(gaps, count)) {
+    const SectorGap& gap = stretch.first;
     text += text.empty() ? "" : ", ";
-    if (gap.bytesRead > 0) {
-      text += sectorName(gap) + " short (" + std::to_string(gap.bytesRead) + " of " +
-              std::to_string(gap.bytesAsked) + " bytes)";
-      continue;
-    }
-    // Missing sectors that follow one another in the run are named as one stretch.
-    text += stretchFrom(gaps, count, i, [](const SectorGap& next) { return next.bytesRead == 0; });
-    text += " missing";
+    text += gap.bytesRead > 0 ? sectorName(gap) + " short (" + std::to_string(gap.bytesRead) +
+                                    " of " + std::to_string(gap.bytesAsked) + " bytes)"
+                              : stretchName(stretch) + " missing";
   }
   return text;
 }
 
 std::string describeMarks(const SectorGap* gaps, std::int32_t count) {
   std::string text;
-  for (std::int32_t i = 0; i < count; ++i) {
-    const SectorGap& gap = gaps[i];
-    if (gap.state == SectorState::markedBad) {
-      text += (text.empty() ? "" : ", ") + sectorName(gap) + " has " + markName(gap.status) +
-              " in the dump";
-    }
+  for (const Stretch<SectorGap>& stretch : markStretches(gaps, count)) {
+    text += (text.empty() ? "" : ", ") + sectorName(stretch.first) + " has " +
+            markName(stretch.first.status) + " in the dump";
   }
   return text;
 }
 
 std::string describeTaken(const SectorTaken* taken, std::int32_t count) {
   std::string text;
-  for (std::int32_t i = 0; i < count; ++i) {
-    // Sectors that follow one another from one image are named as one stretch.
-    const CopySource& from = taken[i].from;
-    text += (text.empty() ? "" : ", ") +
-            stretchFrom(taken, count, i,
-                        [&from](const SectorTaken& next) { return sameSource(next.from, from); });
-    text += " taken from image " + std::to_string(from.image) + " of " + from.input;
+  for (const Stretch<SectorTaken>& stretch : takenStretches(taken, count)) {
+    const CopySource& from = stretch.first.from;
+    text += (text.empty() ? "" : ", ") + stretchName(stretch) + " taken from image " +
+            std::to_string(from.image) + " of " + from.input;
   }
   return text;
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "cutter/catalogue.h"
 #include "cutter/earlier_copies.h"
@@ -62,6 +63,21 @@ struct CutDamage {
   // Adds a sector the dump marks as deleted data.
   void noteDeleted(const SectorGap& sector);
 };
+
+// Sectors of a file that are worded as one, from `first` to `last` (the same for one alone):
+// missing ones that follow one another in its run, or taken ones from one image of one input.
+template <typename Sector>
+struct Stretch {
+  Sector first;
+  Sector last;
+};
+
+// The stretches of `count` gaps, in run order: of those that left zeros in the file (missing
+// ones together, a short one alone), and of those the dump marks bad (each alone); and of `count`
+// taken sectors.
+std::vector<Stretch<SectorGap>> zeroStretches(const SectorGap* gaps, std::int32_t count);
+std::vector<Stretch<SectorGap>> markStretches(const SectorGap* gaps, std::int32_t count);
+std::vector<Stretch<SectorTaken>> takenStretches(const SectorTaken* taken, std::int32_t count);
 
 // The sectors of `gaps` (`count` of them, in run order) that left zeros in the file, in words:
 // "track 71 sector 1 missing", "track 7 sector 1 to track 8 sector 5 missing" for a stretch,

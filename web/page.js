@@ -7,9 +7,6 @@
 (function () {
   "use strict";
 
-  // The set's sector numbering on a track side, for naming stretches of missing sectors.
-  const firstSector = 1;
-  const lastSector = 5;
   // The reader addresses the first 2 GiB of its input.
   const addressedBytes = 2 ** 31;
 
@@ -45,16 +42,12 @@
       download: (name) => `Download ${name}`,
       notWhole: "Not whole",
       completed: "Made whole from another dump",
-      damage: (gaps, zeroBytes, length) =>
-        zeroBytes > 0 ? `${gaps}; ${zeroBytes} of ${length} bytes are zeros` : gaps,
+      // The program's own words for the sectors no dump gave (describeDamage).
+      damage: (file) => file.zeroBytes > 0
+        ? `${file.damageWords}; ${file.zeroBytes} of ${file.data.length} bytes are zeros`
+        : file.damageWords,
       // The program's own words (describeTaken).
       taken: (file) => file.takenWords,
-      missing: (from, to) => `${sectorName(from)}${to ? ` to ${sectorName(to)}` : ""} missing`,
-      short: (gap) => `${sectorName(gap)} short (${gap.bytesRead} of ${gap.bytesAsked} bytes)`,
-      marked: (gap) => `${sectorName(gap)} has ${markName(gap.status)} in the dump`,
-      marks: { 0xa0: "an ID CRC error", 0xb0: "a data CRC error", 0xe0: "no address mark",
-        0xf0: "no data mark", other: (status) => `error mark 0x${hex(status)}` },
-      sector: (gap) => `track ${gap.track} sector ${gap.sector}`,
       gapJoiner: ", ",
       noDisk: (name) => `${name} holds no disk of the set:`,
       images: (first, last) => first === last ? `image ${first}` : `images ${first} to ${last}`,
@@ -68,7 +61,7 @@
           (r.records.length === 0 ? "" : `; before it: ${list(r.records.map(id), ", ")}`),
         idSectorEmpty: (r) => `sector ${id(r.idSector)} is on track ${r.track} but gives no data`,
         numberAbove: (r) => `disk number ${r.number} is above ${r.highest}`,
-        numberMarkedBad: (r) => `the disk-number sector has ${markName(r.status)} in the dump ` +
+        numberMarkedBad: (r) => `the disk-number sector has ${r.markWords} in the dump ` +
           `(it reads ${r.number}), so the number cannot be trusted`,
       },
       reasonLine: (images, reason) => `${images}: ${reason}`,
@@ -124,8 +117,9 @@
       download: (name) => `${name} をダウンロード`,
       notWhole: "欠けあり",
       completed: "別のダンプで補完",
-      damage: (gaps, zeroBytes, length) =>
-        zeroBytes > 0 ? `${gaps}。${length} バイトのうち ${zeroBytes} バイトを 0 で埋めています。` : `${gaps}。`,
+      damage: (file) => file.zeroBytes > 0
+        ? `${describeDamage(file)}。${file.data.length} バイトのうち ${file.zeroBytes} バイトを 0 で埋めています。`
+        : `${describeDamage(file)}。`,
       taken: (file) => `${describeTaken(file.taken)}。`,
       takenStretch: (from, to) => to
         ? `${sectorName(from)} から${sectorName(to)} までは ${from.input} のイメージ ${from.image} から補いました`
@@ -319,51 +313,17 @@
     return cutFile(file, false);
   }
 
-  // "track 7 sector 1 to track 8 sector 5 missing, track 38 sector 5 short (300 of 1024 bytes)":
-  // stretches of missing sectors that follow one another in the run named as one.
-  function describeGaps(gaps) {
-    const parts = [];
-    for (let i = 0; i < gaps.length; i++) {
-      const gap = gaps[i];
-      if (gap.status) {
-        parts.push(text.marked(gap));
-        continue;
-      }
-      if (gap.bytesRead > 0) {
-        parts.push(text.short(gap));
-        continue;
-      }
-      let last = i;
-      while (last + 1 < gaps.length && gaps[last + 1].bytesRead === 0 &&
-             followsInRun(gaps[last], gaps[last + 1])) {
-        last++;
-      }
-      parts.push(text.missing(gap, last > i ? gaps[last] : null));
-      i = last;
-    }
-    return parts.join(text.gapJoiner);
+  // A file's stretches of sectors no dump gave in Japanese, where the program's words are English,
+  // in the program's order: "トラック 7 のセクタ 1 からトラック 8 のセクタ 5 までがありません".
+  function describeDamage(file) {
+    return file.damage.map((stretch) => stretch.kind === "missing" ? text.missing(stretch, stretch.to)
+      : stretch.kind === "short" ? text.short(stretch) : text.marked(stretch)).join(text.gapJoiner);
   }
 
   // The sectors taken from earlier images in Japanese, where the program's words are English:
-  // "トラック 7 のセクタ 1 からトラック 8 のセクタ 5 までは a1.d88 のイメージ 0 から補いました";
-  // sectors that follow one another in the run and come from one image named as one stretch, as
-  // the program names them.
+  // "トラック 7 のセクタ 1 からトラック 8 のセクタ 5 までは a1.d88 のイメージ 0 から補いました".
   function describeTaken(taken) {
-    const parts = [];
-    for (let i = 0; i < taken.length; i++) {
-      let last = i;
-      while (last + 1 < taken.length && sameSource(taken[last], taken[last + 1]) &&
-             followsInRun(taken[last], taken[last + 1])) {
-        last++;
-      }
-      parts.push(text.takenStretch(taken[i], last > i ? taken[last] : null));
-      i = last;
-    }
-    return parts.join(text.gapJoiner);
-  }
-
-  function sameSource(sector, next) {
-    return sector.input === next.input && sector.image === next.image;
+    return taken.map((stretch) => text.takenStretch(stretch, stretch.to)).join(text.gapJoiner);
   }
 
   // What a status byte that marks a read bad records, in the page's language.
@@ -373,12 +333,6 @@
 
   function hex(value) {
     return value.toString(16).toUpperCase().padStart(2, "0");
-  }
-
-  function followsInRun(gap, next) {
-    return gap.sector === lastSector
-      ? next.track === gap.track + 1 && next.sector === firstSector
-      : next.track === gap.track && next.sector === gap.sector + 1;
   }
 
   function sameReason(a, b) {
@@ -453,7 +407,7 @@
     if (!file.whole) {
       row.className = "not-whole";
       nameCell.append(make("span", text.notWhole, "badge"));
-      nameCell.append(make("p", text.damage(describeGaps(file.gaps), file.zeroBytes, file.data.length), "damage"));
+      nameCell.append(make("p", text.damage(file), "damage"));
     } else if (file.taken.length > 0) {
       row.className = "completed";
       nameCell.append(make("span", text.completed, "badge"));

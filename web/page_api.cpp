@@ -113,33 +113,54 @@ val bytesOf(const unsigned char* data, std::size_t size) {
       .call<val>("slice");
 }
 
-val gapsOf(const CutDamage& damage) {
-  val gaps = val::array();
-  for (std::int32_t i = 0; i < damage.gapCount; ++i) {
-    const SectorGap& gap = damage.gaps[i];
-    val entry = val::object();
-    entry.set("track", gap.track);
-    entry.set("sector", gap.sector);
-    entry.set("bytesRead", gap.bytesRead);
-    entry.set("bytesAsked", gap.bytesAsked);
-    entry.set("status", gap.state == SectorState::markedBad ? gap.status : 0);
-    gaps.call<void>("push", entry);
-  }
-  return gaps;
+// A sector of a stretch, as JavaScript reads it.
+template <typename Sector>
+val sectorOf(const Sector& sector) {
+  val entry = val::object();
+  entry.set("track", sector.track);
+  entry.set("sector", sector.sector);
+  return entry;
 }
 
-val takenOf(const CutDamage& damage) {
-  val taken = val::array();
-  for (std::int32_t i = 0; i < damage.takenCount; ++i) {
-    const SectorTaken& sector = damage.taken[i];
-    val entry = val::object();
-    entry.set("track", sector.track);
-    entry.set("sector", sector.sector);
-    entry.set("input", std::string(sector.from.input));
-    entry.set("image", sector.from.image);
-    taken.call<void>("push", entry);
+// The stretches of sectors a file lacks, as the program words them, zeros then marks: { kind:
+// "missing", "short" or "marked", track, sector, to: the last sector of a stretch or null,
+// bytesRead, bytesAsked, status }.
+val damageOf(const CutDamage& damage) {
+  val stretches = val::array();
+  const auto add = [&stretches](const Stretch<SectorGap>& stretch, const char* kind) {
+    val entry = sectorOf(stretch.first);
+    entry.set("kind", std::string(kind));
+    const bool alone = stretch.first.track == stretch.last.track &&
+                       stretch.first.sector == stretch.last.sector;
+    entry.set("to", alone ? val::null() : sectorOf(stretch.last));
+    entry.set("bytesRead", stretch.first.bytesRead);
+    entry.set("bytesAsked", stretch.first.bytesAsked);
+    entry.set("status", stretch.first.status);
+    entry.set("markWords", markName(stretch.first.status));
+    stretches.call<void>("push", entry);
+  };
+  for (const Stretch<SectorGap>& stretch : zeroStretches(damage.gaps, damage.gapCount)) {
+    add(stretch, stretch.first.bytesRead > 0 ? "short" : "missing");
   }
-  return taken;
+  for (const Stretch<SectorGap>& stretch : markStretches(damage.gaps, damage.gapCount)) {
+    add(stretch, "marked");
+  }
+  return stretches;
+}
+
+// The stretches of sectors taken from earlier images: { track, sector, to, input, image }.
+val takenOf(const CutDamage& damage) {
+  val stretches = val::array();
+  for (const Stretch<SectorTaken>& stretch : takenStretches(damage.taken, damage.takenCount)) {
+    val entry = sectorOf(stretch.first);
+    const bool alone = stretch.first.track == stretch.last.track &&
+                       stretch.first.sector == stretch.last.sector;
+    entry.set("to", alone ? val::null() : sectorOf(stretch.last));
+    entry.set("input", std::string(stretch.first.from.input));
+    entry.set("image", stretch.first.from.image);
+    stretches.call<void>("push", entry);
+  }
+  return stretches;
 }
 
 // Gathers each file as its pieces come and hands it to JavaScript whole, with the image and disk
@@ -177,7 +198,8 @@ class PageOutput : public CutOutput {
     file.set("disk", disk);
     file.set("whole", damage.whole());
     file.set("zeroBytes", damage.zeroBytes);
-    file.set("gaps", gapsOf(damage));
+    file.set("damage", damageOf(damage));
+    file.set("damageWords", describeDamage(damage.gaps, damage.gapCount));
     file.set("taken", takenOf(damage));
     file.set("takenWords", describeTaken(damage.taken, damage.takenCount));
     files.call<void>("push", file);
@@ -234,6 +256,7 @@ val reasonOf(const recognition::Reason& reason) {
   result.set("number", reason.number);
   result.set("highest", reason.highest);
   result.set("status", reason.status);
+  result.set("markWords", markName(reason.status));
   val records = val::array();
   for (const recognition::SectorId& record : reason.records) {
     records.call<void>("push", idOf(record));
@@ -271,9 +294,9 @@ void beginRun() {
 // Cuts Module.sliceFile, the input `name` of the run, through the run the command line uses;
 // `othersFollow` when more inputs of the run follow. Returns the object the worker reads:
 //   lines:   the program's standard output, UTF-8;
-//   files:   [{name, data, image, disk, whole, zeroBytes, gaps: [{track, sector, bytesRead,
-//            bytesAsked, status}], taken: [{track, sector, input, image}], takenWords}], in the
-//            order cut; gaps are the sectors no image of the run gave;
+//   files:   [{name, data, image, disk, whole, zeroBytes, damage: stretches of the sectors no
+//            image of the run gave (damageOf), taken: stretches of those taken (takenOf),
+//            damageWords and takenWords, the program's own}], in the order cut;
 //   images:  [{offset, size, bytesMissing, reason: {verdict, track, idSector, offset, number,
 //            highest, records, english}}];
 //   notes, readError ("" when none) and archive (archive_kind.h's words, or "").
