@@ -165,21 +165,20 @@ bool cutDisk(DiskImages& images, std::int32_t diskNumber, CutBuffers& buffers, C
   return allStored;
 }
 
-bool cutImage(DiskImages& images, std::int32_t index, CutBuffers& buffers, CutOutput& output,
-              Combining* combining) {
-  // A failed selection leaves no image selected, so the read below finds nothing.
+bool cutImage(DiskImages& images, std::int32_t index, const recognition::Reason& reason,
+              CutBuffers& buffers, CutOutput& output, Combining* combining) {
+  // A failed selection leaves no image selected, so the reads below find nothing.
   images.selectImage(index);
-  const diskSet::DiskNumber read = diskSet::readDiskNumber(images);
-  const std::int32_t diskNumber = read.number;
   // A number the drive could not read right may name any disk, and its files would replace
   // those of that disk: the image is not cut.
-  if (diskNumber >= 0 && sectorStatus::isMarkedBad(read.status)) {
-    output.diskNumberMarkedBad(index, diskNumber, read.status);
+  if (reason.verdict == recognition::Verdict::numberMarkedBad) {
+    output.diskNumberMarkedBad(index, reason.number, reason.status);
     return false;
   }
-  if (!diskSet::isDiskOfSet(diskNumber)) {
+  if (!reason.isRecognised()) {
     return true;
   }
+  const std::int32_t diskNumber = reason.number;
   output.diskRecognised(diskNumber, index);
   char line[64];
   std::snprintf(line, sizeof line, japanese::diskRecognised, diskSet::diskLetter(diskNumber));

@@ -6,6 +6,7 @@
 #include "cutter/cut_output.h"
 #include "cutter/damage.h"
 #include "cutter/earlier_copies.h"
+#include "cutter/recognition.h"
 #include "disks/disk_images.h"
 #include "diskset/disk_set.h"
 
@@ -53,8 +54,8 @@ bool cutFile(DiskImages& images, const CutEntry& entry, CutBuffers& buffers, Cut
 bool cutDisk(DiskImages& images, std::int32_t diskNumber, CutBuffers& buffers, CutOutput& output,
              Combining* combining = nullptr);
 
-// Selects image `index` and, when it is a disk of the set, announces it and cuts its files.
-// An image whose disk-number sector the dump marks bad is not cut, and told to the output.
-// False when any file could not be stored, or the image was not cut for its mark.
-bool cutImage(DiskImages& images, std::int32_t index, CutBuffers& buffers, CutOutput& output,
-              Combining* combining = nullptr);
+// Cuts image `index`, of which `reason` is recognition::ofImage: a disk of the set is announced
+// and its files cut; one whose disk-number sector the dump marks bad is not cut, and told to the
+// output. False when any file could not be stored, or the image was not cut for its mark.
+bool cutImage(DiskImages& images, std::int32_t index, const recognition::Reason& reason,
+              CutBuffers& buffers, CutOutput& output, Combining* combining = nullptr);

@@ -176,7 +176,7 @@ const InputReport& Run::cutInput(ByteSource& input, const std::string& name,
       settings.beforeImage(index, count, reason.isRecognised() ? reason.number : -1);
     }
     report.allStored =
-        cutImage(images, index, state.buffers, recorder, &combining) && report.allStored;
+        cutImage(images, index, reason, state.buffers, recorder, &combining) && report.allStored;
     if (settings.filesOfMarkedImages && reason.verdict == recognition::Verdict::numberMarkedBad &&
         reason.number <= diskSet::highestCutDisk) {
       Recorder quiet(nullptr, report);

@@ -84,6 +84,13 @@ std::int64_t positionOf(const Bytes& file, const Bytes& data) {
   return std::search(file.begin(), file.end(), data.begin(), data.end()) - file.begin();
 }
 
+// Cuts image `index` of `reader` as the run does, recognised first.
+bool cutRecognised(D88File& reader, std::int32_t index, CutBuffers& buffers, CutOutput& output,
+                   Combining* combining = nullptr) {
+  reader.selectImage(index);
+  return cutImage(reader, index, recognition::ofImage(reader), buffers, output, combining);
+}
+
 class CutFileTest : public ::testing::Test {
  protected:
   // Cuts every image of `bytes`, read in place or, through `source`, by copies.
@@ -95,7 +102,7 @@ class CutFileTest : public ::testing::Test {
     }
     bool allStored = true;
     for (std::int32_t index = 0; index < reader.imageCount(); ++index) {
-      allStored = cutImage(reader, index, buffers, output) && allStored;
+      allStored = cutRecognised(reader, index, buffers, output) && allStored;
     }
     return allStored;
   }
@@ -285,9 +292,9 @@ TEST_F(CutFileTest, ASectorReadAgainFromAnEarlierImageOfTheInput) {
     ImagesOf again(source);
     Combining combining{copies, again};
     output.files.clear();
-    ASSERT_TRUE(cutImage(reader, 0, buffers, output, &combining));
+    ASSERT_TRUE(cutRecognised(reader, 0, buffers, output, &combining));
     source.failing = !readsAgain;
-    ASSERT_TRUE(cutImage(reader, 1, buffers, output, &combining));
+    ASSERT_TRUE(cutRecognised(reader, 1, buffers, output, &combining));
     // The file after MA100 is the second image's own: it was read again apart.
     EXPECT_EQ(output.files.at("MB100").bytes,
               sectorsOf(other, {{72, 1}, {72, 2}, {72, 3}, {72, 4}, {72, 5}}));
