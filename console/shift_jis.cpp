@@ -36,28 +36,19 @@ struct KnownCharacters {
   std::size_t count;
 };
 
-// The code point at `text`, of well-formed UTF-8, and its length.
-constexpr std::size_t pointAt(const char* text, char32_t& point) {
-  const unsigned char lead = static_cast<unsigned char>(text[0]);
-  const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-  point = length == 1 ? lead : lead & (0x7Fu >> length);
-  for (std::size_t i = 1; i < length; ++i) {
-    point = point << 6 | (static_cast<unsigned char>(text[i]) & 0x3Fu);
-  }
-  return length;
-}
-
 constexpr KnownCharacters knownCharactersOf(const char* const* sentences, std::size_t count) {
   KnownCharacters known{};
   for (std::size_t s = 0; s < count; ++s) {
     for (const char* at = sentences[s]; *at != '\0';) {
       char32_t point = 0;
-      at += pointAt(at, point);
+      const std::size_t length = decodeUtf8(at, point);
+      at += length > 0 ? length : 1;
       std::size_t place = 0;
       while (place < known.count && known.characters[place].point < point) {
         ++place;
       }
-      if (point < 0x80 || (place < known.count && known.characters[place].point == point)) {
+      if (length == 0 || point < 0x80 ||
+          (place < known.count && known.characters[place].point == point)) {
         continue;
       }
       std::uint16_t code = 0;

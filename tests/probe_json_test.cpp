@@ -28,6 +28,8 @@ TEST(ProbeJsonTest, QuotesAPathAsAsciiWithStrayBytesAsLoneSurrogates) {
       {"a\x80z", "\"a\\uDC80z\""},
       {"\xE3\x83z", "\"\\uDCE3\\uDC83z\""},
       {"\xC0\xAF", "\"\\uDCC0\\uDCAF\""},
+      {"\xE0\x82\x80", "\"\\uDCE0\\uDC82\\uDC80\""},             // U+0080 in three bytes
+      {"\xF4\x90\x80\x80", "\"\\uDCF4\\uDC90\\uDC80\\uDC80\""},  // past U+10FFFF
       {"\xED\xA0\x80", "\"\\uDCED\\uDCA0\\uDC80\""},
       {"\xFF", "\"\\uDCFF\""},
   };
