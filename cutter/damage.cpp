@@ -43,9 +43,7 @@ std::vector<Stretch<Sector>> stretchesOf(const Sector* sectors, std::int32_t cou
 // "track 7 sector 1 to track 8 sector 5", or the first alone.
 template <typename Sector>
 std::string stretchName(const Stretch<Sector>& stretch) {
-  const bool alone =
-      stretch.first.track == stretch.last.track && stretch.first.sector == stretch.last.sector;
-  return sectorName(stretch.first) + (alone ? "" : " to " + sectorName(stretch.last));
+  return sectorName(stretch.first) + (stretch.alone() ? "" : " to " + sectorName(stretch.last));
 }
 
 bool leavesZeros(const SectorGap& gap) {
@@ -156,4 +154,12 @@ std::string describeTaken(const SectorTaken* taken, std::int32_t count) {
 std::string describeDamage(const SectorGap* gaps, std::int32_t count) {
   const std::string zeros = describeZeros(gaps, count), marks = describeMarks(gaps, count);
   return zeros + (zeros.empty() || marks.empty() ? "" : ", ") + marks;
+}
+
+std::string describeSectors(const SectorGap* sectors, std::int32_t count) {
+  std::string text;
+  for (std::int32_t i = 0; i < count; ++i) {
+    text += (text.empty() ? "" : ", ") + sectorName(sectors[i]);
+  }
+  return text;
 }

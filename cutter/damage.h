@@ -70,6 +70,8 @@ template <typename Sector>
 struct Stretch {
   Sector first;
   Sector last;
+
+  bool alone() const { return first.track == last.track && first.sector == last.sector; }
 };
 
 // The stretches of `count` gaps, in run order: of those that left zeros in the file (missing
@@ -95,6 +97,10 @@ std::string describeDamage(const SectorGap* gaps, std::int32_t count);
 // a1.d88", a stretch from one image as "track 7 sector 1 to track 8 sector 5 taken from ...",
 // joined by commas; empty when none was. The inputs' names are as given, in UTF-8.
 std::string describeTaken(const SectorTaken* taken, std::int32_t count);
+
+// The sectors of `sectors` (`count` of them) one by one, in words: "track 71 sector 1, track 71
+// sector 2".
+std::string describeSectors(const SectorGap* sectors, std::int32_t count);
 
 // What a status byte that marks a read bad records, in words: "a data CRC error", "no address
 // mark", or "error mark 0x20" for a value without a name.

@@ -19,17 +19,6 @@ class NoOutput : public CutOutput {
   bool finishFile(const CutDamage&) override { return true; }
 };
 
-// "MA100 (track 71 sector 1, ...)": the `count` sectors from `sectors` on, after the file's name.
-std::string sectorsOf(const char* name, const SectorGap* sectors, std::int32_t count) {
-  std::string text;
-  for (std::int32_t i = 0; i < count; ++i) {
-    const SectorGap& sector = sectors[i];
-    text += (text.empty() ? "" : ", ") + std::string("track ") + std::to_string(sector.track) +
-            " sector " + std::to_string(sector.sector);
-  }
-  return std::string(name) + " (" + text + ")";
-}
-
 // The files of image `index` as the run cut them, with the listing's words for those not whole
 // and those with sectors marked as deleted data.
 void takeFiles(const run::InputReport& report, std::int32_t index, ImageFacts& image) {
@@ -47,8 +36,9 @@ void takeFiles(const run::InputReport& report, std::int32_t index, ImageFacts& i
                         describeDamage(lacking, file.lacking.count) + ")";
     }
     if (file.deletedData.count > 0) {
-      image.deletedData += (image.deletedData.empty() ? "" : ", ") +
-                           sectorsOf(name, report.deletedDataOf(file), file.deletedData.count);
+      image.deletedData += (image.deletedData.empty() ? "" : ", ") + std::string(name) + " (" +
+                           describeSectors(report.deletedDataOf(file), file.deletedData.count) +
+                           ")";
     }
   }
 }

@@ -628,6 +628,7 @@ TEST_F(D88ProbeTest, NamesTheSectorsTheDumpMarks) {
   Image a = d88Build::setDisk(0);
   a.tracks[71][0].status = 0xB0;
   a.tracks[72][2].status = 0x10;
+  a.tracks[72][3].status = 0x10;
   Image b = d88Build::setDisk(1);
   b.tracks[79][4].status = 0xF0;
   const RunResult result = probe(d88Build::concatenate({a.bytes(), b.bytes()}));
@@ -635,7 +636,7 @@ TEST_F(D88ProbeTest, NamesTheSectorsTheDumpMarks) {
   expectLine(result,
              "  files: 10, 1 not whole: MA100 (track 71 sector 1 has a data CRC error in "
              "the dump)");
-  expectLine(result, "  deleted data, no damage: MB100 (track 72 sector 3)");
+  expectLine(result, "  deleted data, no damage: MB100 (track 72 sector 3, track 72 sector 4)");
   expectLine(result,
              "  recognised: no, the disk-number sector has no data mark in the dump (it "
              "reads 1)");

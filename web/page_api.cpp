@@ -122,17 +122,22 @@ val sectorOf(const Sector& sector) {
   return entry;
 }
 
+// A stretch as JavaScript reads it: its first sector, and `to`, its last, or null for one alone.
+template <typename Sector>
+val stretchOf(const Stretch<Sector>& stretch) {
+  val entry = sectorOf(stretch.first);
+  entry.set("to", stretch.alone() ? val::null() : sectorOf(stretch.last));
+  return entry;
+}
+
 // The stretches of sectors a file lacks, as the program words them, zeros then marks: { kind:
 // "missing", "short" or "marked", track, sector, to: the last sector of a stretch or null,
 // bytesRead, bytesAsked, status }.
 val damageOf(const CutDamage& damage) {
   val stretches = val::array();
   const auto add = [&stretches](const Stretch<SectorGap>& stretch, const char* kind) {
-    val entry = sectorOf(stretch.first);
+    val entry = stretchOf(stretch);
     entry.set("kind", std::string(kind));
-    const bool alone = stretch.first.track == stretch.last.track &&
-                       stretch.first.sector == stretch.last.sector;
-    entry.set("to", alone ? val::null() : sectorOf(stretch.last));
     entry.set("bytesRead", stretch.first.bytesRead);
     entry.set("bytesAsked", stretch.first.bytesAsked);
     entry.set("status", stretch.first.status);
@@ -152,10 +157,7 @@ val damageOf(const CutDamage& damage) {
 val takenOf(const CutDamage& damage) {
   val stretches = val::array();
   for (const Stretch<SectorTaken>& stretch : takenStretches(damage.taken, damage.takenCount)) {
-    val entry = sectorOf(stretch.first);
-    const bool alone = stretch.first.track == stretch.last.track &&
-                       stretch.first.sector == stretch.last.sector;
-    entry.set("to", alone ? val::null() : sectorOf(stretch.last));
+    val entry = stretchOf(stretch);
     entry.set("input", std::string(stretch.first.from.input));
     entry.set("image", stretch.first.from.image);
     stretches.call<void>("push", entry);
