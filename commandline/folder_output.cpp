@@ -3,16 +3,16 @@
 #include "console/console.h"
 #include "texts/english.h"
 
-void FolderOutput::printLine(const char* line) {
-  console::out(line);
-}
-
 std::int32_t FileStates::countOf(const bool (&states)[std::size(cutCatalogue)]) {
   std::int32_t count = 0;
   for (const bool one : states) {
     count += one ? 1 : 0;
   }
   return count;
+}
+
+void FolderOutput::printLine(const char* line) {
+  console::out(line);
 }
 
 void FolderOutput::diskRecognised(std::int32_t diskNumber, std::int32_t index) {
@@ -51,7 +51,7 @@ bool FolderOutput::beginFile(const CutEntry& entry) {
     }
     return true;
   }
-  if (row_ >= 0 && states_.written[row_].known && earlier_.open(name, states_.written[row_])) {
+  if (row_ >= 0 && states_.written[row_].known && leftFile_.open(name, states_.written[row_])) {
     return true;
   }
   // What stands under `name` is looked at when the file is finished, and only when something
@@ -69,12 +69,12 @@ NextPiece FolderOutput::storePiece(const CutPiece& piece) {
   if (settings_.dryRun) {
     return NextPiece::following;
   }
-  if (earlier_.isOpen()) {
+  if (leftFile_.isOpen()) {
     if (stillTheLeftFile(piece)) {
       return NextPiece::following;
     }
-    // The file differs from the earlier one: written anew, as any file is, from its first piece.
-    earlier_.close();
+    // The file differs from the one left: written anew, as any file is, from its first piece.
+    leftFile_.close();
     writeError_ = file_.begin(name_);
     return NextPiece::fromTheStart;
   }
@@ -84,13 +84,13 @@ NextPiece FolderOutput::storePiece(const CutPiece& piece) {
   return NextPiece::following;
 }
 
-// Whether the earlier file holds the piece's bytes next, and, after the last piece, no more.
+// Whether the left file holds the piece's bytes next, and, after the last piece, no more.
 bool FolderOutput::stillTheLeftFile(const CutPiece& piece) {
   for (std::int32_t i = 0; i < piece.spanCount; ++i) {
     compared_ += piece.spans[i].length;
   }
-  return earlier_.matches(piece.spans, piece.spanCount) &&
-         (compared_ < length_ || earlier_.endsHere());
+  return leftFile_.matches(piece.spans, piece.spanCount) &&
+         (compared_ < length_ || leftFile_.endsHere());
 }
 
 // Gives the file its name, unless an input stands there (`isTheInput` set): a hard link of one,
@@ -111,8 +111,8 @@ std::error_code FolderOutput::commitDry(bool& isTheInput) const {
 }
 
 bool FolderOutput::finishFile(const CutDamage& damage) {
-  const bool keptEarlier = earlier_.isOpen();
-  earlier_.close();
+  const bool keptLeftFile = leftFile_.isOpen();
+  leftFile_.close();
   // An input that shrank while it was read has given zeros or nothing for the bytes it lost,
   // which may be any of this file's: no file is written from it any more. The input is said to
   // have changed, once, rather than each file it could no longer give.
@@ -123,7 +123,7 @@ bool FolderOutput::finishFile(const CutDamage& damage) {
   }
   std::error_code error = writeError_;
   bool isTheInput = false;
-  if (!error && !keptEarlier) {
+  if (!error && !keptLeftFile) {
     error = commit(isTheInput);
   }
   const char* name = name_;
@@ -138,7 +138,7 @@ bool FolderOutput::finishFile(const CutDamage& damage) {
   }
   if (row_ >= 0) {
     summary_.noteWritten(row_);
-    if (!keptEarlier && !settings_.dryRun) {
+    if (!keptLeftFile && !settings_.dryRun) {
       states_.written[row_] = file_.committedFile();
     }
   }

@@ -81,7 +81,7 @@ class FolderOutput : public CutOutput {
   CutSettings settings_;
   std::int32_t image_ = 0;  // the index of the image being cut
   RunSummary summary_;
-  LeftFile earlier_;
+  LeftFile leftFile_;
   // The file being written: its name, length, the bytes compared so far and catalogue row, its
   // temporary file and the first error writing it.
   const char* name_ = nullptr;

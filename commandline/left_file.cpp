@@ -6,9 +6,9 @@
 
 namespace {
 
-// The earlier file is read a piece at a time, into one buffer: one file is compared at a time.
-constexpr std::int32_t earlierPiece = 32 * 1024;
-unsigned char earlierBytes[earlierPiece];
+// The left file is read a piece at a time, into one buffer: one file is compared at a time.
+constexpr std::int32_t leftPiece = 32 * 1024;
+unsigned char leftBytes[leftPiece];
 
 // Reads up to `count` bytes from `descriptor`, fewer only at its end; -1 on an error.
 std::int32_t readUpTo(int descriptor, unsigned char* out, std::int32_t count) {
@@ -58,16 +58,16 @@ bool LeftFile::matches(const ByteSpan* spans, std::int32_t count) {
   std::int32_t inSpan = 0;  // bytes of spans[span] compared
   for (std::int64_t done = 0; done < total;) {
     const std::int32_t asked =
-        static_cast<std::int32_t>(total - done < earlierPiece ? total - done : earlierPiece);
+        static_cast<std::int32_t>(total - done < leftPiece ? total - done : leftPiece);
     // A file that ends early differs, whatever the buffer still holds from before.
-    if (readUpTo(descriptor_, earlierBytes, asked) != asked) {
+    if (readUpTo(descriptor_, leftBytes, asked) != asked) {
       return false;
     }
     for (std::int32_t at = 0; at < asked;) {
       const std::int32_t rest = spans[span].length - inSpan;
       const std::int32_t take = rest < asked - at ? rest : asked - at;
-      if (std::memcmp(earlierBytes + at, spans[span].bytes + inSpan,
-                      static_cast<std::size_t>(take)) != 0) {
+      if (std::memcmp(leftBytes + at, spans[span].bytes + inSpan, static_cast<std::size_t>(take)) !=
+          0) {
         return false;
       }
       at += take;

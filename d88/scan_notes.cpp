@@ -8,12 +8,12 @@ ScanNotes scanNotes(const D88File& reader) {
   notes.imageCount = reader.imageCount();
   notes.headerSize = d88::headerSize;
   for (std::int32_t index = 0; index < notes.imageCount; ++index) {
-    const std::int64_t end = std::int64_t{reader.imageOffset(index)} + reader.imageSizeAt(index);
+    const std::int64_t missing = reader.imageBytesMissing(index);
     if (reader.imageSizeAt(index) == 0 && notes.zeroSizeImage < 0) {
       notes.zeroSizeImage = index;
       notes.zeroSizeOffset = reader.imageOffset(index);
-    } else if (end > notes.fileLength) {
-      notes.overruns.push_back({index, end - notes.fileLength});
+    } else if (missing > 0) {
+      notes.overruns.push_back({index, missing});
     }
   }
   if (notes.imageCount == 0) {
