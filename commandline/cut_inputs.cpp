@@ -41,6 +41,7 @@ bool cutInputFile(const char* path, ByteSource& input,
   run::InputSettings inputSettings;
   inputSettings.othersFollow = memory.othersFollow;
   const run::InputReport& report = memory.run.cutInput(input, path, inputSettings, output);
+  summary.outcome.add(report);
   // These lines name the input as it was given, in UTF-8. A zip of the set, say, holds no disk
   // a scan can find: it is said what it is, rather than what the scan made of it.
   const RunSummary& done = output.summary();

@@ -2,6 +2,7 @@
 
 #include "console/console.h"
 #include "diskset/disk_set.h"
+#include "run/outcome_words.h"
 #include "texts/english.h"
 #include "texts/japanese.h"
 
@@ -70,11 +71,6 @@ std::string closingLines(const RunSummary& summary, const std::string& folder) {
                 ? english::fileMadeWhole
                 : formatted(english::filesMadeWhole, summary.filesCompleted);
   }
-  if (summary.filesNotWhole > 0) {
-    text += formatted(japanese::filesNotWhole, summary.filesNotWhole);
-    text += summary.filesNotWhole == 1 ? english::fileNotWhole
-                                       : formatted(english::filesNotWhole, summary.filesNotWhole);
-  }
   if (summary.filesNotWritten > 0) {
     const char* why = summary.firstFailure.c_str();
     text += formatted(japanese::filesNotWritten, summary.filesNotWritten, why);
@@ -100,6 +96,13 @@ std::string closingLines(const RunSummary& summary, const std::string& folder) {
   }
   if (summary.filesWritten > 0) {
     text += japanese::writtenTo + formatted(english::writtenTo, folder.c_str());
+  }
+  for (const std::vector<run::Sentence>& sentences :
+       {run::setSentences(summary.outcome),
+        run::damageSentences(summary.outcome, run::Giving::drop)}) {
+    for (const run::Sentence& sentence : sentences) {
+      text += sentence.japanese + "\n" + sentence.english + "\n";
+    }
   }
   return text;
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cutter/catalogue.h"
+#include "run/outcome.h"
 
 // What a run of the command line did, for the closing lines of a window of its own.
 struct RunSummary {
@@ -21,6 +22,7 @@ struct RunSummary {
   std::vector<std::string> inputsCutOff;    // holding an image that runs past their end
   std::vector<std::string> inputsArchived;  // archives or compressed files, holding no disk
   std::vector<std::string> inputsChanged;   // cut short by another program while read
+  run::Outcome outcome;  // the disks found and the files left not whole, over the whole run
 
   // Adds the letter of disk `diskNumber` unless it is there.
   void noteDisk(std::int32_t diskNumber);
@@ -31,5 +33,7 @@ struct RunSummary {
 };
 
 // The closing lines of a window of its own, in Japanese then English, as UTF-8: what was
-// recognised and written where, which inputs held no disk, and what could not be done.
+// recognised and written where, which inputs held no disk, and what could not be done; last,
+// whether the set is all there, each file not whole and what to do about it, so that these stay
+// in view.
 std::string closingLines(const RunSummary& summary, const std::string& folder);

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "console/formatted.h"
+
 // The standard output and error of the programs. A write to standard output that fails (a
 // closed pipe, a full disk, a closed descriptor) never stops a program: it is remembered and
 // reported once at the end, so the work is done whatever becomes of its report.
@@ -35,9 +37,6 @@ void errUtf8f(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // The same, formatted as printf does.
 void outf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void errf(const char* format, ...) __attribute__((format(printf, 1, 2)));
-
-// The text printf writes for `format` and its arguments, for a line said later.
-std::string formatted(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // At the end of a program: flushes standard output. When any write to it failed, says so on
 // standard error ("PROGRAM: cannot write standard output: REASON") and returns false.

@@ -488,7 +488,7 @@ TEST(ClosingLinesTest, CountDistinctFiles) {
   later.noteWritten(catalogueRowOf("MB100"));
   first.add(later);
   EXPECT_EQ(first.filesWritten, 2);
-  EXPECT_NE(closingLines(first, "C:\\sets").find("Disks A recognised; 2 files written."),
+  EXPECT_NE(closingLines(first, "C:\\sets").find("Disks recognised: A; 2 files written."),
             std::string::npos);
 }
 
@@ -498,7 +498,7 @@ TEST(ClosingLinesTest, SayWhatWasCutAndWhatWasNot) {
   all.filesWritten = 82;
   EXPECT_EQ(closingLines(all, "C:\\sets"),
             "\nディスク A, B, C, D, E, F, G を認識し、82 個のファイルを書き出しました。\n"
-            "Disks A, B, C, D, E, F, G recognised; 82 files written.\n"
+            "Disks recognised: A, B, C, D, E, F, G; 82 files written.\n"
             "出力先 / files written to: C:\\sets\n");
 
   RunSummary nothing;

@@ -146,18 +146,42 @@ inline constexpr char allWholeCombinedVerdict[] =
 inline constexpr char notWholeCombinedVerdict[] =
     "Disk %c, all its dumps (%d) combined: %d of %d files not whole: %s.";
 
+// What a run left, said where it ends, each sentence after its Japanese twin: whether the set is
+// all there, each file not whole and what it lacks, and what to do about it.
+inline constexpr char setComplete[] = "All seven disks of the set, A to G, are here.";
+inline constexpr char setIncomplete[] = "Disks of the set found: %s; missing: %s.";
+inline constexpr char letterRange[] = "%c to %c";
+inline constexpr char wordsJoined[] = ", ";
+inline constexpr char place[] = "track %d sector %d";
+inline constexpr char placeStretch[] = "track %d sector %d to track %d sector %d";
+inline constexpr char morePlaces[] = "and %d more";
+inline constexpr char oneTrack[] = "track %d";
+inline constexpr char severalTracks[] = "tracks %s";
+// The sentences on a file take its name, its disk's letter and the sectors in words, in this
+// order in both languages.
+inline constexpr char sectorsNotRead[] =
+    "%s: on disk %c, %s could not be read; the file holds zeros there.";
+inline constexpr char sectorsShort[] = "%s: on disk %c, only part of %s could be read.";
+inline constexpr char sectorsMarked[] =
+    "%s: on disk %c, the dumping tool marked %s bad; the file holds the bytes as dumped.";
+inline constexpr char dumpAgainDrop[] =
+    "Dump disk %c again (at least %s), then drop both dumps onto the program together: their good "
+    "sectors are combined into whole files.";
+inline constexpr char dumpAgainChoose[] =
+    "Dump disk %c again (at least %s), then choose both dumps together: their good sectors are "
+    "combined into whole files.";
+inline constexpr char dumpAgainName[] =
+    "Dump disk %c again (at least %s), then give both dumps to marlsplit together: their good "
+    "sectors are combined into whole files.";
+
 // The closing lines of a window of its own, each after its Japanese twin.
-inline constexpr char disksWritten[] = "Disks %s recognised; %d files written.\n";
-inline constexpr char diskWrittenOne[] = "Disks %s recognised; 1 file written.\n";
+inline constexpr char disksWritten[] = "Disks recognised: %s; %d files written.\n";
+inline constexpr char diskWrittenOne[] = "Disks recognised: %s; 1 file written.\n";
 inline constexpr char inputWithoutDisk[] =
     "%s holds no disk of the set: nothing was cut from it. Drop it onto d88probe.exe the same "
     "way to see why.\n";
 inline constexpr char filesMadeWhole[] = "%d files were made whole with sectors of another dump.\n";
 inline constexpr char fileMadeWhole[] = "1 file was made whole with sectors of another dump.\n";
-inline constexpr char filesNotWhole[] =
-    "%d files are not whole: the sectors that could not be read are zeros.\n";
-inline constexpr char fileNotWhole[] =
-    "1 file is not whole: the sectors that could not be read are zeros.\n";
 inline constexpr char filesNotWritten[] = "%d files could not be written: %s.\n";
 inline constexpr char fileNotWritten[] = "1 file could not be written: %s.\n";
 inline constexpr char inputArchived[] =

@@ -31,6 +31,33 @@ inline constexpr char allWholeCombinedVerdict[] =
 inline constexpr char notWholeCombinedVerdict[] =
     "ディスク %c（ダンプ %d 個を合わせて）: 完全ではないファイルが %d 個あります (全 %d 個): %s";
 
+// What a run left, said where it ends, each sentence before its English twin.
+inline constexpr char setComplete[] = "セットのディスク A〜G がすべて揃っています。";
+inline constexpr char setIncomplete[] =
+    "ディスク %s が見つかりました。ディスク %s が見つかりません。";
+inline constexpr char letterRange[] = "%c〜%c";
+inline constexpr char wordsJoined[] = "、";
+inline constexpr char place[] = "トラック %d のセクター %d";
+inline constexpr char placeStretch[] = "トラック %d のセクター %d〜トラック %d のセクター %d";
+inline constexpr char morePlaces[] = "ほか %d か所";
+inline constexpr char oneTrack[] = "トラック %d";
+inline constexpr char severalTracks[] = "トラック %s";
+inline constexpr char sectorsNotRead[] =
+    "%s: ディスク %c の%s が読めていません。ファイルのその部分は 0 です。";
+inline constexpr char sectorsShort[] = "%s: ディスク %c の%s は一部しか読めていません。";
+inline constexpr char sectorsMarked[] =
+    "%s: ディスク %c の%s は、ダンプしたソフトが不良と記録しています。ダンプされたとおりのバイトを"
+    "残しました。";
+inline constexpr char dumpAgainDrop[] =
+    "ディスク %c をもう一度ダンプし (少なくとも%s)、両方のダンプを一緒にドロップしてください。"
+    "良いセクターを合わせて完全なファイルにします。";
+inline constexpr char dumpAgainChoose[] =
+    "ディスク %c をもう一度ダンプし (少なくとも%s)、両方のダンプを一緒に選んでください。"
+    "良いセクターを合わせて完全なファイルにします。";
+inline constexpr char dumpAgainName[] =
+    "ディスク %c をもう一度ダンプし (少なくとも%s)、両方のダンプを一緒に marlsplit "
+    "に渡してください。良いセクターを合わせて完全なファイルにします。";
+
 // The closing lines of a window of its own, each before its English twin.
 inline constexpr char disksWritten[] = "ディスク %s を認識し、%d 個のファイルを書き出しました。\n";
 inline constexpr char inputWithoutDisk[] =
@@ -38,8 +65,6 @@ inline constexpr char inputWithoutDisk[] =
     "に同じようにドロップすると分かります。\n";
 inline constexpr char filesMadeWhole[] =
     "%d 個のファイルは、別のダンプのセクターで補って完全にしました。\n";
-inline constexpr char filesNotWhole[] =
-    "%d 個のファイルは完全ではありません。読めなかったセクターは 0 で埋めました。\n";
 inline constexpr char filesNotWritten[] = "%d 個のファイルを書き出せませんでした (%s)。\n";
 inline constexpr char inputArchived[] =
     "%s は書庫か圧縮ファイルです。中の .d88 ファイルを取り出してからドロップしてください。\n";
@@ -69,10 +94,24 @@ inline constexpr const char* everySentence[] = {
     cutOffVerdict,
     allWholeCombinedVerdict,
     notWholeCombinedVerdict,
+    setComplete,
+    setIncomplete,
+    letterRange,
+    wordsJoined,
+    place,
+    placeStretch,
+    morePlaces,
+    oneTrack,
+    severalTracks,
+    sectorsNotRead,
+    sectorsShort,
+    sectorsMarked,
+    dumpAgainDrop,
+    dumpAgainChoose,
+    dumpAgainName,
     disksWritten,
     inputWithoutDisk,
     filesMadeWhole,
-    filesNotWhole,
     filesNotWritten,
     inputArchived,
     inputCutOff,

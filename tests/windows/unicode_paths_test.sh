@@ -151,7 +151,7 @@ check "two files dropped: nothing else beside them" \
   test "$(ls -A "$dir" | LC_ALL=C sort | tr '\n' ' ')" = "セット セット.d88 セット2.d88 "
 check "two files dropped: nothing in the working folder" test -z "$(ls -A "$work/elsewhere")"
 check "two files dropped: the window says what was written" \
-  grep -q "Disks A, B, C, D, E, F, G recognised; 82 files written." "$work/dropped.txt"
+  grep -q "Disks recognised: A, B, C, D, E, F, G; 82 files written." "$work/dropped.txt"
 check "two files dropped: the window names the new folder" \
   grep -q "files written to: .*デスクトップ\\\\セット" "$work/dropped.txt"
 

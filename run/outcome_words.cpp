@@ -1,0 +1,195 @@
+#include "run/outcome_words.h"
+
+#include <set>
+
+#include "console/formatted.h"
+#include "texts/english.h"
+#include "texts/japanese.h"
+
+namespace run {
+
+namespace {
+
+// The words of one language that the sentences are put together from.
+struct Words {
+  const char* setComplete;
+  const char* setIncomplete;
+  const char* letterRange;
+  const char* joined;
+  const char* place;
+  const char* placeStretch;
+  const char* morePlaces;
+  const char* oneTrack;
+  const char* severalTracks;
+  const char* notRead;
+  const char* partRead;
+  const char* marked;
+  const char* dumpAgain[3];  // by Giving
+};
+
+constexpr Words japaneseWords = {
+    japanese::setComplete,
+    japanese::setIncomplete,
+    japanese::letterRange,
+    japanese::wordsJoined,
+    japanese::place,
+    japanese::placeStretch,
+    japanese::morePlaces,
+    japanese::oneTrack,
+    japanese::severalTracks,
+    japanese::sectorsNotRead,
+    japanese::sectorsShort,
+    japanese::sectorsMarked,
+    {japanese::dumpAgainDrop, japanese::dumpAgainChoose, japanese::dumpAgainName}};
+constexpr Words englishWords = {
+    english::setComplete,
+    english::setIncomplete,
+    english::letterRange,
+    english::wordsJoined,
+    english::place,
+    english::placeStretch,
+    english::morePlaces,
+    english::oneTrack,
+    english::severalTracks,
+    english::sectorsNotRead,
+    english::sectorsShort,
+    english::sectorsMarked,
+    {english::dumpAgainDrop, english::dumpAgainChoose, english::dumpAgainName}};
+
+// A file's sectors are named up to this many places; the rest are counted.
+constexpr std::size_t placesNamed = 4;
+
+// The sentence made by `make` from the words of each language.
+template <typename Make>
+Sentence bothLanguages(Make make) {
+  return {make(japaneseWords), make(englishWords)};
+}
+
+// The letters of the disks found, or of the disks A to G not found, as `wanted` says: three or
+// more in a row as a range, "C to G"; others one by one. Disk H, which has no files, is found
+// but never missing.
+std::string letters(const Outcome& outcome, bool wanted, const Words& words) {
+  const std::int32_t highest = wanted ? diskSet::highestDiskNumber : diskSet::highestCutDisk;
+  std::string text;
+  for (std::int32_t disk = 0; disk <= highest; ++disk) {
+    if (outcome.found(disk) != wanted) {
+      continue;
+    }
+    std::int32_t last = disk;
+    while (last + 1 <= highest && outcome.found(last + 1) == wanted) {
+      ++last;
+    }
+    text += text.empty() ? "" : words.joined;
+    if (last - disk >= 2) {
+      text += console::formatted(words.letterRange, diskSet::diskLetter(disk),
+                                 diskSet::diskLetter(last));
+      disk = last;
+    } else {
+      text += diskSet::diskLetter(disk);
+    }
+  }
+  return text;
+}
+
+// The stretches in words, the first few named and the rest counted.
+std::string places(const std::vector<Stretch<SectorGap>>& stretches, const Words& words) {
+  std::string text;
+  for (std::size_t i = 0; i < stretches.size() && i < placesNamed; ++i) {
+    const Stretch<SectorGap>& stretch = stretches[i];
+    text += text.empty() ? "" : words.joined;
+    text += stretch.alone()
+                ? console::formatted(words.place, stretch.first.track, stretch.first.sector)
+                : console::formatted(words.placeStretch, stretch.first.track, stretch.first.sector,
+                                     stretch.last.track, stretch.last.sector);
+  }
+  if (stretches.size() > placesNamed) {
+    text += words.joined +
+            console::formatted(words.morePlaces, static_cast<int>(stretches.size() - placesNamed));
+  }
+  return text;
+}
+
+// The stretches of `all` that `keep` takes.
+template <typename Keep>
+std::vector<Stretch<SectorGap>> only(const std::vector<Stretch<SectorGap>>& all, Keep keep) {
+  std::vector<Stretch<SectorGap>> kept;
+  for (const Stretch<SectorGap>& stretch : all) {
+    if (keep(stretch.first)) {
+      kept.push_back(stretch);
+    }
+  }
+  return kept;
+}
+
+// What the file of catalogue row `row` lacks, a sentence for each kind.
+void addFile(std::vector<Sentence>& sentences, std::int32_t row,
+             const std::vector<SectorGap>& gaps) {
+  const char* name = cutCatalogue[row].name;
+  const char letter = diskSet::diskLetter(cutCatalogue[row].disk);
+  const std::int32_t count = static_cast<std::int32_t>(gaps.size());
+  const std::vector<Stretch<SectorGap>> zeros = zeroStretches(gaps.data(), count);
+  const auto add = [&](const std::vector<Stretch<SectorGap>>& stretches,
+                       const char* Words::*format) {
+    if (!stretches.empty()) {
+      sentences.push_back(bothLanguages([&](const Words& words) {
+        return console::formatted(words.*format, name, letter, places(stretches, words).c_str());
+      }));
+    }
+  };
+  add(only(zeros, [](const SectorGap& gap) { return gap.bytesRead == 0; }), &Words::notRead);
+  add(only(zeros, [](const SectorGap& gap) { return gap.bytesRead > 0; }), &Words::partRead);
+  add(markStretches(gaps.data(), count), &Words::marked);
+}
+
+// The tracks of disk `disk` that hold sectors its files lack, in words: "track 71", "tracks 70,
+// 71".
+std::string tracksToDump(const std::set<std::int32_t>& tracks, const Words& words) {
+  if (tracks.size() == 1) {
+    return console::formatted(words.oneTrack, *tracks.begin());
+  }
+  std::string list;
+  for (const std::int32_t track : tracks) {
+    list += (list.empty() ? "" : words.joined) + std::to_string(track);
+  }
+  return console::formatted(words.severalTracks, list.c_str());
+}
+
+}  // namespace
+
+std::vector<Sentence> setSentences(const Outcome& outcome) {
+  if (!outcome.foundAny()) {
+    return {};
+  }
+  if (outcome.complete()) {
+    return {bothLanguages([](const Words& words) { return std::string(words.setComplete); })};
+  }
+  return {bothLanguages([&outcome](const Words& words) {
+    return console::formatted(words.setIncomplete, letters(outcome, true, words).c_str(),
+                              letters(outcome, false, words).c_str());
+  })};
+}
+
+std::vector<Sentence> damageSentences(const Outcome& outcome, Giving giving) {
+  std::vector<Sentence> sentences;
+  std::set<std::int32_t> tracks[diskSet::highestCutDisk + 1];
+  for (std::int32_t row = 0; row < Outcome::rows; ++row) {
+    if (outcome.notWhole(row)) {
+      addFile(sentences, row, outcome.gapsOf(row));
+      for (const SectorGap& gap : outcome.gapsOf(row)) {
+        tracks[cutCatalogue[row].disk].insert(gap.track);
+      }
+    }
+  }
+  for (std::int32_t disk = 0; disk <= diskSet::highestCutDisk; ++disk) {
+    if (!tracks[disk].empty()) {
+      sentences.push_back(bothLanguages([&](const Words& words) {
+        return console::formatted(words.dumpAgain[static_cast<int>(giving)],
+                                  diskSet::diskLetter(disk),
+                                  tracksToDump(tracks[disk], words).c_str());
+      }));
+    }
+  }
+  return sentences;
+}
+
+}  // namespace run

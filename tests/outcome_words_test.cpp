@@ -1,0 +1,160 @@
+// The words that close a run: whether the set is all there, each file left not whole with what
+// it lacks in plain words, and what to do next, from real cuts of built images.
+#include "run/outcome_words.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "testimages/d88_builder.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+using d88Build::Bytes;
+using d88Build::Image;
+
+class QuietOutput : public CutOutput {
+ public:
+  void printLine(const char*) override {}
+  bool beginFile(const CutEntry&) override { return true; }
+  NextPiece storePiece(const CutPiece&) override { return NextPiece::following; }
+  bool finishFile(const CutDamage&) override { return true; }
+};
+
+// The outcome of one run over `inputs`, in turn.
+run::Outcome outcomeOf(const std::vector<Bytes>& inputs) {
+  run::Run run;
+  run::Outcome outcome;
+  QuietOutput output;
+  std::deque<MemorySource> sources;
+  for (std::size_t i = 0; i < inputs.size(); ++i) {
+    sources.emplace_back(inputs[i].data(), static_cast<std::int64_t>(inputs[i].size()));
+    run::InputSettings settings;
+    settings.othersFollow = i + 1 < inputs.size();
+    outcome.add(run.cutInput(sources.back(), "in" + std::to_string(i), settings, output));
+  }
+  return outcome;
+}
+
+// The sentences in one language, a line each.
+std::string lines(const std::vector<run::Sentence>& sentences, bool japanese) {
+  std::string text;
+  for (const run::Sentence& sentence : sentences) {
+    text += (japanese ? sentence.japanese : sentence.english) + "\n";
+  }
+  return text;
+}
+
+// Disk G with ADPCM's and MB702's first sectors marked bad: the first sector of a file's run is
+// found from the catalogue, so the test holds whatever the rows say.
+Image diskGMarked() {
+  Image g = d88Build::setDisk(6);
+  for (const char* name : {"MB702", "ADPCM"}) {
+    const CutEntry& entry = cutCatalogue[catalogueRowOf(name)];
+    for (d88Build::SectorRecord& record : g.tracks[entry.track]) {
+      if (record.r == entry.startSector) {
+        record.status = 0xB0;
+      }
+    }
+  }
+  return g;
+}
+
+// A first sector in words, as the sentences name it.
+std::string firstSectorOf(const char* name, bool japanese) {
+  const CutEntry& entry = cutCatalogue[catalogueRowOf(name)];
+  return japanese ? "トラック " + std::to_string(entry.track) + " のセクター " +
+                        std::to_string(entry.startSector)
+                  : "track " + std::to_string(entry.track) + " sector " +
+                        std::to_string(entry.startSector);
+}
+
+TEST(OutcomeWordsTest, TheSetIsSaidAllThereOrWhichDisksAreMissing) {
+  struct Case {
+    std::vector<std::int32_t> disks;
+    const char* japanese;
+    const char* english;
+  };
+  const Case cases[] = {
+      {{}, "", ""},
+      {{0, 1},
+       "ディスク A、B が見つかりました。ディスク C〜G が見つかりません。\n",
+       "Disks of the set found: A, B; missing: C to G.\n"},
+      {{1, 3, 4, 5},
+       "ディスク B、D〜F が見つかりました。ディスク A、C、G が見つかりません。\n",
+       "Disks of the set found: B, D to F; missing: A, C, G.\n"},
+      {{0, 1, 2, 3, 4, 5, 6},
+       "セットのディスク A〜G がすべて揃っています。\n",
+       "All seven disks of the set, A to G, are here.\n"},
+      // Disk H has no files: it neither completes the set nor is missing from it.
+      {{7},
+       "ディスク H が見つかりました。ディスク A〜G が見つかりません。\n",
+       "Disks of the set found: H; missing: A to G.\n"},
+  };
+  for (const Case& c : cases) {
+    std::vector<Bytes> images;
+    for (const std::int32_t disk : c.disks) {
+      images.push_back(d88Build::setDiskWithTracks(disk, {diskSet::idTrack}).bytes());
+    }
+    const run::Outcome outcome = outcomeOf({d88Build::concatenate(images)});
+    EXPECT_EQ(lines(run::setSentences(outcome), true), c.japanese);
+    EXPECT_EQ(lines(run::setSentences(outcome), false), c.english);
+  }
+}
+
+TEST(OutcomeWordsTest, EachDamagedFileIsNamedWithWhatItLacksAndWhatToDo) {
+  const run::Outcome outcome = outcomeOf({diskGMarked().bytes()});
+  const std::string japanese = lines(run::damageSentences(outcome, run::Giving::drop), true);
+  const std::string english = lines(run::damageSentences(outcome, run::Giving::drop), false);
+  for (const char* name : {"MB702", "ADPCM"}) {
+    EXPECT_NE(
+        english.find(std::string(name) + ": on disk G, the dumping tool marked " +
+                     firstSectorOf(name, false) + " bad; the file holds the bytes as dumped.\n"),
+        std::string::npos)
+        << english;
+    EXPECT_NE(japanese.find(std::string(name) + ": ディスク G の" + firstSectorOf(name, true) +
+                            " は、ダンプしたソフトが不良と記録しています。"),
+              std::string::npos)
+        << japanese;
+  }
+  EXPECT_EQ(english.find("zeros"), std::string::npos) << "marked sectors keep their bytes";
+  EXPECT_NE(english.find("Dump disk G again (at least track"), std::string::npos) << english;
+  EXPECT_NE(english.find("drop both dumps onto the program together"), std::string::npos);
+  EXPECT_NE(japanese.find("両方のダンプを一緒にドロップしてください。"), std::string::npos);
+  const std::string chosen = lines(run::damageSentences(outcome, run::Giving::choose), false);
+  EXPECT_NE(chosen.find("choose both dumps together"), std::string::npos) << chosen;
+}
+
+TEST(OutcomeWordsTest, SectorsThatGaveNothingAreZerosAndStretchesAreOnePlace) {
+  Image a = d88Build::setDisk(0);
+  a.tracks.erase(71);  // all of MA100: track 71 sectors 1 to 5
+  const run::Outcome outcome = outcomeOf({a.bytes()});
+  const std::string english = lines(run::damageSentences(outcome, run::Giving::name), false);
+  EXPECT_NE(english.find("MA100: on disk A, track 71 sector 1 to track 71 sector 5 could not be "
+                         "read; the file holds zeros there.\n"),
+            std::string::npos)
+      << english;
+  EXPECT_NE(english.find("Dump disk A again (at least track 71), then give both dumps to "
+                         "marlsplit together"),
+            std::string::npos)
+      << english;
+}
+
+TEST(OutcomeWordsTest, AFileMadeWholeByALaterDumpIsNoLongerNamed) {
+  Image a = d88Build::setDisk(0);
+  Image damaged = a;
+  damaged.tracks[71][0].status = 0xB0;
+  for (const std::vector<Bytes>& run : {std::vector<Bytes>{damaged.bytes(), a.bytes()},
+                                        std::vector<Bytes>{a.bytes(), damaged.bytes()}}) {
+    const run::Outcome outcome = outcomeOf(run);
+    EXPECT_TRUE(run::damageSentences(outcome, run::Giving::drop).empty())
+        << lines(run::damageSentences(outcome, run::Giving::drop), false);
+  }
+  const run::Outcome alone = outcomeOf({damaged.bytes()});
+  EXPECT_FALSE(run::damageSentences(alone, run::Giving::drop).empty());
+}
+
+}  // namespace
