@@ -32,6 +32,32 @@ bool reportCutOffImages(const char* path, const run::InputReport& report) {
   return none;
 }
 
+// Whether the input holds no disk of the set at all, read in full: not one whose disk-number
+// sector the dump marks bad, which is said as it is met, nor one a read error may have hidden.
+bool holdsNothingToCut(const run::InputReport& report) {
+  if (report.holdsADisk() || report.readError || report.changedWhileRead) {
+    return false;
+  }
+  for (const run::ImageReport& image : report.images) {
+    if (image.reason.verdict == recognition::Verdict::numberMarkedBad) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Says that the input holds no disk of the set, and whether it holds images at all.
+void reportNoDisk(const char* path, const run::InputReport& report) {
+  const std::size_t images = report.images.size();
+  if (images == 0) {
+    console::errUtf8f(english::noImage, path, path);
+  } else if (images == 1) {
+    console::errUtf8f(english::noDiskImage, path, path);
+  } else {
+    console::errUtf8f(english::noDiskImages, path, static_cast<int>(images), path);
+  }
+}
+
 }  // namespace
 
 bool cutInputFile(const char* path, ByteSource& input,
@@ -67,9 +93,13 @@ bool cutInputFile(const char* path, ByteSource& input,
   } else if (done.disks.empty()) {
     summary.inputsWithoutDisk.push_back(path);
   }
+  const bool holdsNoDisk = kind == nullptr && holdsNothingToCut(report);
+  if (holdsNoDisk) {
+    reportNoDisk(path, report);
+  }
   summary.add(done);
   return report.allStored && !report.readError && !report.changedWhileRead && noneCutOff &&
-         kind == nullptr;
+         kind == nullptr && !holdsNoDisk;
 }
 
 bool cutInputs(const std::vector<InputName>& inputs, platform::FileSource& source,

@@ -57,6 +57,10 @@ void D88File::scanImages() {
     if (input_.readAt(offset, header, d88::headerSize) < d88::headerSize) {
       break;
     }
+    if (imageCount_ == 0 && !d88::isD88Header(header, input_.length())) {
+      notD88_ = true;
+      break;
+    }
     imageSizes_[imageCount_] = d88::readLe32Unsigned(header + d88::imageSizeOffset);
     offset += imageSizes_[imageCount_];
     ++imageCount_;
@@ -77,6 +81,7 @@ void D88File::close() {
   selected_ = -1;
   imageCount_ = 0;
   scanEnd_ = 0;
+  notD88_ = false;
   mediaType_ = -1;
   records_.forget();
 }

@@ -41,6 +41,10 @@ class D88File : public DiskImages {
   // Number of complete image headers found by the scan, 0 to 64.
   std::int32_t imageCount() const override { return imageCount_; }
 
+  // Whether the file's first header is none a D88 image opens with (d88::isD88Header): the
+  // file is then no D88 file, and holds no image.
+  bool isNotD88() const { return notD88_; }
+
   // Where the scan would have found the next image: past the last one found. imagesPastReach:
   // that lies beyond the first 2 GiB while the input goes on there, so images were left unread.
   std::int64_t scanEnd() const { return scanEnd_; }
@@ -108,6 +112,7 @@ class D88File : public DiskImages {
   std::int32_t imageCount_ = 0;
   std::int32_t selected_ = -1;  // the image selected, or -1
   std::int64_t scanEnd_ = 0;
+  bool notD88_ = false;
   std::int32_t imageOffsets_[d88::maxImages] = {};
   std::int64_t imageSizes_[d88::maxImages] = {};  // the image-size fields the scan read
   std::int64_t imageSize_ = 0;

@@ -64,4 +64,34 @@ constexpr bool isTrackInsideImage(std::int32_t offset, std::int64_t imageSize) {
   return offset > 0 && offset <= imageSize;
 }
 
+// The media types D88 writers give: 2D, 2DD, 2HD, 1D and 1DD.
+constexpr bool isKnownMediaType(std::int32_t type) {
+  return type == 0x00 || type == 0x10 || type == 0x20 || type == 0x30 || type == 0x40;
+}
+
+// No floppy disk's image comes near this size.
+inline constexpr std::int64_t largestImage = 16 * 1024 * 1024;
+
+// Whether the first header of a file of `fileLength` bytes opens a D88 image: its media type is
+// one a D88 writer gives, and a track of its table lies inside both the image and the file, or,
+// for a table with no track at all, its size is not far past the file (more than any disk's
+// image, and more than the file holds). Text, random bytes and other containers fail it, and are
+// then said to be no D88 image rather than read as images; a real image whose size field alone
+// is corrupt passes it by its tracks.
+constexpr bool isD88Header(const unsigned char* header, std::int64_t fileLength) {
+  if (!isKnownMediaType(header[mediaTypeOffset])) {
+    return false;
+  }
+  const std::int64_t size = readLe32Unsigned(header + imageSizeOffset);
+  bool anyEntry = false;
+  for (std::int32_t track = 0; track < trackCount; ++track) {
+    const std::int32_t entry = readLe32(header + trackTableOffset + track * trackEntrySize);
+    if (isTrackInsideImage(entry, size < fileLength ? size : fileLength)) {
+      return true;
+    }
+    anyEntry = anyEntry || entry != 0;
+  }
+  return !anyEntry && (size <= largestImage || size <= fileLength);
+}
+
 }  // namespace d88

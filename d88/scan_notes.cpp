@@ -7,6 +7,7 @@ ScanNotes scanNotes(const D88File& reader) {
   notes.fileLength = reader.fileLength();
   notes.imageCount = reader.imageCount();
   notes.headerSize = d88::headerSize;
+  notes.notD88 = reader.isNotD88();
   for (std::int32_t index = 0; index < notes.imageCount; ++index) {
     const std::int64_t missing = reader.imageBytesMissing(index);
     if (reader.imageSizeAt(index) == 0 && notes.zeroSizeImage < 0) {

@@ -12,6 +12,9 @@ struct ScanNotes {
   std::int64_t fileLength = 0;
   std::int32_t imageCount = 0;
   std::int32_t headerSize = 0;  // the bytes an image header takes
+  // The file opens with a header no D88 image has, as text, random bytes or another container
+  // do: it holds no image.
+  bool notD88 = false;
   // The first image whose image-size field is 0, so that the scan finds it again and again at
   // the same offset (every later image is that one); -1 when none.
   std::int32_t zeroSizeImage = -1;

@@ -101,9 +101,38 @@ TEST_F(D88FileTest, ScanCountsCompleteHeadersLaidEndToEnd) {
       {"688 trailing bytes are one more header", d88Build::concatenate({one, Bytes(688, 1)}), 2},
       {"more than 64 images", repeated(one, 65), 64},
       {"image size 0 names the same image again and again", withImageSize(0).bytes(), 64},
-      {"image size pointing before the file start", withImageSize(-1000).bytes(), 1},
-      {"image size pointing past 2 GiB", withImageSize(0x7FFFFFFF).bytes(), 1},
-      {"negative image size stepping back to a header", withImageSize(-688).bytes(), 1},
+      {"image size pointing before the file start",
+       d88Build::concatenate({one, withImageSize(-1000).bytes()}), 2},
+      {"image size pointing past 2 GiB",
+       d88Build::concatenate({one, withImageSize(0x7FFFFFFF).bytes()}), 2},
+      {"negative image size stepping back to a header",
+       d88Build::concatenate({one, withImageSize(-688).bytes()}), 2},
+      // A first header no D88 image has: the file holds none.
+      {"text", Bytes(2000, 'x'), 0},
+      {"a media type no writer gives",
+       [] {
+         Image image = d88Build::setDisk(0);
+         image.mediaType = 0x0F;
+         return image.bytes();
+       }(),
+       0},
+      {"a track table that points outside the file",
+       [] {
+         Image image = d88Build::setDisk(0);
+         for (std::int32_t track = 0; track < 164; ++track) {
+           image.trackOffsetOverrides[track] = 0x40000000;
+         }
+         return image.bytes();
+       }(),
+       0},
+      {"no track and a size far past the file", withImageSize(0x7FFFFFFF).bytes(), 0},
+      {"a corrupt size, tracks inside the file",
+       [] {
+         Image image = d88Build::setDisk(0);
+         image.imageSizeField = static_cast<std::int32_t>(0xFFFFFFF0u);
+         return image.bytes();
+       }(),
+       1},
   };
   for (const Source source : {Source::file, Source::bytes}) {
     for (const ScanCase& scan : cases) {
@@ -168,6 +197,10 @@ TEST_F(D88FileTest, SelectingOutsideTheImagesClearsTheSelection) {
 }
 
 TEST_F(D88FileTest, SelectionTakesNameAndMediaTypeFromTheHeader) {
+  // A type a D88 writer gives opens the file; later images may hold any.
+  const auto mediaTypeOf = [](std::size_t i) {
+    return static_cast<std::uint8_t>(i == 0 ? 0x20 : 0x10 * i + 0x0F);
+  };
   struct NameCase {
     Bytes raw;
     std::string expected;
@@ -183,7 +216,7 @@ TEST_F(D88FileTest, SelectionTakesNameAndMediaTypeFromTheHeader) {
   for (std::size_t i = 0; i < cases.size(); ++i) {
     Image image;
     image.name = cases[i].raw;
-    image.mediaType = static_cast<std::uint8_t>(0x10 * i + 0x0F);
+    image.mediaType = mediaTypeOf(i);
     images.push_back(image.bytes());
   }
   open(d88Build::concatenate(images));
@@ -193,7 +226,7 @@ TEST_F(D88FileTest, SelectionTakesNameAndMediaTypeFromTheHeader) {
     ASSERT_TRUE(reader.selectImage(static_cast<std::int32_t>(i)));
     EXPECT_EQ(std::string(reader.imageName()), cases[i].expected);
     EXPECT_EQ(reader.imageName()[16], '\0');
-    EXPECT_EQ(reader.mediaType(), static_cast<std::int32_t>(0x10 * i + 0x0F));
+    EXPECT_EQ(reader.mediaType(), mediaTypeOf(i));
   }
 }
 

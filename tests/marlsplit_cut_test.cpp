@@ -84,13 +84,27 @@ TEST_F(MarlsplitTest, AnArchiveIsSaidToBeOne) {
   }
 }
 
-TEST_F(MarlsplitTest, FilesWithoutAnImageProduceNothing) {
-  for (const Bytes& bytes : {Bytes{}, Bytes(100, 0x5A)}) {
+// An input that holds no disk of the set is named with the reason, and the run fails, so that
+// a script notices; nothing is written.
+TEST_F(MarlsplitTest, FilesWithoutAnImageProduceNothingAndSaySo) {
+  Bytes text, noise(300000);
+  for (int line = 0; line < 100; ++line) {
+    for (const char c : std::string("These are my notes on the disks, not a disk.\n")) {
+      text.push_back(static_cast<std::uint8_t>(c));
+    }
+  }
+  std::mt19937 random(1);
+  for (std::uint8_t& byte : noise) {
+    byte = static_cast<std::uint8_t>(random());
+  }
+  for (const Bytes& bytes : {Bytes{}, Bytes(100, 0x5A), text, noise}) {
     SCOPED_TRACE(bytes.size());
     const RunResult result = runOn(bytes);
-    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.err,
+              "marlsplit: input.d88 holds no disk of the set: it is no D88 image (d88probe "
+              "input.d88 tells more)\n");
     expectOnlyTheInputLeft();
   }
 }
@@ -113,7 +127,7 @@ Image diskWithIdSizeCode(std::uint8_t n) {
   return image;
 }
 
-TEST_F(MarlsplitTest, UnrecognisedImagesAreSkippedInSilence) {
+TEST_F(MarlsplitTest, AnInputOfImagesThatAreNoDisksOfTheSetSaysSo) {
   const std::vector<std::pair<const char*, Image>> cases = {
       {"disk number 8", d88Build::setDisk(8)},
       {"disk number 255", d88Build::setDisk(255)},
@@ -124,11 +138,32 @@ TEST_F(MarlsplitTest, UnrecognisedImagesAreSkippedInSilence) {
   for (const auto& [what, image] : cases) {
     SCOPED_TRACE(what);
     const RunResult result = runOn(image.bytes());
-    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.err,
+              "marlsplit: input.d88 holds no disk of the set: its one image is not one (d88probe "
+              "input.d88 tells why)\n");
     expectOnlyTheInputLeft();
   }
+  const RunResult two =
+      runOn(d88Build::concatenate({d88Build::setDisk(8).bytes(), d88Build::setDisk(9).bytes()}));
+  EXPECT_EQ(two.status, 1);
+  EXPECT_EQ(two.err,
+            "marlsplit: input.d88 holds no disk of the set: none of its 2 images is one (d88probe "
+            "input.d88 tells why)\n");
+}
+
+// A set with an input beside it that holds no disk: the set is cut whole, and the run fails
+// for the other input alone.
+TEST_F(MarlsplitTest, ASetBesideAnInputWithoutADiskIsCutAndTheRunFails) {
+  testSupport::writeFile(temp.work() / "set.d88", d88Build::sampleSet());
+  testSupport::writeFile(temp.work() / "readme.txt", Bytes{'h', 'i', '\n'});
+  const RunResult result = run({"set.d88", "readme.txt"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err,
+            "marlsplit: readme.txt holds no disk of the set: it is no D88 image (d88probe "
+            "readme.txt tells more)\n");
+  EXPECT_EQ(testSupport::filesIn(temp.work()).size(), 82u + 2u);
 }
 
 #ifndef _WIN32

@@ -78,6 +78,16 @@ inline constexpr char diskNumberMarked[] =
     "marlsplit: %s: image %d is not cut: its disk-number sector has %s in the dump (it reads "
     "%d)\n";
 
+// An input that holds no disk of the set, and is no archive: its name, then for the images it
+// holds, their count, and its name again for d88probe.
+inline constexpr char noImage[] =
+    "marlsplit: %s holds no disk of the set: it is no D88 image (d88probe %s tells more)\n";
+inline constexpr char noDiskImage[] =
+    "marlsplit: %s holds no disk of the set: its one image is not one (d88probe %s tells why)\n";
+inline constexpr char noDiskImages[] =
+    "marlsplit: %s holds no disk of the set: none of its %d images is one (d88probe %s tells "
+    "why)\n";
+
 // The input could not be read in places, with its name and the reason; said once.
 inline constexpr char cannotRead[] = "marlsplit: cannot read %s: %s\n";
 // The reason when the input shrank while it was read: no file is written from it after that.
