@@ -49,11 +49,15 @@ bool FolderOutput::beginFile(const CutEntry& entry) {
       name_ = nullptr;
       return reportUnwritable(name, obstacle.default_error_condition().message());
     }
+    if (!settings_.intoFolderNotMadeYet) {
+      standing_.openStanding(name);
+    }
     return true;
   }
   if (row_ >= 0 && states_.written[row_].known && leftFile_.open(name, states_.written[row_])) {
     return true;
   }
+  standing_.openStanding(name);
   // What stands under `name` is looked at when the file is finished, and only when something
   // does (FileReplacement::commitUnlessItIs).
   const std::error_code error = file_.begin(name);
@@ -66,6 +70,9 @@ bool FolderOutput::beginFile(const CutEntry& entry) {
 }
 
 NextPiece FolderOutput::storePiece(const CutPiece& piece) {
+  if (standing_.isOpen() && !standing_.matchesWhereGood(piece)) {
+    standing_.close();
+  }
   if (settings_.dryRun) {
     return NextPiece::following;
   }
@@ -121,6 +128,15 @@ bool FolderOutput::finishFile(const CutDamage& damage) {
     name_ = nullptr;
     return false;
   }
+  if (keepsStanding(damage)) {
+    file_.abandon();
+    const char* name = name_;
+    name_ = nullptr;
+    reportDamage(name, damage);
+    console::errf(english::keptStanding, name, name);
+    ++summary_.filesKept;
+    return true;
+  }
   std::error_code error = writeError_;
   bool isTheInput = false;
   if (!error && !keptLeftFile) {
@@ -144,6 +160,15 @@ bool FolderOutput::finishFile(const CutDamage& damage) {
   }
   reportDamage(name, damage);
   return true;
+}
+
+// Whether the file that stood under the name is kept: the file cut is not whole, and that one
+// agrees with it in every sector a dump gave good, to its end. It is closed either way, before
+// anything is written over it.
+bool FolderOutput::keepsStanding(const CutDamage& damage) {
+  const bool keeps = standing_.isOpen() && !damage.whole() && standing_.endsHere();
+  standing_.close();
+  return keeps;
 }
 
 // Says what became of the file, where that differs from what the run said of it last: zeros or

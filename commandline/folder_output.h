@@ -73,6 +73,7 @@ class FolderOutput : public CutOutput {
   std::error_code commit(bool& isTheInput);
   std::error_code commitDry(bool& isTheInput) const;
   void reportDamage(const char* name, const CutDamage& damage);
+  bool keepsStanding(const CutDamage& damage);
 
   const char* inputPath_;
   const ByteSource& input_;
@@ -82,6 +83,10 @@ class FolderOutput : public CutOutput {
   std::int32_t image_ = 0;  // the index of the image being cut
   RunSummary summary_;
   LeftFile leftFile_;
+  // The file that stood under the name before this run wrote one there, while it agrees with
+  // the file being cut in every sector a dump gave good: a file cut not whole does not replace
+  // it then.
+  LeftFile standing_;
   // The file being written: its name, length, the bytes compared so far and catalogue row, its
   // temporary file and the first error writing it.
   const char* name_ = nullptr;

@@ -1,12 +1,15 @@
 #include "commandline/left_file.h"
 
+#include <algorithm>
 #include <cstring>
 
+#include "diskset/disk_set.h"
 #include "platform/files.h"
 
 namespace {
 
-// The left file is read a piece at a time, into one buffer: one file is compared at a time.
+// The left file is read a piece at a time, into one buffer: one file is compared at a time,
+// the run's own or one that stood under the name before.
 constexpr std::int32_t leftPiece = 32 * 1024;
 unsigned char leftBytes[leftPiece];
 
@@ -29,13 +32,22 @@ std::int32_t readUpTo(int descriptor, unsigned char* out, std::int32_t count) {
 }  // namespace
 
 bool LeftFile::open(const char* name, const platform::FileId& written) {
+  return openIfRegular(name, &written);
+}
+
+bool LeftFile::openStanding(const char* name) {
+  return openIfRegular(name, nullptr);
+}
+
+// Opens `name` when it is a regular file, and the file `written` when that is given.
+bool LeftFile::openIfRegular(const char* name, const platform::FileId* written) {
   close();
   descriptor_ = platform::openToRead(name);
   if (descriptor_ < 0) {
     return false;
   }
   const platform::EntryStatus opened = platform::statusOfDescriptor(descriptor_);
-  if (!opened.regularFile || !opened.id.sameAs(written)) {
+  if (!opened.regularFile || (written != nullptr && !opened.id.sameAs(*written))) {
     close();
     return false;
   }
@@ -78,6 +90,39 @@ bool LeftFile::matches(const ByteSpan* spans, std::int32_t count) {
       }
     }
     done += asked;
+  }
+  return true;
+}
+
+bool LeftFile::matchesWhereGood(const CutPiece& piece) {
+  std::int32_t total = 0;
+  for (std::int32_t i = 0; i < piece.spanCount; ++i) {
+    total += piece.spans[i].length;
+  }
+  // A piece holds at most the sectors of the cut's buffer, which fit the left file's.
+  if (total > leftPiece || readUpTo(descriptor_, leftBytes, total) != total) {
+    return false;
+  }
+  // The piece's sectors are whole sectors in run order, the last of them maybe shorter; each
+  // is compared where it holds good bytes, walking the spans alongside.
+  std::int32_t span = 0;
+  std::int32_t inSpan = 0;
+  for (std::int32_t at = 0; at < total;) {
+    const std::int32_t sector = at / diskSet::sectorSize;
+    const bool compared = sector < piece.sectorCount && holdsGoodBytes(piece.states[sector]);
+    const std::int32_t sectorEnd = (sector + 1) * diskSet::sectorSize;
+    const std::int32_t spanRest = piece.spans[span].length - inSpan;
+    const std::int32_t take = std::min({spanRest, sectorEnd - at, total - at});
+    if (compared && std::memcmp(leftBytes + at, piece.spans[span].bytes + inSpan,
+                                static_cast<std::size_t>(take)) != 0) {
+      return false;
+    }
+    at += take;
+    inSpan += take;
+    if (inSpan == piece.spans[span].length) {
+      ++span;
+      inSpan = 0;
+    }
   }
   return true;
 }

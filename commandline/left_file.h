@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "cutter/cut_output.h"
 #include "io/byte_source.h"
 #include "platform/files.h"
 
@@ -20,10 +21,16 @@ class LeftFile {
   // Opens the entry at `name` to compare with, when it is still the regular file `written`
   // (checked on the open file, a symbolic link there not followed); false otherwise.
   bool open(const char* name, const platform::FileId& written);
+  // Opens the regular file at `name`, whoever left it there, as a folder a run cuts into again
+  // holds the files of an earlier run; false when there is none.
+  bool openStanding(const char* name);
   bool isOpen() const { return descriptor_ >= 0; }
 
   // Whether its next bytes are those of the `count` spans. They are read past either way.
   bool matches(const ByteSpan* spans, std::int32_t count);
+  // Whether its next bytes are those of the piece in every sector that holds bytes a dump gave
+  // good; the others are not compared. They are read past either way.
+  bool matchesWhereGood(const CutPiece& piece);
 
   // Whether it holds no byte past those matched.
   bool endsHere();
@@ -31,5 +38,7 @@ class LeftFile {
   void close();
 
  private:
+  bool openIfRegular(const char* name, const platform::FileId* written);
+
   int descriptor_ = -1;
 };

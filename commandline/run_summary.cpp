@@ -33,6 +33,7 @@ void RunSummary::add(const RunSummary& other) {
   }
   filesNotWhole += other.filesNotWhole;
   filesNotWritten += other.filesNotWritten;
+  filesKept += other.filesKept;
   if (firstFailure.empty()) {
     firstFailure = other.firstFailure;
   }
@@ -70,6 +71,11 @@ std::string closingLines(const RunSummary& summary, const std::string& folder) {
     text += summary.filesCompleted == 1
                 ? english::fileMadeWhole
                 : formatted(english::filesMadeWhole, summary.filesCompleted);
+  }
+  if (summary.filesKept > 0) {
+    text += formatted(japanese::filesKept, summary.filesKept);
+    text += summary.filesKept == 1 ? english::fileKept
+                                   : formatted(english::filesKept, summary.filesKept);
   }
   if (summary.filesNotWritten > 0) {
     const char* why = summary.firstFailure.c_str();

@@ -16,7 +16,8 @@ struct RunSummary {
   std::int32_t filesNotWhole = 0;                  // left with bytes no image gave
   std::int32_t filesCompleted = 0;  // left whole with sectors taken from another image
   std::int32_t filesNotWritten = 0;
-  std::string firstFailure;  // why the first file that could not be written was not
+  std::int32_t filesKept = 0;  // not whole, so the file already under the name that agrees stays
+  std::string firstFailure;    // why the first file that could not be written was not
   std::vector<std::string> inputsWithoutDisk;
   std::vector<std::string> inputsNotOpened;
   std::vector<std::string> inputsCutOff;    // holding an image that runs past their end

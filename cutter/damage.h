@@ -19,6 +19,13 @@ enum class SectorState : std::uint8_t {
   taken         // the image lacks it, and the bytes are an earlier image's good copy
 };
 
+// Whether a sector of a file holds bytes some dump of the run gave good: its image's own, or
+// taken from an earlier image.
+constexpr bool holdsGoodBytes(SectorState state) {
+  return state == SectorState::whole || state == SectorState::deletedData ||
+         state == SectorState::taken;
+}
+
 // A sector of a file's run that the image did not give in full.
 struct SectorGap {
   std::int32_t track;       // track index

@@ -207,9 +207,6 @@ TEST_F(CutTest, TheDumpsMarksAreDamage) {
 
 // A disk-number sector the dump marks bad may read any number: its image is not cut, so that
 // no disk's files are replaced by another's.
-
-// A disk-number sector the dump marks bad may read any number: its image is not cut, so that
-// no disk's files are replaced by another's.
 TEST_F(CutTest, AnImageWhoseNumberIsMarkedBadIsNotCut) {
   Image a = d88Build::setDisk(0);
   a.tracks[79][4].status = 0xB0;
@@ -220,6 +217,58 @@ TEST_F(CutTest, AnImageWhoseNumberIsMarkedBadIsNotCut) {
   EXPECT_EQ(result.err, linesOf({"marlsplit: input.d88: image 0 is not cut: its disk-number "
                                  "sector has a data CRC error in the dump (it reads 6)"}));
   expectOnlyTheInputLeft();
+}
+
+// A folder cut into again only gets better: a file cut not whole leaves the file already under
+// its name when that one agrees with it in every sector the dump gave good, and replaces it
+// when a good sector differs or its length does; a dry run says the same and changes nothing.
+TEST_F(CutTest, AFileCutNotWholeKeepsTheFileAlreadyThereThatAgreesWithIt) {
+  const Image a = d88Build::setDisk(0);
+  Image damaged = a;
+  damaged.tracks[71][0].status = 0xB0;
+  std::fill(damaged.tracks[71][0].data.begin(), damaged.tracks[71][0].data.end(), 0xEE);
+  Image otherDump = a;
+  otherDump.tracks[71][1].data[5] ^= 0xFF;
+  const Files wholeFiles = filesOfDisk(a, 0);
+  const Files damagedFiles = filesOfDisk(damaged, 0);
+  const Bytes whole = wholeFiles.at("MA100");
+  const std::string markLine =
+      "marlsplit: MA100: track 71 sector 1 has a data CRC error in the dump";
+  const std::string keptLine =
+      "marlsplit: MA100: kept the MA100 already here; it agrees with "
+      "this dump everywhere the dump is good";
+  struct Case {
+    const char* what;
+    Bytes standing;  // the MA100 already in the folder
+    bool dryRun;
+    bool kept;
+  };
+  const Case cases[] = {
+      {"a whole MA100 of the same disk", whole, false, true},
+      {"the same, in a dry run", whole, true, true},
+      {"an MA100 whose good sector differs", filesOfDisk(otherDump, 0).at("MA100"), false, false},
+      {"an MA100 one byte short", d88Build::prefix(whole, whole.size() - 1), false, false},
+      {"an MA100 one byte longer", d88Build::concatenate({whole, Bytes{0}}), false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& name : testSupport::entriesIn(temp.work())) {
+      std::filesystem::remove(temp.work() / name);
+    }
+    testSupport::writeFile(temp.work() / "MA100", c.standing);
+    testSupport::writeFile(temp.work() / "input.d88", damaged.bytes());
+    const RunResult result = c.dryRun ? run({"-n", "input.d88"}) : run({"input.d88"});
+    EXPECT_EQ(result.status, 1) << "the dump's damage is reported all the same";
+    EXPECT_EQ(result.out, linesOf(linesOfDisk(0)));
+    EXPECT_EQ(result.err, linesOf(c.kept ? std::vector<std::string>{markLine, keptLine}
+                                         : std::vector<std::string>{markLine}));
+    Files expected = c.dryRun ? Files{{"MA100", c.standing}} : damagedFiles;
+    if (c.kept) {
+      expected["MA100"] = c.standing;
+    }
+    expected["input.d88"] = damaged.bytes();
+    EXPECT_EQ(testSupport::filesIn(temp.work()), expected);
+  }
 }
 
 }  // namespace

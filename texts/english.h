@@ -113,6 +113,12 @@ inline constexpr char pastReach[] =
 inline constexpr char cutOff[] =
     "marlsplit: %s: image %d is cut off; %s of its %s bytes are missing\n";
 
+// A file cut not whole that leaves the file already under its name, which agrees with it in
+// every sector a dump gave good: its name, twice.
+inline constexpr char keptStanding[] =
+    "marlsplit: %s: kept the %s already here; it agrees with this dump everywhere the dump is "
+    "good\n";
+
 // An output file that could not be written, with its name and the reason.
 inline constexpr char cannotWrite[] = "marlsplit: cannot write %s: %s\n";
 inline constexpr char isTheInput[] = "it is the input file";
@@ -155,6 +161,45 @@ inline constexpr char allWholeCombinedVerdict[] =
     "Disk %c, all its dumps (%d) combined: all %d files whole.";
 inline constexpr char notWholeCombinedVerdict[] =
     "Disk %c, all its dumps (%d) combined: %d of %d files not whole: %s.";
+// A disk of the run with one dump, in the verdict on the run: nothing was combined.
+inline constexpr char allWholeOneDumpVerdict[] = "Disk %c, one dump: all %d files whole.";
+inline constexpr char notWholeOneDumpVerdict[] = "Disk %c, one dump: %d of %d files not whole: %s.";
+// A file that holds images but no disk of the set; why each image is not one follows.
+inline constexpr char noDiskInFileVerdict[] = "This file holds no disk of the set.";
+// A file that does not begin as a D88 file does: it holds no image.
+inline constexpr char notD88Verdict[] = "No D88 image: the file does not begin with one.";
+// One of several files that could not be opened, with the reason.
+inline constexpr char notOpenedVerdict[] = "The file could not be opened: %s.";
+// Why an image is not a disk of the set, in plain words, one sentence for each reason; %s is
+// the image: thisImage in the listing, imageNumbered in the verdict.
+inline constexpr char thisImage[] = "This image";
+inline constexpr char imageNumbered[] = "Image %d";
+inline constexpr char noTrackReason[] =
+    "%s is not a disk of the set (it has no track 79, where the disk number is). Is it empty, or "
+    "a disk of another program?";
+inline constexpr char trackOutsideReason[] =
+    "%s cannot be read as a disk of the set (its track 79, where the disk number is, lies outside "
+    "it). Is the file damaged?";
+inline constexpr char noIdSectorReason[] =
+    "%s is not a disk of the set (it has no disk-number sector). Is it a disk of another program?";
+inline constexpr char zeroCountFirstReason[] =
+    "%s cannot be read as a disk of the set (its track 79 ends before the disk-number sector). Is "
+    "the image damaged?";
+inline constexpr char idSectorEmptyReason[] =
+    "%s cannot be read as a disk of the set (its disk-number sector holds no data). Is the dump "
+    "incomplete?";
+inline constexpr char numberAboveReason[] =
+    "%s is not a disk of the set (its disk number is none of the set's). Is it a disk of another "
+    "program?";
+inline constexpr char numberMarkedBadReason[] =
+    "%s may be a disk of the set, but the dump could not read its disk-number sector, so it is not "
+    "cut. Dump the disk again.";
+// A run of copies of one empty image, as a file padded after its images holds them.
+inline constexpr char emptyImagesVerdict[] =
+    "Images %d to %d are copies of one empty image, with no track: no disk of the set.";
+// A double-click with no file: what dropping files onto the program, %s, does.
+inline constexpr char probeDropFiles[] =
+    "Drop one or several .d88 files onto %s to see what they hold.";
 
 // What a run left, said where it ends, each sentence after its Japanese twin: whether the set is
 // all there, each file not whole and what it lacks, and what to do about it.
@@ -192,6 +237,12 @@ inline constexpr char inputWithoutDisk[] =
     "way to see why.\n";
 inline constexpr char filesMadeWhole[] = "%d files were made whole with sectors of another dump.\n";
 inline constexpr char fileMadeWhole[] = "1 file was made whole with sectors of another dump.\n";
+inline constexpr char filesKept[] =
+    "%d files already in the folder were kept: they agree with these dumps everywhere the dumps "
+    "are good.\n";
+inline constexpr char fileKept[] =
+    "1 file already in the folder was kept: it agrees with these dumps everywhere the dumps are "
+    "good.\n";
 inline constexpr char filesNotWritten[] = "%d files could not be written: %s.\n";
 inline constexpr char fileNotWritten[] = "1 file could not be written: %s.\n";
 inline constexpr char inputArchived[] =

@@ -30,6 +30,50 @@ inline constexpr char allWholeCombinedVerdict[] =
     "ディスク %c（ダンプ %d 個を合わせて）: %d 個のファイルはすべて完全です。";
 inline constexpr char notWholeCombinedVerdict[] =
     "ディスク %c（ダンプ %d 個を合わせて）: 完全ではないファイルが %d 個あります (全 %d 個): %s";
+// A disk of the run with one dump, in the verdict on the run: nothing was combined.
+inline constexpr char allWholeOneDumpVerdict[] =
+    "ディスク %c（ダンプ 1 個）: %d 個のファイルはすべて完全です。";
+inline constexpr char notWholeOneDumpVerdict[] =
+    "ディスク %c（ダンプ 1 個）: 完全ではないファイルが %d 個あります (全 %d 個): %s";
+// A file that holds images but no disk of the set; why each image is not one follows.
+inline constexpr char noDiskInFileVerdict[] = "このファイルにはこのセットのディスクがありません。";
+// A file that does not begin as a D88 file does: it holds no image.
+inline constexpr char notD88Verdict[] =
+    "D88 イメージはありません (ファイルの先頭が D88 イメージではありません)。";
+// One of several files that could not be opened, with the reason.
+inline constexpr char notOpenedVerdict[] = "ファイルを開けませんでした (%s)。";
+// Why an image is not a disk of the set, in plain words, one sentence for each reason; %s is
+// the image with its particle: thisImage in the listing, imageNumbered in the verdict.
+inline constexpr char thisImage[] = "このイメージは";
+inline constexpr char imageNumbered[] = "イメージ %d は";
+inline constexpr char noTrackReason[] =
+    "%sこのセットのディスクではありません (ディスク番号のあるトラック 79 がありません)。"
+    "空のイメージか、別のソフトのディスクではありませんか？";
+inline constexpr char trackOutsideReason[] =
+    "%sこのセットのディスクとして読めません (ディスク番号のあるトラック 79 "
+    "がイメージの外にあります)。ファイルが壊れていませんか？";
+inline constexpr char noIdSectorReason[] =
+    "%sこのセットのディスクではありません (ディスク番号のセクターがありません)。"
+    "別のソフトのディスクではありませんか？";
+inline constexpr char zeroCountFirstReason[] =
+    "%sこのセットのディスクとして読めません (トラック 79 "
+    "がディスク番号のセクターの前で終わっています)。イメージが壊れていませんか？";
+inline constexpr char idSectorEmptyReason[] =
+    "%sこのセットのディスクとして読めません (ディスク番号のセクターにデータがありません)。"
+    "ダンプが不完全ではありませんか？";
+inline constexpr char numberAboveReason[] =
+    "%sこのセットのディスクではありません (ディスク番号がセットのものではありません)。"
+    "別のソフトのディスクではありませんか？";
+inline constexpr char numberMarkedBadReason[] =
+    "%sセットのディスクかもしれませんが、ダンプでディスク番号のセクターが読めていないため、"
+    "切り出しません。ディスクをもう一度ダンプしてください。";
+// A run of copies of one empty image, as a file padded after its images holds them.
+inline constexpr char emptyImagesVerdict[] =
+    "イメージ %d から %d は同じ空のイメージの繰り返しで、トラックがないため、"
+    "このセットのディスクではありません。";
+// A double-click with no file: what dropping files onto the program, %s, does.
+inline constexpr char probeDropFiles[] =
+    "%s にひとつまたは複数の .d88 ファイルをドロップすると、中身を表示します。";
 
 // What a run left, said where it ends, each sentence before its English twin.
 inline constexpr char setComplete[] = "セットのディスク A〜G がすべて揃っています。";
@@ -65,6 +109,10 @@ inline constexpr char inputWithoutDisk[] =
     "に同じようにドロップすると分かります。\n";
 inline constexpr char filesMadeWhole[] =
     "%d 個のファイルは、別のダンプのセクターで補って完全にしました。\n";
+inline constexpr char filesKept[] =
+    "%d "
+    "個のファイルは、フォルダーにあったものを残しました。ダンプの良いセクターはすべて一致しています"
+    "。\n";
 inline constexpr char filesNotWritten[] = "%d 個のファイルを書き出せませんでした (%s)。\n";
 inline constexpr char inputArchived[] =
     "%s は書庫か圧縮ファイルです。中の .d88 ファイルを取り出してからドロップしてください。\n";
@@ -94,6 +142,22 @@ inline constexpr const char* everySentence[] = {
     cutOffVerdict,
     allWholeCombinedVerdict,
     notWholeCombinedVerdict,
+    allWholeOneDumpVerdict,
+    notWholeOneDumpVerdict,
+    noDiskInFileVerdict,
+    notD88Verdict,
+    notOpenedVerdict,
+    thisImage,
+    imageNumbered,
+    noTrackReason,
+    trackOutsideReason,
+    noIdSectorReason,
+    zeroCountFirstReason,
+    idSectorEmptyReason,
+    numberAboveReason,
+    numberMarkedBadReason,
+    emptyImagesVerdict,
+    probeDropFiles,
     setComplete,
     setIncomplete,
     letterRange,
@@ -112,6 +176,7 @@ inline constexpr const char* everySentence[] = {
     disksWritten,
     inputWithoutDisk,
     filesMadeWhole,
+    filesKept,
     filesNotWritten,
     inputArchived,
     inputCutOff,
