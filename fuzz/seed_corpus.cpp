@@ -23,13 +23,16 @@ std::vector<std::pair<std::string, Bytes>> seedInputs() {
       "two-small-disks-and-stray-bytes",
       d88Build::concatenate({smallDisk(1).bytes(), smallDisk(7).bytes(), Bytes(100, 0x5A)}));
 
+  // After an image of a header alone: a first header like these is no D88 image's, and the
+  // file then holds no image at all.
   Image sizeZero = smallDisk(2);
   sizeZero.imageSizeField = 0;
-  seeds.emplace_back("image-size-zero", sizeZero.bytes());
+  seeds.emplace_back("image-size-zero", d88Build::concatenate({Image{}.bytes(), sizeZero.bytes()}));
 
   Image sizeNegative = smallDisk(2);
   sizeNegative.imageSizeField = -688;
-  seeds.emplace_back("image-size-negative", sizeNegative.bytes());
+  seeds.emplace_back("image-size-negative",
+                     d88Build::concatenate({Image{}.bytes(), sizeNegative.bytes()}));
 
   Image odd = smallDisk(3);
   odd.tracks[9][0].sectorCountField = 0;
