@@ -2,8 +2,10 @@
 // worker cut each in turn with the program's own code (compiled to WebAssembly) into one set of
 // files (a zip's disk images in the zip's place), the dumps of a disk among them combined as the
 // program combines the inputs of one run, says plainly when a file is cut off or is no
-// D88 file, and shows the result first: each input with the disks found in it, the zip of every
-// file, the files by disk, then the program's lines on demand. Nothing leaves the page.
+// D88 file, and shows the result first: how many files were cut, the words every front end closes
+// a run with (whether the set is all there, which files are not whole and what to do) beside the
+// zip of every file, each input with the disks found in it, the files by disk, then the program's
+// lines on demand. Nothing leaves the page.
 (function () {
   "use strict";
 
@@ -31,6 +33,8 @@
         `Cutting ${name}: image ${image + 1} of ${count}` +
         (disk >= 0 ? `, disk ${letter(disk)}…` : "…"),
       total: (count) => count === 0 ? "No files were cut." : `${count} file${count === 1 ? "" : "s"} cut.`,
+      // The closing sentences follow one another as English sentences do.
+      sentenceJoiner: " ",
       input: (name, disks, count) => disks.length === 0
         ? `${name}: no disk of the set`
         : `${name}: disk${disks.length === 1 ? "" : "s"} ${list(disks, ", ")}; ` +
@@ -51,6 +55,24 @@
       gapJoiner: ", ",
       noDisk: (name) => `${name} holds no disk of the set:`,
       images: (first, last) => first === last ? `image ${first}` : `images ${first} to ${last}`,
+      // Why an image is not a disk of the set, first in plain words, by the kind of reason.
+      plainReasons: {
+        noTrack: "This image is not a disk of the set, or its dump stopped early (it has no track " +
+          "where the disk number is kept). Is it a disk of another program?",
+        trackOutside: "This image is damaged (its list of tracks points outside it). " +
+          "Dump the disk again, or convert it again.",
+        noIdSector: "This image is not a disk of the set (it has no disk-number sector). " +
+          "Is it a disk of another program?",
+        zeroCountFirst: "This image is damaged (its track with the disk number ends too early). " +
+          "Dump the disk again, or convert it again.",
+        idSectorEmpty: "This image's disk-number sector holds no data: it was not read when the disk " +
+          "was dumped. Dump the disk again.",
+        numberAbove: "This image is not a disk of the set (its disk number is not one of the set's). " +
+          "Is it a disk of another program?",
+        numberMarkedBad: "The dump marks this image's disk-number sector as bad, so which disk it is " +
+          "cannot be told. Dump the disk again.",
+      },
+      details: (reason) => `Details: ${reason}.`,
       reasons: {
         noTrack: (r) => `no track ${r.track}, where the disk number is kept`,
         trackOutside: (r) => `track ${r.track} lies outside the image (offset ${r.offset})`,
@@ -66,6 +88,7 @@
       },
       reasonLine: (images, reason) => `${images}: ${reason}`,
       noImage: (n) => `The file's ${n} bytes are too few for an image header (${headerSize} bytes).`,
+      notD88: "The file does not begin as a D88 image does: it is no D88 file.",
       zeroSize: (image, offset, last) => `Image ${image} has an image-size field of 0, so the scan ` +
         `finds it again and again at offset ${offset}` +
         (last > image ? `: images ${image + 1} to ${last} are that image once more.` : "."),
@@ -92,7 +115,7 @@
     ja: {
       intro: "7 枚組のディスク (A〜G) の D88 イメージから、marlsplit プログラムと同じように" +
         "データファイルを切り出します。.d88 ファイル (またはそれを入れた zip) を 1 つ以上選んでください。" +
-        "同じディスクのダンプをいくつか一緒に選ぶと、ひとつに欠けているセクタを別のダンプから補います。",
+        "同じディスクのダンプをいくつか一緒に選ぶと、ひとつに欠けているセクターを別のダンプから補います。",
       choose: ".d88 ファイルを選ぶ",
       drop: "またはこのページのどこかにドロップしてください。",
       results: "結果",
@@ -106,6 +129,8 @@
         `${name} を切り出しています: イメージ ${image + 1} / ${count}` +
         (disk >= 0 ? ` (ディスク ${letter(disk)})…` : "…"),
       total: (count) => count === 0 ? "ファイルは切り出されませんでした。" : `${count} 個のファイルを切り出しました。`,
+      // Japanese sentences follow one another without a space.
+      sentenceJoiner: "",
       input: (name, disks, count) => disks.length === 0
         ? `${name}: このセットのディスクはありません`
         : `${name}: ディスク ${list(disks, "、")}、` +
@@ -131,26 +156,44 @@
       marked: (gap) => `${sectorName(gap)} はダンプで${markName(gap.status)}と記録されています`,
       marks: { 0xa0: "ID の CRC エラー", 0xb0: "データの CRC エラー", 0xe0: "アドレスマークなし",
         0xf0: "データマークなし", other: (status) => `エラー (0x${hex(status)})` },
-      sector: (gap) => `トラック ${gap.track} のセクタ ${gap.sector}`,
+      sector: (gap) => `トラック ${gap.track} のセクター ${gap.sector}`,
       gapJoiner: "。",
       noDisk: (name) => `${name} にはこのセットのディスクがありません:`,
       images: (first, last) => first === last ? `イメージ ${first}` : `イメージ ${first}〜${last}`,
+      plainReasons: {
+        noTrack: "このイメージはこのセットのディスクではないか、ダンプが途中で終わっています " +
+          "(ディスク番号のあるトラックがありません)。別のソフトのディスクではありませんか？",
+        trackOutside: "このイメージは壊れています (トラックの位置がイメージの外を指しています)。" +
+          "ディスクをもう一度ダンプするか、変換し直してください。",
+        noIdSector: "このイメージはこのセットのディスクではありません (ディスク番号のセクターがありません)。" +
+          "別のソフトのディスクではありませんか？",
+        zeroCountFirst: "このイメージは壊れています (ディスク番号のあるトラックが途中で終わっています)。" +
+          "ディスクをもう一度ダンプするか、変換し直してください。",
+        idSectorEmpty: "このイメージのディスク番号のセクターにはデータがありません。ダンプしたときに" +
+          "読めなかったものです。ディスクをもう一度ダンプしてください。",
+        numberAbove: "このイメージはこのセットのディスクではありません (ディスク番号がこのセットのものでは" +
+          "ありません)。別のソフトのディスクではありませんか？",
+        numberMarkedBad: "このイメージのディスク番号のセクターはダンプで不良と記録されているため、" +
+          "どのディスクか分かりません。ディスクをもう一度ダンプしてください。",
+      },
+      details: (reason) => `詳細: ${reason}。`,
       reasons: {
         noTrack: (r) => `ディスク番号のあるトラック ${r.track} がありません`,
         trackOutside: (r) => `トラック ${r.track} の位置 (オフセット ${r.offset}) がイメージの外を指しています`,
-        noIdSector: (r) => `トラック ${r.track} にセクタ ${id(r.idSector)} がありません。` +
-          (r.records.length === 0 ? "このトラックにはセクタがひとつもありません"
+        noIdSector: (r) => `トラック ${r.track} にセクター ${id(r.idSector)} がありません。` +
+          (r.records.length === 0 ? "このトラックにはセクターがひとつもありません"
             : `あるのは ${list(r.records.map(id), "、")} です`),
-        zeroCountFirst: (r) => `トラック ${r.track} のセクタ一覧が、セクタ数 0 の記録でセクタ ` +
+        zeroCountFirst: (r) => `トラック ${r.track} のセクター一覧が、セクター数 0 の記録でセクター ` +
           `${id(r.idSector)} より前に終わっています` +
           (r.records.length === 0 ? "" : `。その前にあるのは ${list(r.records.map(id), "、")} です`),
-        idSectorEmpty: (r) => `トラック ${r.track} のセクタ ${id(r.idSector)} にデータがありません`,
+        idSectorEmpty: (r) => `トラック ${r.track} のセクター ${id(r.idSector)} にデータがありません`,
         numberAbove: (r) => `ディスク番号 ${r.number} が ${r.highest} を超えています`,
-        numberMarkedBad: (r) => `ディスク番号のセクタがダンプで${markName(r.status)}と記録されているため、` +
+        numberMarkedBad: (r) => `ディスク番号のセクターがダンプで${markName(r.status)}と記録されているため、` +
           `読める番号 (${r.number}) は信用できません`,
       },
       reasonLine: (images, reason) => `${images}: ${reason}`,
       noImage: (n) => `ファイルが ${n} バイトしかなく、イメージのヘッダー (${headerSize} バイト) に足りません。`,
+      notD88: "ファイルの先頭が D88 イメージのヘッダーになっていないため、D88 ファイルではありません。",
       zeroSize: (image, offset, last) => `イメージ ${image} のイメージサイズ欄が 0 のため、` +
         `同じイメージがオフセット ${offset} に何度も見つかります` +
         (last > image ? ` (イメージ ${image + 1}〜${last} もこれと同じです)。` : "。"),
@@ -206,6 +249,10 @@
   let inputs = [];
   let lines = "";
   let zipName = "marlsplit.zip";
+  // The names of the files chosen, in lower case, and the words that close the run as its latest
+  // cut left them: { set, damage }, each a list of sentences { japanese, english }.
+  let chosenNames = new Set();
+  let closing = { set: [], damage: [] };
   let batches = 0;
   let run = 0;
   const cutFigures = [];
@@ -298,9 +345,9 @@
   // Cuts one input in the worker, as an input of the current run (`othersFollow` when more of the
   // run follow it, which may take its sectors); after a failure the worker is made anew, so that
   // nothing of it is left for the next input (nor the sectors of the run's earlier inputs).
-  async function cutFile(file, othersFollow, onProgress) {
+  async function cutFile(file, name, othersFollow, onProgress) {
     try {
-      return (await ask("cut", { file, run, othersFollow }, [], onProgress)).result;
+      return (await ask("cut", { file, name, run, othersFollow }, [], onProgress)).result;
     } catch (error) {
       restartWorker(error);
       throw error;
@@ -310,18 +357,18 @@
   // Cuts one file as a run of its own, so that nothing cut before combines with it.
   function cutAlone(file) {
     run += 1;
-    return cutFile(file, false);
+    return cutFile(file, file.name, false);
   }
 
   // A file's stretches of sectors no dump gave in Japanese, where the program's words are English,
-  // in the program's order: "トラック 7 のセクタ 1 からトラック 8 のセクタ 5 までがありません".
+  // in the program's order: "トラック 7 のセクター 1 からトラック 8 のセクター 5 までがありません".
   function describeDamage(file) {
     return file.damage.map((stretch) => stretch.kind === "missing" ? text.missing(stretch, stretch.to)
       : stretch.kind === "short" ? text.short(stretch) : text.marked(stretch)).join(text.gapJoiner);
   }
 
   // The sectors taken from earlier images in Japanese, where the program's words are English:
-  // "トラック 7 のセクタ 1 からトラック 8 のセクタ 5 までは a1.d88 のイメージ 0 から補いました".
+  // "トラック 7 のセクター 1 からトラック 8 のセクター 5 までは a1.d88 のイメージ 0 から補いました".
   function describeTaken(taken) {
     return taken.map((stretch) => text.takenStretch(stretch, stretch.to)).join(text.gapJoiner);
   }
@@ -340,13 +387,14 @@
   }
 
   // Why an input holds no disk of the set: one line per run of images with the same reason (a
-  // file of zeros gives one image found again and again, said once), then the scan's notes.
+  // file of zeros gives one image found again and again, said once), in plain words with the
+  // numbers the check saw as their details, then the scan's notes.
   function explanationLines(result) {
     const notes = result.notes;
     headerSize = notes.headerSize;
     const out = [];
     if (notes.imageCount === 0) {
-      out.push(text.noImage(notes.fileLength));
+      out.push(notes.notD88 ? text.notD88 : text.noImage(notes.fileLength));
       return out;
     }
     const shown = notes.zeroSizeImage >= 0 ? notes.zeroSizeImage + 1 : result.images.length;
@@ -356,7 +404,8 @@
         last++;
       }
       const reason = result.images[first].reason;
-      out.push(text.reasonLine(text.images(first, last), text.reasons[reason.verdict](reason)));
+      out.push({ line: text.reasonLine(text.images(first, last), text.plainReasons[reason.verdict]),
+        details: text.details(text.reasons[reason.verdict](reason)) });
       first = last + 1;
     }
     if (notes.zeroSizeImage >= 0) {
@@ -379,6 +428,7 @@
     inputs = [];
     lines = "";
     zipName = "marlsplit.zip";
+    closing = { set: [], damage: [] };
     element("errors").replaceChildren();
     element("results").hidden = true;
     element("inputs").replaceChildren();
@@ -389,6 +439,8 @@
     element("lines-box").hidden = true;
     element("lines-box").open = false;
     element("download-zip").hidden = true;
+    element("closing").replaceChildren();
+    element("closing").hidden = true;
   }
 
   // A row of a file: its name, a button that downloads it, and its size; marked when it is not
@@ -424,6 +476,11 @@
     for (const input of inputs) {
       element("inputs").append(make("li", text.input(input.name, input.disks.map(letter), input.names.size)));
     }
+    const sentences = closingSentences();
+    const closingBox = element("closing");
+    closingBox.replaceChildren(...sentences.map((sentence) => make("p", sentence)));
+    closingBox.hidden = sentences.length === 0;
+    closingBox.classList.toggle("damaged", closing.damage.length > 0);
     const zip = element("download-zip");
     zip.hidden = files.size === 0;
     zip.textContent = text.zip(zipName);
@@ -432,8 +489,12 @@
       box.hidden = false;
       box.append(make("p", text.noDisk(input.name), "explained"));
       const reasons = make("ul");
-      for (const line of input.explanation) {
-        reasons.append(make("li", line));
+      for (const entry of input.explanation) {
+        const item = make("li", entry.line ?? entry);
+        if (entry.details) {
+          item.append(" ", make("span", entry.details, "details"));
+        }
+        reasons.append(item);
       }
       box.append(reasons);
     }
@@ -500,9 +561,26 @@
     });
   }
 
-  // Takes the result of one input's cut into the batch's.
-  function addResult(file, result, archive) {
-    const input = addInput(file.name);
+  // The closing sentences of the run, whether the set is all there and then what its files lack,
+  // in the page's language.
+  function closingSentences() {
+    return [...closing.set, ...closing.damage].map((sentence) =>
+      language === "ja" ? sentence.japanese : sentence.english);
+  }
+
+  // The zip of every file is named after the file chosen that held the first disk (SET.d88 →
+  // SET.zip), with "-marlsplit" added where a file of that name was chosen, as a zip chosen
+  // always is: the download never takes the name of the user's own zip.
+  function downloadName(chosen) {
+    const base = chosen.replace(/\.[^.]*$/, "");
+    return chosenNames.has(`${base}.zip`.toLowerCase()) ? `${base}-marlsplit.zip` : `${base}.zip`;
+  }
+
+  // Takes the result of the cut of one input, `name`, into the batch's; `chosen` is the name of
+  // the file chosen that held it.
+  function addResult(name, chosen, file, result, archive) {
+    const input = addInput(name);
+    closing = result.closing;
     lines += utf8.decode(result.lines);
     for (const image of result.images) {
       if (image.reason.verdict === "recognised") {
@@ -516,52 +594,53 @@
     }
     if (archive) {
       // Said to be what it is, as the program says it, rather than what the scan made of it.
-      showError(text.archive(file.name, archive));
+      showError(text.archive(name, archive));
     } else {
-      tellShape(file.name, result);
+      tellShape(name, result);
       if (input.disks.length === 0) {
         input.explanation = explanationLines(result);
       }
     }
     if (input.disks.length > 0 && !inputs.some((entry) => entry !== input && entry.disks.length > 0)) {
-      zipName = file.name.replace(/\.[^.]*$/, "") + ".zip";
+      zipName = downloadName(chosen);
     }
     // What the cut took from the input and the worker's memory, for the page's tests.
-    cutFigures.push({ name: file.name, size: file.size, bytesRead: result.bytesRead,
+    cutFigures.push({ name, size: file.size, bytesRead: result.bytesRead,
       largestRead: result.largestRead, heapBytes: result.heapBytes });
     if (result.readError) {
-      showError(text.readError(file.name, result.readFailure || result.readError));
+      showError(text.readError(name, result.readFailure || result.readError));
     }
   }
 
-  // Cuts one input, `othersFollow` when more inputs of the batch follow it. A zip given to the
-  // page (opensZip) is opened and its disk images are cut in its place; a zip found inside one is
-  // said to be a zip, as the program says it.
-  async function cutInput(file, opensZip, othersFollow) {
-    setStatus(text.working(file.name));
+  // Cuts one input: a file chosen, or a disk image of a zip chosen (`inZip`: { zip, path }),
+  // named by the zip's name and the image's path in it ("set.zip:disks/a.d88"); `othersFollow`
+  // when more inputs of the batch follow it. A zip chosen is opened and its disk images are cut
+  // in its place; a zip found inside one is said to be a zip, as the program says it.
+  async function cutInput(file, othersFollow, inZip = null) {
+    const name = inZip ? `${inZip.zip.name}:${inZip.path}` : file.name;
+    setStatus(text.working(name));
     if (file.size > addressedBytes) {
-      showError(text.tooLarge(file.name));
+      showError(text.tooLarge(name));
     }
     let result;
     try {
-      result = await cutFile(file, othersFollow, (progress) =>
-        setStatus(text.progress(file.name, progress.image, progress.count, progress.disk)));
+      result = await cutFile(file, name, othersFollow, (progress) =>
+        setStatus(text.progress(name, progress.image, progress.count, progress.disk)));
     } catch (error) {
-      addInput(file.name);
-      showError(text.cutFailed(file.name, messageOf(error)));
+      addInput(name);
+      showError(text.cutFailed(name, messageOf(error)));
       return;
     }
     const archive = archiveOf(result);
-    if (opensZip && archive && archive.format === "zip") {
+    if (!inZip && archive && archive.format === "zip") {
       await cutZip(file, othersFollow);
     } else {
-      addResult(file, result, archive);
+      addResult(name, (inZip ? inZip.zip : file).name, file, result, archive);
     }
   }
 
   // Cuts the disk images of a zip, in the order the worker gives them (by their names' code
-  // points), as if they had been chosen together; each is named by its file name without its
-  // folders, as it would be chosen.
+  // points), as if they had been chosen together.
   async function cutZip(zip, othersFollow) {
     setStatus(text.opening(zip.name));
     let images;
@@ -578,9 +657,9 @@
       return;
     }
     for (const [index, image] of images.entries()) {
-      const name = image.name.split(/[\\/]/).pop();
-      await cutInput(new File([image.data], name, { type: "application/octet-stream" }), false,
-        othersFollow || index + 1 < images.length);
+      const path = image.name.replace(/\\/g, "/");
+      await cutInput(new File([image.data], path.split("/").pop(), { type: "application/octet-stream" }),
+        othersFollow || index + 1 < images.length, { zip, path });
     }
   }
 
@@ -594,13 +673,15 @@
     clearResults();
     cutFigures.length = 0;
     run += 1;
+    chosenNames = new Set(given.map((file) => file.name.toLowerCase()));
     element("status").classList.remove("done");
     for (const [index, file] of given.entries()) {
-      await cutInput(file, true, index + 1 < given.length);
+      await cutInput(file, index + 1 < given.length);
     }
     showResults();
-    // Said once more for screen readers; on screen, the summary says it.
-    setStatus(text.total(files.size));
+    // Said once more for screen readers, with the words that close the run; on screen, the
+    // summary says them.
+    setStatus([text.total(files.size), ...closingSentences()].join(text.sentenceJoiner));
     element("status").classList.add("done");
     batches += 1;
     document.body.dataset.cuts = String(batches);

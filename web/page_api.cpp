@@ -2,7 +2,8 @@
 // gave the page. The file is read a slice at a time (FileReaderSync on File.slice), so the
 // worker holds a few MiB of it whatever its size; the finished files go to JavaScript as they
 // are cut instead of to disk. The files given together make one run, as the inputs of one
-// command line do, through the same run: several dumps of a disk combine.
+// command line do, through the same run: several dumps of a disk combine, and what the run left
+// is worded at its end as every front end words it.
 #include <emscripten.h>
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
@@ -20,6 +21,8 @@
 #include "d88/scan_notes.h"
 #include "generated/version.h"
 #include "run/input_run.h"
+#include "run/outcome.h"
+#include "run/outcome_words.h"
 
 namespace {
 
@@ -98,10 +101,11 @@ class SliceFileSource : public ByteSource {
   }
 };
 
-// The files chosen together: one run, and the browser's file it reads, which stays the source
-// of the run's last input until the next is cut.
+// The files chosen together: one run, what it has left so far, and the browser's file it reads,
+// which stays the source of the run's last input until the next is cut.
 struct Page {
   run::Run run;
+  run::Outcome outcome;
   SliceFileSource source;
 };
 Page page;
@@ -273,6 +277,7 @@ val notesOf(const d88::ScanNotes& notes) {
   result.set("fileLength", static_cast<double>(notes.fileLength));
   result.set("imageCount", notes.imageCount);
   result.set("headerSize", notes.headerSize);
+  result.set("notD88", notes.notD88);
   result.set("zeroSizeImage", notes.zeroSizeImage);
   result.set("zeroSizeOffset", notes.zeroSizeOffset);
   val overruns = val::array();
@@ -291,6 +296,7 @@ val notesOf(const d88::ScanNotes& notes) {
 // Starts a run: the inputs cut from now on combine with one another, and with none cut before.
 void beginRun() {
   page.run.forget();
+  page.outcome = run::Outcome();
 }
 
 // Cuts Module.sliceFile, the input `name` of the run, through the run the command line uses;
@@ -310,6 +316,7 @@ val cutSliceFile(const std::string& name, bool othersFollow) {
     reportProgress(index, count, disk);
   };
   const run::InputReport& report = page.run.cutInput(page.source, name, settings, output);
+  page.outcome.add(report);
   val images = val::array();
   for (const run::ImageReport& reported : report.images) {
     val image = val::object();
@@ -332,6 +339,28 @@ val cutSliceFile(const std::string& name, bool othersFollow) {
   return result;
 }
 
+// Sentences as JavaScript reads them: [{japanese, english}], UTF-8 made into strings.
+val sentencesOf(const std::vector<run::Sentence>& sentences) {
+  val result = val::array();
+  for (const run::Sentence& sentence : sentences) {
+    val entry = val::object();
+    entry.set("japanese", sentence.japanese);
+    entry.set("english", sentence.english);
+    result.call<void>("push", entry);
+  }
+  return result;
+}
+
+// The words that close the run as it stands, each sentence {japanese, english}: set, which
+// disks of the set were found (none when no disk was); damage, each file left not whole and
+// what it lacks, then which tracks to dump again and to choose the dumps together.
+val closingWords() {
+  val result = val::object();
+  result.set("set", sentencesOf(run::setSentences(page.outcome)));
+  result.set("damage", sentencesOf(run::damageSentences(page.outcome, run::Giving::choose)));
+  return result;
+}
+
 std::string version() {
   return marlsplitVersion;
 }
@@ -341,5 +370,6 @@ std::string version() {
 EMSCRIPTEN_BINDINGS(marlsplit) {
   emscripten::function("beginRun", &beginRun);
   emscripten::function("cutSliceFile", &cutSliceFile);
+  emscripten::function("closingWords", &closingWords);
   emscripten::function("version", &version);
 }

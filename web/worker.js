@@ -2,12 +2,14 @@
 // that the page itself never waits on either. Put together by assemble.mjs after fflate, the
 // module's JavaScript (createMarlsplitModule) and the WebAssembly bytes (marlsplitWasm, base64).
 //
-// Messages in: { id, kind: "cut", file, run, othersFollow }, { id, kind: "zip", files: [{ name,
-// data }] } and { id, kind: "unzip", file }. The files cut with one run number make one run: the
-// dumps of a disk among them combine, and with none of another run; othersFollow tells that more
-// files of the run follow this one (page_api.cpp, cutSliceFile).
+// Messages in: { id, kind: "cut", file, name, run, othersFollow }, { id, kind: "zip", files: [{
+// name, data }] } and { id, kind: "unzip", file }. The files cut with one run number make one
+// run: the dumps of a disk among them combine, and with none of another run; name is the input's
+// name in the run, and othersFollow tells that more files of the run follow this one
+// (page_api.cpp, cutSliceFile).
 // Messages out: { kind: "ready", version }, { id, kind: "progress", image, count, disk },
-// { id, kind: "cut", result } (see page_api.cpp, plus bytesRead, largestRead and heapBytes),
+// { id, kind: "cut", result } (see page_api.cpp, plus bytesRead, largestRead, heapBytes and
+// closing, the words that close the run as it stands: page_api.cpp, closingWords),
 // { id, kind: "zip", zip }, { id, kind: "unzip", files: [{ name, data }] }, and
 // { id, kind: "failed", message } for a request that failed, or without an id when the module
 // could not start.
@@ -27,7 +29,7 @@ function fail(id, error) {
   postMessage({ id, kind: "failed", message: String((error && error.message) || error) });
 }
 
-function cut(module, id, { file, run, othersFollow }) {
+function cut(module, id, { file, name, run, othersFollow }) {
   if (run !== currentRun) {
     module.beginRun();
     currentRun = run;
@@ -39,11 +41,12 @@ function cut(module, id, { file, run, othersFollow }) {
   module.readFailure = "";
   module.sliceBlocks = [];
   try {
-    const result = module.cutSliceFile(file.name, othersFollow);
+    const result = module.cutSliceFile(name, othersFollow);
     result.bytesRead = module.bytesRead;
     result.largestRead = module.largestRead;
     result.readFailure = module.readFailure;
     result.heapBytes = module.HEAPU8 ? module.HEAPU8.length : 0;
+    result.closing = module.closingWords();
     const transfer = [result.lines.buffer, ...result.files.map((entry) => entry.data.buffer)];
     postMessage({ id, kind: "cut", result }, transfer);
   } finally {

@@ -95,14 +95,14 @@ function runProgramOnce(inputs) {
   return { lines: shiftJis.decode(run.stdout), errors: run.stderr.toString("utf8"), files: filesIn(folder) };
 }
 
-// Opens the page in a new tab with the given language at 1280×800, ready to cut; downloads go
-// to a new folder of their own. `problems` gathers what goes wrong in the page and its worker:
+// Opens the page in a new tab with the given language at 1280×800 (or `width`×`height`), ready
+// to cut; downloads go to a new folder of their own. `problems` gathers what goes wrong in the page and its worker:
 // uncaught errors, console errors and Content-Security-Policy violations. Long tasks of the
 // main thread are recorded from the start in window.longTasks.
-async function openPage(language, { dark = false } = {}) {
+async function openPage(language, { dark = false, width = 1280, height = 800 } = {}) {
   const context = await browser.createBrowserContext();
   const tab = await context.newPage();
-  await tab.setViewport({ width: 1280, height: 800 });
+  await tab.setViewport({ width, height });
   await tab.setExtraHTTPHeaders({ "Accept-Language": language });
   if (dark) {
     await tab.emulateMediaFeatures([{ name: "prefers-color-scheme", value: "dark" }]);
@@ -218,9 +218,12 @@ function diskALacking(...sectors) {
 const texts = (tab, selector) => tab.$$eval(selector, (nodes) => nodes.map((node) => node.textContent));
 
 test("the sample set and a noise file, in Japanese: the reason with its numbers, the exact zip in view", async () => {
-  // 1000 bytes of "x", its image-size field 1000: every track entry reads 0x78787878.
+  // 1000 bytes of "x", its image-size field 1000, its media type 2D and its first track at 688:
+  // every other track entry reads 0x78787878.
   const noiseBytes = Buffer.alloc(1000, 0x78);
   noiseBytes.writeInt32LE(1000, 0x1c);
+  noiseBytes[0x1b] = 0;
+  noiseBytes.writeInt32LE(688, 0x20);
   const noise = writeInput("noise.d88", noiseBytes);
   const { tab, context, downloads, allProblems } = await openPage("ja-JP");
   try {
@@ -241,7 +244,9 @@ test("the sample set and a noise file, in Japanese: the reason with its numbers,
     ]);
     assert.deepEqual(await texts(tab, "#explanations > *"), [
       "noise.d88 にはこのセットのディスクがありません:",
-      "イメージ 0: トラック 79 の位置 (オフセット 2021161080) がイメージの外を指しています",
+      "イメージ 0: このイメージは壊れています (トラックの位置がイメージの外を指しています)。" +
+        "ディスクをもう一度ダンプするか、変換し直してください。 " +
+        "詳細: トラック 79 の位置 (オフセット 2021161080) がイメージの外を指しています。",
     ]);
     assert.deepEqual(await texts(tab, "#files h3"), ["A", "B", "C", "D", "E", "F", "G"].map((l) => `ディスク ${l}`));
     assert.equal(await tab.$$eval("#files tbody tr", (rows) => rows.length), 82);
@@ -384,10 +389,10 @@ test("files that are not whole are marked, their missing, short and marked secto
         } else {
           assert.equal(badge, "欠けあり");
           assert.equal(damage, {
-            MA100: "トラック 71 のセクタ 1 はダンプでデータの CRC エラーと記録されています。",
-            MB100: "トラック 72 のセクタ 5 が短すぎます (1024 バイトのうち 300 バイトだけ)。" +
+            MA100: "トラック 71 のセクター 1 はダンプでデータの CRC エラーと記録されています。",
+            MB100: "トラック 72 のセクター 5 が短すぎます (1024 バイトのうち 300 バイトだけ)。" +
               "5120 バイトのうち 724 バイトを 0 で埋めています。",
-            MA101: "トラック 73 のセクタ 1 からトラック 74 のセクタ 1 までがありません。" +
+            MA101: "トラック 73 のセクター 1 からトラック 74 のセクター 1 までがありません。" +
               "7168 バイトのうち 6144 バイトを 0 で埋めています。",
           }[name]);
         }
@@ -397,6 +402,140 @@ test("files that are not whole are marked, their missing, short and marked secto
     } finally {
       await context.close();
     }
+  }
+});
+
+// The sample set as a dump that marks two sectors of disk G with a data CRC error: track 70
+// sector 4, in MB702, and track 7 sector 1, the first of ADPCM.
+function damagedSetBytes() {
+  const set = Buffer.from(readFileSync(sample));
+  set[6 * diskBytes + record(70, 4) + 8] = 0xb0;
+  set[6 * diskBytes + record(7, 1) + 8] = 0xb0;
+  return set;
+}
+
+// The words that close a run of damagedSetBytes, in each language.
+const damagedSetWords = {
+  ja: [
+    "セットのディスク A〜G がすべて揃っています。",
+    "MB702: ディスク G のトラック 70 のセクター 4 は、ダンプしたソフトが不良と記録しています。" +
+      "ダンプされたとおりのバイトを残しました。",
+    "ADPCM: ディスク G のトラック 7 のセクター 1 は、ダンプしたソフトが不良と記録しています。" +
+      "ダンプされたとおりのバイトを残しました。",
+    "ディスク G をもう一度ダンプし (少なくともトラック 7、70)、両方のダンプを一緒に選んでください。" +
+      "良いセクターを合わせて完全なファイルにします。",
+  ],
+  en: [
+    "All seven disks of the set, A to G, are here.",
+    "MB702: on disk G, the dumping tool marked track 70 sector 4 bad; the file holds the bytes as dumped.",
+    "ADPCM: on disk G, the dumping tool marked track 7 sector 1 bad; the file holds the bytes as dumped.",
+    "Dump disk G again (at least tracks 7, 70), then choose both dumps together: their good sectors " +
+      "are combined into whole files.",
+  ],
+};
+
+// What axe-core finds wrong in the page as it stands.
+async function axeViolations(tab) {
+  await tab.evaluate(axeSource);
+  return tab.evaluate(async () => {
+    const result = await axe.run(document, { resultTypes: ["violations"] });
+    return result.violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target).join(" ")}`);
+  });
+}
+
+// Where `selector` lies in the viewport, and how far the page is scrolled.
+const placeOf = (tab, selector) => tab.$eval(selector, (node) => {
+  const { top, bottom, left, right } = node.getBoundingClientRect();
+  return { top, bottom, left, right, scrolled: window.scrollY };
+});
+
+// Japanese text the page itself says wrongly: "セクタ" for "セクター", and an ASCII full stop
+// after Japanese (one that begins a file's extension, as in "。.d88", is none).
+const japaneseSlips = (words) => [...words.matchAll(/セクタ(?!ー)|[\u3000-\u30ff\u3400-\u9fff\uff01-\uff9f]\.(?![A-Za-z0-9])/g)]
+  .map((slip) => words.slice(Math.max(0, slip.index - 20), slip.index + 20));
+
+test("a set with damaged files: the words that close the run, in the page's language, beside the zip and in view at once on a phone and a laptop, and said by the live region", async () => {
+  const damaged = writeInput("damaged-set.d88", damagedSetBytes());
+  const cases = [
+    { language: "ja", width: 390, height: 844, total: "82 個のファイルを切り出しました。", joiner: "" },
+    { language: "en", width: 390, height: 844, total: "82 files cut.", joiner: " " },
+    { language: "ja", width: 1366, height: 768, total: "82 個のファイルを切り出しました。", joiner: "" },
+    { language: "en", width: 1366, height: 768, total: "82 files cut.", joiner: " " },
+  ];
+  for (const { language, width, height, total, joiner } of cases) {
+    const { tab, context, allProblems } = await openPage(language === "ja" ? "ja-JP" : "en-US", { width, height });
+    try {
+      await giveFiles(tab, [damaged]);
+      const words = damagedSetWords[language];
+      assert.deepEqual(await texts(tab, "#closing p"), words);
+      assert.equal(await tab.$eval("#closing", (node) => node.className), "damaged");
+      assert.equal(await tab.$eval("#total", (node) => node.textContent), total);
+      // The live region says the count and then the same words.
+      assert.deepEqual(await tab.$eval("#status", (node) =>
+        [node.getAttribute("role"), node.getAttribute("aria-live"), node.textContent]),
+      ["status", "polite", [total, ...words].join(joiner)]);
+      // The words and the zip beside them are in view without scrolling.
+      for (const selector of ["#closing", "#download-zip"]) {
+        const place = await placeOf(tab, selector);
+        assert.ok(place.scrolled === 0 && place.top >= 0 && place.bottom <= height && place.left >= 0 &&
+          place.right <= width, `${selector} at ${width}×${height}: ${JSON.stringify(place)}`);
+      }
+      if (language === "ja") {
+        assert.deepEqual(japaneseSlips(await tab.$eval("body", (body) => body.innerText)), []);
+      }
+      await tab.screenshot({ path: join(process.env.SCREENSHOT_DIR || work, `closing-${language}-${width}.png`) });
+      assert.deepEqual(await axeViolations(tab), []);
+      assert.deepEqual(await allProblems(), []);
+    } finally {
+      await context.close();
+    }
+  }
+});
+
+test("the words that close each choice of files: the set whole, in part across inputs, from a zip named by the zip, made whole by another dump, and none when no disk was found", async () => {
+  const set = readFileSync(sample);
+  const damagedBytes = damagedSetBytes();
+  const whole = "All seven disks of the set, A to G, are here.";
+  const batches = [
+    { given: [sample], words: [whole], inputs: ["SET.d88: disks A, B, C, D, E, F, G; 82 files"], zip: "SET.zip" },
+    // Disks A and G, each a file of its own: one run, worded once for both.
+    { given: [writeInput("disk-a.d88", set.subarray(0, diskBytes)),
+      writeInput("disk-g.d88", damagedBytes.subarray(6 * diskBytes))],
+    words: ["Disks of the set found: A, G; missing: B to F.", ...damagedSetWords.en.slice(1)],
+    inputs: [`disk-a.d88: disk A; ${filesCutFrom("a.d88", set.subarray(0, diskBytes))} files`,
+      `disk-g.d88: disk G; ${filesCutFrom("g.d88", set.subarray(6 * diskBytes))} files`],
+    zip: "disk-a.zip" },
+    { given: [writeInput("set.zip", zipSync({ dumps: { "disk1.d88": damagedBytes } }))], words: damagedSetWords.en,
+      inputs: ["set.zip:dumps/disk1.d88: disks A, B, C, D, E, F, G; 82 files"], zip: "set-marlsplit.zip" },
+    // Disk G dumped well, then the damaged set: its marked sectors are taken from the good dump.
+    { given: [writeInput("good-g.d88", set.subarray(6 * diskBytes)), writeInput("damaged-set.d88", damagedBytes)],
+      words: [whole],
+      inputs: [`good-g.d88: disk G; ${filesCutFrom("g.d88", set.subarray(6 * diskBytes))} files`,
+        "damaged-set.d88: disks A, B, C, D, E, F, G; 82 files"],
+      zip: "good-g.zip" },
+    { given: [writeInput("zeros.d88", Buffer.alloc(100000))], words: [], inputs: ["zeros.d88: no disk of the set"] },
+  ];
+  const { tab, context, downloads, allProblems } = await openPage("en-US");
+  try {
+    for (const { given, words, inputs, zip } of batches) {
+      await giveFiles(tab, given);
+      assert.deepEqual(await texts(tab, "#closing p"), words);
+      assert.equal(await tab.$eval("#closing", (node) => node.hidden), words.length === 0);
+      assert.equal(await tab.$eval("#closing", (node) => node.classList.contains("damaged")), words.length > 1);
+      const total = await tab.$eval("#total", (node) => node.textContent);
+      assert.equal(await tab.$eval("#status", (node) => node.textContent), [total, ...words].join(" "));
+      assert.deepEqual(await texts(tab, "#inputs li"), inputs);
+      if (zip) {
+        assert.equal(await tab.$eval("#download-zip", (button) => button.textContent), `Download all as ${zip}`);
+        assert.equal(Object.keys(await downloadZip(tab, downloads, zip)).length,
+          await tab.$$eval("#files tbody tr", (rows) => rows.length));
+      } else {
+        assert.equal(await tab.$eval("#download-zip", (button) => button.hidden), true);
+      }
+    }
+    assert.deepEqual(await allProblems(), []);
+  } finally {
+    await context.close();
   }
 });
 
@@ -422,28 +561,30 @@ test("two dumps of disk A chosen together, in a zip, or one in a zip and the oth
   const expectedNext = runProgramOnce([third, second]);
   assert.deepEqual(said(expectedNext.errors), ["track 71 sector 5 missing; 1024 of 5120 bytes are zeros",
     "track 71 sector 5 has a data CRC error in the dump"]);
+  // A zip's disk images are named by the zip and their paths in it, and so is the zip of every
+  // file, never under the name of the zip chosen.
   const cases = [
     { language: "en-US", given: [first, second], badge: "Made whole from another dump",
       taken: "track 71 sector 4 to track 71 sector 5 taken from image 0 of a1.d88", notWhole: "Not whole",
       marks: "track 71 sector 5 has a data CRC error in the dump",
-      takenNext: "track 71 sector 4 taken from image 0 of a3.d88" },
+      takenNext: "track 71 sector 4 taken from image 0 of a3.d88", zip: "a1.zip" },
     // In the zip, a1.d88 comes first by its name, wherever it lies.
     { language: "ja-JP", given: [writeInput("dumps.zip", zipSync({ dumps: { "a2.d88": secondBytes }, "a1.d88": firstBytes }))],
       badge: "別のダンプで補完",
-      taken: "トラック 71 のセクタ 4 からトラック 71 のセクタ 5 までは a1.d88 のイメージ 0 から補いました。",
-      notWhole: "欠けあり", marks: "トラック 71 のセクタ 5 はダンプでデータの CRC エラーと記録されています。",
-      takenNext: "トラック 71 のセクタ 4 は a3.d88 のイメージ 0 から補いました。" },
+      taken: "トラック 71 のセクター 4 からトラック 71 のセクター 5 までは dumps.zip:a1.d88 のイメージ 0 から補いました。",
+      notWhole: "欠けあり", marks: "トラック 71 のセクター 5 はダンプでデータの CRC エラーと記録されています。",
+      takenNext: "トラック 71 のセクター 4 は a3.d88 のイメージ 0 から補いました。", zip: "dumps-marlsplit.zip" },
     // The zip's last disk image is kept for the file chosen after the zip, as for any input
     // that others follow.
     { language: "en-US", given: [writeInput("first-dump.zip", zipSync({ dumps: { "a1.d88": firstBytes } })), second],
       badge: "Made whole from another dump",
-      taken: "track 71 sector 4 to track 71 sector 5 taken from image 0 of a1.d88", notWhole: "Not whole",
-      marks: "track 71 sector 5 has a data CRC error in the dump",
-      takenNext: "track 71 sector 4 taken from image 0 of a3.d88" },
+      taken: "track 71 sector 4 to track 71 sector 5 taken from image 0 of first-dump.zip:dumps/a1.d88",
+      notWhole: "Not whole", marks: "track 71 sector 5 has a data CRC error in the dump",
+      takenNext: "track 71 sector 4 taken from image 0 of a3.d88", zip: "first-dump-marlsplit.zip" },
   ];
   const marked = (tab, row) => tab.$$eval(`#files tr.${row}`, (rows) => rows.map((node) =>
     [...node.querySelectorAll("button.file, .badge, .damage, .taken")].map((shown) => shown.textContent)));
-  for (const { language, given, badge, taken, notWhole, marks, takenNext } of cases) {
+  for (const { language, given, badge, taken, notWhole, marks, takenNext, zip } of cases) {
     const { tab, context, downloads, allProblems } = await openPage(language);
     try {
       await giveFiles(tab, given);
@@ -453,7 +594,7 @@ test("two dumps of disk A chosen together, in a zip, or one in a zip and the oth
       assert.deepEqual(await marked(tab, "completed"), [["MA100", badge, taken]]);
       assert.equal(await tab.$$eval("#files .taken", (notes) => notes.length), 1);
       assert.equal(await tab.$eval("#lines", (node) => node.textContent), expected.lines);
-      assertSameFiles(await downloadZip(tab, downloads, "a1.zip"), expected.files);
+      assertSameFiles(await downloadZip(tab, downloads, zip), expected.files);
 
       await giveFiles(tab, [third, second]);
       assert.deepEqual(await marked(tab, "not-whole"), [["MA100", notWhole, marks, takenNext]]);
@@ -480,6 +621,8 @@ test("several files at once and drops: one set of files, and why an input holds 
   }
   const inputs = [
     writeInput("short.d88", Buffer.alloc(100, 0x78)),
+    // Text long enough for a header, which no D88 image opens with.
+    writeInput("notes.d88", Buffer.from("These are the disks of the set, dumped last spring.\n".repeat(20))),
     writeInput("ninth.d88", notOfTheSet),
     writeInput("zeros.d88", Buffer.alloc(100000)),
     writeInput("disk-a.d88", earlierA),
@@ -492,6 +635,7 @@ test("several files at once and drops: one set of files, and why an input holds 
     assert.equal(await tab.$eval("#lines", (node) => node.textContent), expected.lines);
     assert.deepEqual(await texts(tab, "#inputs li"), [
       "short.d88: no disk of the set",
+      "notes.d88: no disk of the set",
       "ninth.d88: no disk of the set",
       "zeros.d88: no disk of the set",
       "disk-a.d88: disk A; 10 files",
@@ -500,11 +644,16 @@ test("several files at once and drops: one set of files, and why an input holds 
     assert.deepEqual(await texts(tab, "#explanations > *"), [
       "short.d88 holds no disk of the set:",
       "The file's 100 bytes are too few for an image header (688 bytes).",
+      "notes.d88 holds no disk of the set:",
+      "The file does not begin as a D88 image does: it is no D88 file.",
       "ninth.d88 holds no disk of the set:",
-      "image 0: disk number 9 is above 7",
+      "image 0: This image is not a disk of the set (its disk number is not one of the set's). " +
+        "Is it a disk of another program? Details: disk number 9 is above 7.",
       "zeros.d88 holds no disk of the set:",
       // 64 images found, one reason: the file's only image, found again and again.
-      "image 0: no track 79, where the disk number is kept" +
+      "image 0: This image is not a disk of the set, or its dump stopped early (it has no track " +
+        "where the disk number is kept). Is it a disk of another program? " +
+        "Details: no track 79, where the disk number is kept." +
         "Image 0 has an image-size field of 0, so the scan finds it again and again at offset 0: " +
         "images 1 to 63 are that image once more.",
     ]);
@@ -531,6 +680,76 @@ test("several files at once and drops: one set of files, and why an input holds 
     assert.deepEqual(await allProblems(), []);
   } finally {
     await context.close();
+  }
+});
+
+// Disk A of the sample set, changed so that it is no disk of the set for each kind of reason, and
+// what the page says of it: first in plain words, then the numbers the check saw, in English and
+// in Japanese.
+const trackEntry = 0x20 + 79 * 4;  // where the header lists track 79
+const notDisks = [
+  { name: "no-track.d88", change: (disk) => disk.writeUInt32LE(0, trackEntry),
+    en: ["This image is not a disk of the set, or its dump stopped early (it has no track where the disk " +
+      "number is kept). Is it a disk of another program?", "no track 79, where the disk number is kept."],
+    ja: ["このイメージはこのセットのディスクではないか、ダンプが途中で終わっています (ディスク番号のあるトラックが" +
+      "ありません)。別のソフトのディスクではありませんか？", "ディスク番号のあるトラック 79 がありません。"] },
+  { name: "track-outside.d88", change: (disk) => disk.writeUInt32LE(500000, trackEntry),
+    en: ["This image is damaged (its list of tracks points outside it). Dump the disk again, or convert it again.",
+      "track 79 lies outside the image (offset 500000)."],
+    ja: ["このイメージは壊れています (トラックの位置がイメージの外を指しています)。ディスクをもう一度ダンプするか、" +
+      "変換し直してください。", "トラック 79 の位置 (オフセット 500000) がイメージの外を指しています。"] },
+  { name: "no-id-sector.d88", change: (disk) => { disk[record(79, 5) + 2] = 37; },
+    en: ["This image is not a disk of the set (it has no disk-number sector). Is it a disk of another program?",
+      "no sector C 39 H 1 R 5 N 3 on track 79; it holds: C 39 H 1 R 1 N 3, C 39 H 1 R 2 N 3, " +
+        "C 39 H 1 R 3 N 3, C 39 H 1 R 4 N 3, C 39 H 1 R 37 N 3."],
+    ja: ["このイメージはこのセットのディスクではありません (ディスク番号のセクターがありません)。" +
+      "別のソフトのディスクではありませんか？", "トラック 79 にセクター C 39 H 1 R 5 N 3 がありません。あるのは " +
+      "C 39 H 1 R 1 N 3、C 39 H 1 R 2 N 3、C 39 H 1 R 3 N 3、C 39 H 1 R 4 N 3、C 39 H 1 R 37 N 3 です。"] },
+  // The sector count of the track's first record, at 4 in its header.
+  { name: "zero-count.d88", change: (disk) => disk.writeUInt16LE(0, record(79, 1) + 4),
+    en: ["This image is damaged (its track with the disk number ends too early). Dump the disk again, or " +
+      "convert it again.", "the records of track 79 end at a sector count of 0 before sector C 39 H 1 R 5 N 3."],
+    ja: ["このイメージは壊れています (ディスク番号のあるトラックが途中で終わっています)。ディスクをもう一度" +
+      "ダンプするか、変換し直してください。",
+    "トラック 79 のセクター一覧が、セクター数 0 の記録でセクター C 39 H 1 R 5 N 3 より前に終わっています。"] },
+  { name: "empty-id-sector.d88", change: (disk) => disk.writeUInt16LE(0, record(79, 5) + 14),
+    en: ["This image's disk-number sector holds no data: it was not read when the disk was dumped. " +
+      "Dump the disk again.", "sector C 39 H 1 R 5 N 3 is on track 79 but gives no data."],
+    ja: ["このイメージのディスク番号のセクターにはデータがありません。ダンプしたときに読めなかったものです。" +
+      "ディスクをもう一度ダンプしてください。", "トラック 79 のセクター C 39 H 1 R 5 N 3 にデータがありません。"] },
+  { name: "ninth.d88", change: (disk) => { disk[record(79, 5) + 16] = 9; },
+    en: ["This image is not a disk of the set (its disk number is not one of the set's). " +
+      "Is it a disk of another program?", "disk number 9 is above 7."],
+    ja: ["このイメージはこのセットのディスクではありません (ディスク番号がこのセットのものではありません)。" +
+      "別のソフトのディスクではありませんか？", "ディスク番号 9 が 7 を超えています。"] },
+  { name: "marked-id-sector.d88", change: (disk) => { disk[record(79, 5) + 8] = 0xb0; },
+    en: ["The dump marks this image's disk-number sector as bad, so which disk it is cannot be told. " +
+      "Dump the disk again.",
+    "the disk-number sector has a data CRC error in the dump (it reads 0), so the number cannot be trusted."],
+    ja: ["このイメージのディスク番号のセクターはダンプで不良と記録されているため、どのディスクか分かりません。" +
+      "ディスクをもう一度ダンプしてください。",
+    "ディスク番号のセクターがダンプでデータの CRC エラーと記録されているため、読める番号 (0) は信用できません。"] },
+];
+
+test("why an image is no disk of the set: a plain sentence for each kind of reason, then the numbers the check saw", async () => {
+  const inputs = notDisks.map(({ name, change }) => {
+    const disk = Buffer.from(readFileSync(sample).subarray(0, diskBytes));
+    change(disk);
+    return writeInput(name, disk);
+  });
+  for (const [language, image, details] of [["en", "image 0: ", "Details: "], ["ja", "イメージ 0: ", "詳細: "]]) {
+    const { tab, context, allProblems } = await openPage(language === "en" ? "en-US" : "ja-JP");
+    try {
+      await giveFiles(tab, inputs);
+      const said = await tab.$$eval("#explanations li", (items) => items.map((item) =>
+        [item.firstChild.textContent, item.querySelector(".details").textContent]));
+      assert.deepEqual(said, notDisks.map((disk) => [image + disk[language][0], details + disk[language][1]]));
+      assert.deepEqual(await texts(tab, "#explanations .explained"), notDisks.map(({ name }) =>
+        language === "en" ? `${name} holds no disk of the set:` : `${name} にはこのセットのディスクがありません:`));
+      assert.deepEqual(await allProblems(), []);
+    } finally {
+      await context.close();
+    }
   }
 });
 
@@ -571,7 +790,7 @@ function changedDisk(index, flip) {
 // The number of files the program cuts from `bytes`.
 const filesCutFrom = (name, bytes) => Object.keys(runProgram([writeInput(name, bytes)]).files).length;
 
-test("a zip among the files chosen: its .d88 and .d77 files, in any folder, cut in its place in the order of their names' code points", async () => {
+test("a zip among the files chosen: its .d88 and .d77 files, in any folder, cut in its place in the order of their names' code points, each named by the zip and its path in it", async () => {
   const set = readFileSync(sample);
   // In the order of their names' code points: "S" (U+0053), "e" (U+0065), "Ａ" (U+FF21), "💾"
   // (U+1F4BE); by UTF-16 units "💾" (0xD83D 0xDCBE) would come before "Ａ". The later of two images
@@ -604,10 +823,10 @@ test("a zip among the files chosen: its .d88 and .d77 files, in any folder, cut 
     await giveFiles(tab, [before, zip, after]);
     assert.deepEqual(await texts(tab, "#inputs li"), [
       `before.d88: disk E; ${filesCutFrom("e.d88", diskE)} files`,
-      "SET.d88: disks A, B, C, D, E, F, G; 82 files",
-      `disk-a.D77: disk A; ${filesCutFrom("a.d88", images[1][1])} files`,
-      `\uFF21.d88: disk B; ${filesCutFrom("b.d88", images[2][1])} files`,
-      `\u{1F4BE}.d88: disk B; ${filesCutFrom("b.d88", images[3][1])} files`,
+      "sets.zip:SET.d88: disks A, B, C, D, E, F, G; 82 files",
+      `sets.zip:extra/disk-a.D77: disk A; ${filesCutFrom("a.d88", images[1][1])} files`,
+      `sets.zip:\uFF21.d88: disk B; ${filesCutFrom("b.d88", images[2][1])} files`,
+      `sets.zip:\u{1F4BE}.d88: disk B; ${filesCutFrom("b.d88", images[3][1])} files`,
       `after.d88: disk D; ${filesCutFrom("d.d88", changedDisk(3, 0xff))} files`,
     ]);
     assert.equal(await tab.$eval("#lines", (node) => node.textContent), expected.lines);
@@ -644,8 +863,8 @@ const notCut = [
     ja: "papers.zip は zip 書庫ですが、.d88 や .d77 のファイルが入っていません。" },
   // A zip in a zip is not opened: it is said to be one, as the program says it.
   { name: "outer.zip", bytes: () => zipSync({ sets: { "inner.d88": zipSync({ "SET.d88": readFileSync(sample) }) } }),
-    en: "inner.d88 is a zip archive: extract the .d88 files from it first.",
-    ja: "inner.d88 は zip 形式の書庫です。中の .d88 ファイルを取り出してから選んでください。" },
+    en: "outer.zip:sets/inner.d88 is a zip archive: extract the .d88 files from it first.",
+    ja: "outer.zip:sets/inner.d88 は zip 形式の書庫です。中の .d88 ファイルを取り出してから選んでください。" },
   { name: "broken.zip", bytes: () => signed(0x50, 0x4b, 0x03, 0x04),
     en: "broken.zip is a zip archive this page cannot open (invalid zip data): extract the .d88 files from it first.",
     ja: "broken.zip は zip 書庫ですが、このページでは開けません (invalid zip data)。" +
@@ -696,17 +915,17 @@ test("an image cut off, as a download that stopped leaves it or by an image-size
         "416,688 bytes of image 6 are missing. Download or copy it again." },
     { language: "ja-JP", name: "cut-off.d88", bytes: readFileSync(sample).subarray(0, 2800000), inZip: true,
       said: "image 6 is cut off; 116,816 of its 416,688 bytes are missing",
-      message: "cut-off.d88 は途中で切れています (イメージ 6 の 416,688 バイトのうち 116,816 バイトがありません)。" +
+      message: "cut-off.zip:cut-off.d88 は途中で切れています (イメージ 6 の 416,688 バイトのうち 116,816 バイトがありません)。" +
         "ダウンロードが途中で止まるとこうなります。もう一度ダウンロードするかコピーしてください。" },
-    // An image-size field is an unsigned count of bytes, however large: disk A that says it holds
-    // 2^31 bytes, and disks A and B, B saying it holds 2^32 - 16 bytes. Each is cut all the same.
-    { language: "en-US", name: "sized-2gib.d88", bytes: sizedSet(1, 0x80000000), inZip: false,
-      said: "image 0 is cut off; 2,147,066,960 of its 2,147,483,648 bytes are missing",
+    // An image-size field is an unsigned count of bytes, however large: disks A and B, B saying it
+    // holds 2^31 bytes, or 2^32 - 16 bytes. Each is cut all the same.
+    { language: "en-US", name: "sized-2gib.d88", bytes: sizedSet(2, 0x80000000), inZip: false,
+      said: "image 1 is cut off; 2,147,066,960 of its 2,147,483,648 bytes are missing",
       message: "sized-2gib.d88 is cut off, as a download that stopped leaves a file: 2,147,066,960 of the " +
-        "2,147,483,648 bytes of image 0 are missing. Download or copy it again." },
+        "2,147,483,648 bytes of image 1 are missing. Download or copy it again." },
     { language: "ja-JP", name: "sized-4gib.d88", bytes: sizedSet(2, 0xfffffff0), inZip: true,
       said: "image 1 is cut off; 4,294,550,592 of its 4,294,967,280 bytes are missing",
-      message: "sized-4gib.d88 は途中で切れています (イメージ 1 の 4,294,967,280 バイトのうち 4,294,550,592 " +
+      message: "sized-4gib.zip:sized-4gib.d88 は途中で切れています (イメージ 1 の 4,294,967,280 バイトのうち 4,294,550,592 " +
         "バイトがありません)。ダウンロードが途中で止まるとこうなります。もう一度ダウンロードするかコピーしてください。" },
   ];
   for (const { language, name, bytes, inZip, said, message } of cases) {
@@ -716,14 +935,26 @@ test("an image cut off, as a download that stopped leaves it or by an image-size
     assert.notDeepEqual(Object.keys(expected.files), []);
     const zipName = name.replace(/\.d88$/, ".zip");
     const input = inZip ? writeInput(zipName, zipSync({ [name]: bytes })) : file;
+    // Named after the file chosen; after a zip chosen, never under the zip's own name.
+    const downloadName = inZip ? zipName.replace(/\.zip$/, "-marlsplit.zip") : zipName;
     const { tab, context, downloads, allProblems } = await openPage(language);
     try {
       await giveFiles(tab, [input]);
       assert.deepEqual(await texts(tab, "#errors p"), [message]);
-      assertSameFiles(await downloadZip(tab, downloads, zipName), expected.files);
+      assertSameFiles(await downloadZip(tab, downloads, downloadName), expected.files);
       assert.deepEqual(await allProblems(), []);
     } finally {
       await context.close();
     }
   }
+});
+
+test("the page's own words: セクター, never セクタ, and no ASCII full stop after Japanese", async () => {
+  // The page as it is delivered, but for the worker's code: the program's own words are not the
+  // page's, and its WebAssembly is base64.
+  const delivered = readFileSync(page, "utf8").replace(/<script type="text\/plain" id="worker-code">[^]*?<\/script>/, "");
+  assert.match(delivered, /セクター/);
+  assert.deepEqual(japaneseSlips(delivered), []);
+  // The check finds both slips.
+  assert.equal(japaneseSlips("セクタ 1 を読みます。.d88 を選んでください.").length, 2);
 });
