@@ -1,5 +1,3 @@
-#include <algorithm>
-#include <cstring>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -12,19 +10,17 @@
 #include "platform/files.h"
 #include "platform/interruption.h"
 #include "platform/launch.h"
+#include "run/input_run.h"
 #include "texts/english.h"
+#include "texts/japanese.h"
 
 namespace {
 
 // The inputs in the order they are cut, each opened by a name that reaches it from the folder
-// the run cuts into. Started from Explorer, they are taken in the order of their names' bytes,
-// so that the result does not depend on which of several dropped files was clicked.
+// the run cuts into; started from Explorer, in the order dropped files are taken.
 std::vector<InputName> inputsOf(const RunOptions& options, bool ownWindow, bool folderChanges) {
-  std::vector<const char*> names = options.inputs;
-  if (ownWindow) {
-    std::sort(names.begin(), names.end(),
-              [](const char* a, const char* b) { return std::strcmp(a, b) < 0; });
-  }
+  const std::vector<const char*> names =
+      ownWindow ? launch::inDropOrder(options.inputs) : options.inputs;
   std::vector<InputName> inputs;
   for (const char* name : names) {
     if (platform::namesStandardInput(name)) {
@@ -37,14 +33,37 @@ std::vector<InputName> inputsOf(const RunOptions& options, bool ownWindow, bool 
   return inputs;
 }
 
+// The dropped input that holds the most disks of the set, the first of them in the order they
+// are cut; null when none holds any, as for a text file dropped alone.
+const InputName* inputWithMostDisks(const std::vector<InputName>& inputs,
+                                    platform::FileSource& source) {
+  run::Run scan;
+  const InputName* most = nullptr;
+  std::int32_t mostDisks = 0;
+  for (const InputName& input : inputs) {
+    if (source.open(input.path.c_str())) {
+      continue;
+    }
+    const std::int32_t disks = scan.disksIn(source);
+    if (disks > mostDisks) {
+      most = &input;
+      mostDisks = disks;
+    }
+  }
+  return most;
+}
+
 // The folder the run cuts into when it is not the current directory: the one named by
-// --directory; started from Explorer, a new one beside the first input.
+// --directory; started from Explorer, a new one beside the dropped input that holds the most
+// disks, named after it. Empty when there is none: a drop of files that hold no disk makes no
+// folder.
 std::string folderToCutInto(const RunOptions& options, bool ownWindow,
-                            const std::vector<InputName>& inputs) {
+                            const std::vector<InputName>& inputs, platform::FileSource& source) {
   if (options.directory != nullptr) {
     return options.directory;
   }
-  return ownWindow ? cutFolder::besideDroppedFile(inputs.front().shown) : std::string();
+  const InputName* named = ownWindow ? inputWithMostDisks(inputs, source) : nullptr;
+  return named != nullptr ? cutFolder::besideDroppedFile(named->shown) : std::string();
 }
 
 // The source every input is read through, each in turn. It is never destroyed: the last input
@@ -91,11 +110,14 @@ bool enterFolder(const std::string& folder, bool dryRun, CutSettings& settings) 
 int marlsplit(int argc, char* argv[]) {
   console::prepare();
   const bool ownWindow = launch::startedFromExplorer();
+  // With no argument: in a window of its own, as a double-click opens, what dropping files onto
+  // the program does; elsewhere the usage.
   if (argc < 2) {
-    console::err(english::usage);
     if (ownWindow) {
-      launch::hintToDropAFile(argv[0]);
+      launch::sayInWindow(launch::dropHint(argv[0], japanese::dropFiles, english::dropFiles));
       launch::waitForEnter();
+    } else {
+      console::err(english::usage);
     }
     return 1;
   }
@@ -110,10 +132,14 @@ int marlsplit(int argc, char* argv[]) {
   }
   const bool folderChanges = options.directory != nullptr || ownWindow;
   const std::vector<InputName> inputs = inputsOf(options, ownWindow, folderChanges);
-  const std::string folder = folderToCutInto(options, ownWindow, inputs);
+  const std::string folder = folderToCutInto(options, ownWindow, inputs, inputSource());
   CutSettings settings;
   settings.dryRun = options.dryRun;
-  if (folderChanges && !enterFolder(folder, options.dryRun, settings)) {
+  // Dropped files that hold no disk are read and said to hold none, in no folder: nothing is
+  // written then, whatever the folder Explorer started the program in.
+  const bool dropOfNoDisk = ownWindow && options.directory == nullptr && folder.empty();
+  settings.dryRun = settings.dryRun || dropOfNoDisk;
+  if (folderChanges && !dropOfNoDisk && !enterFolder(folder, options.dryRun, settings)) {
     if (ownWindow) {
       launch::waitForEnter();
     }

@@ -6,6 +6,7 @@ namespace {
 
 struct Signature {
   const char* kind;
+  const char* code;
   std::int32_t offset;
   const char* bytes;
   std::int32_t length;
@@ -14,14 +15,14 @@ struct Signature {
 // LZH's method name, "-lh5-" and its kind, stands after two bytes of header; "-lz" is its
 // older form.
 constexpr Signature signatures[] = {
-    {"a zip archive", 0, "PK\x03\x04", 4},
-    {"a zip archive", 0, "PK\x05\x06", 4},
-    {"a zip archive", 0, "PK\x07\x08", 4},
-    {"a gzip file", 0, "\x1F\x8B", 2},
-    {"a 7z archive", 0, "7z\xBC\xAF\x27\x1C", 6},
-    {"a RAR archive", 0, "Rar!\x1A\x07", 6},
-    {"an LZH archive", 2, "-lh", 3},
-    {"an LZH archive", 2, "-lz", 3},
+    {"a zip archive", "zip", 0, "PK\x03\x04", 4},
+    {"a zip archive", "zip", 0, "PK\x05\x06", 4},
+    {"a zip archive", "zip", 0, "PK\x07\x08", 4},
+    {"a gzip file", "gzip", 0, "\x1F\x8B", 2},
+    {"a 7z archive", "7z", 0, "7z\xBC\xAF\x27\x1C", 6},
+    {"a RAR archive", "rar", 0, "Rar!\x1A\x07", 6},
+    {"an LZH archive", "lzh", 2, "-lh", 3},
+    {"an LZH archive", "lzh", 2, "-lz", 3},
 };
 
 }  // namespace
@@ -41,4 +42,13 @@ const char* archiveKindOf(ByteSource& source) {
     }
   }
   return nullptr;
+}
+
+const char* archiveCodeOf(const char* kind) {
+  for (const Signature& signature : signatures) {
+    if (std::strcmp(signature.kind, kind) == 0) {
+      return signature.code;
+    }
+  }
+  return "archive";
 }

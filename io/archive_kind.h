@@ -6,3 +6,7 @@
 // downloaded, by the signature its first bytes carry: "a zip archive", "an LZH archive", "a 7z
 // archive", "a RAR archive" or "a gzip file"; null for any other file.
 const char* archiveKindOf(ByteSource& source);
+
+// The short code of a kind archiveKindOf gives, for scripts: "zip", "lzh", "7z", "rar" or
+// "gzip"; "archive" for any other.
+const char* archiveCodeOf(const char* kind);

@@ -36,10 +36,17 @@ bool startedFromExplorer();
 std::string workingFolder();
 
 // For a program with a window of its own: `text` (UTF-8, lines ended by line feeds) shown in
-// it; a hint to drop a .d88 file onto `program` (its argv[0]), for a double-click without a
-// file; and a wait for Enter, so that the window stays open to be read.
+// it, and a wait for Enter, so that the window stays open to be read.
 void sayInWindow(const std::string& text);
-void hintToDropAFile(const char* program);
 void waitForEnter();
+
+// Files dropped onto a program, in the order both programs take them: that of their names'
+// bytes, so that the result does not depend on which of several dropped files was clicked.
+std::vector<const char*> inDropOrder(std::vector<const char*> names);
+
+// What a double-click without a file shows: what dropping files onto `program` (its argv[0])
+// does, a line in Japanese, then a line in English, each a format that takes the program's file
+// name.
+std::string dropHint(const char* program, const char* japanese, const char* english);
 
 }  // namespace launch

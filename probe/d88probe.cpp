@@ -13,7 +13,9 @@
 #include "probe/file_facts.h"
 #include "probe/json_report.h"
 #include "probe/listing.h"
+#include "probe/plain_verdict.h"
 #include "texts/english.h"
+#include "texts/japanese.h"
 
 namespace {
 
@@ -69,11 +71,20 @@ bool worthCombining(std::size_t filesProbed, const std::vector<CombinedDisk>& di
   return !disks.empty() && (filesProbed > 1 || severalDumps);
 }
 
+// Says on standard error that the file at `path` cannot be opened, and why; returns why.
+std::string sayCannotOpen(const char* path, std::error_code error, Reader reader) {
+  const std::string reason = error.default_error_condition().message();
+  console::errUtf8f(english::probeCannotOpen, shownPath(path, reader).c_str(), reason.c_str());
+  return reason;
+}
+
 // Probes each file in turn, as a listing or as entries of the JSON document, then gives the
 // verdict on the disks of them all with their dumps combined; false when any file cannot be
 // opened or read in full. Each file's facts are shown and dropped before the next is read: only
-// its disks' files are kept, combined with those of the files before.
-bool probeFiles(const Arguments& arguments, Reader reader) {
+// its disks' files are kept, combined with those of the files before, and for a person its
+// plain verdict, which closes the report with the verdict on the disks, so that it stays in
+// view however long the listings above it are.
+bool probeFiles(const std::vector<const char*>& files, const Arguments& arguments, Reader reader) {
   if (arguments.json) {
     console::outUtf8(jsonReport::opening);
   }
@@ -81,42 +92,66 @@ bool probeFiles(const Arguments& arguments, Reader reader) {
   std::size_t filesProbed = 0;
   run::Run run;
   CombinedDisks combined;
-  for (const char* path : arguments.files) {
+  run::Outcome outcome;
+  std::vector<FileVerdict> verdicts;
+  for (std::size_t index = 0; index < files.size(); ++index) {
+    const char* path = files[index];
     platform::FileSource input;
     const std::error_code error = input.open(path);
     if (error) {
-      console::errf(english::probeCannotOpen, escaped(path).c_str(),
-                    error.default_error_condition().message().c_str());
+      const std::string reason = sayCannotOpen(path, error, reader);
+      if (arguments.json) {
+        jsonReport::writeErrorEntry(path, reason, index == 0);
+      }
+      verdicts.push_back({shownPath(path, reader), notOpenedVerdict(reason, reader)});
       allWell = false;
       continue;
     }
-    FileProbe probe(path, input, arguments.tracks, run);
+    FileProbe probe(path, input, arguments.tracks, run, &outcome);
     if (arguments.json) {
-      // The first entry is that of the first file opened, whichever argument names it.
-      jsonReport::writeEntry(probe, filesProbed == 0);
+      jsonReport::writeEntry(probe, index == 0);
     } else {
       printListing(probe, reader);
+      verdicts.push_back({shownPath(path, reader), plainVerdict(probe.facts(), reader)});
     }
     ++filesProbed;
-    allWell = checkReadInFull(probe.facts()) && allWell;
+    allWell = checkReadInFull(probe.facts(), reader) && allWell;
     combined.add(probe.facts());
   }
   if (arguments.json) {
     console::outUtf8(jsonReport::closingOf(combined.disks()).c_str());
-  } else if (worthCombining(filesProbed, combined.disks())) {
-    for (const std::string& line : combinedVerdict(combined.disks(), reader)) {
-      console::out((line + "\n").c_str());
+    return allWell;
+  }
+  std::vector<std::string> onDisks = worthCombining(filesProbed, combined.disks())
+                                         ? combinedVerdict(combined.disks(), reader)
+                                         : std::vector<std::string>();
+  for (const std::string& line : closingWords(outcome, reader)) {
+    onDisks.push_back(line);
+  }
+  // A person gets the verdict on each file too, but for a lone file that cannot be opened,
+  // which standard error names alone.
+  std::vector<std::string> closing = onDisks;
+  if (reader != Reader::script && (files.size() > 1 || filesProbed > 0)) {
+    closing = closingVerdict(verdicts, onDisks);
+    // A blank line sets the verdict off from the listings above it.
+    if (filesProbed > 0 && !closing.empty()) {
+      console::out("\n");
     }
+  }
+  for (const std::string& line : closing) {
+    console::out((line + "\n").c_str());
   }
   return allWell;
 }
 
 int probe(int argc, char* argv[], bool ownWindow) {
-  // With no argument at all, the usage alone, and for a double-click what to do instead.
+  // With no argument at all, the usage alone; for a double-click, what dropping files does.
   if (argc < 2) {
-    console::err(english::probeUsage);
     if (ownWindow) {
-      launch::hintToDropAFile(argv[0]);
+      launch::sayInWindow(
+          launch::dropHint(argv[0], japanese::probeDropFiles, english::probeDropFiles));
+    } else {
+      console::err(english::probeUsage);
     }
     return 1;
   }
@@ -132,7 +167,9 @@ int probe(int argc, char* argv[], bool ownWindow) {
   } else if (arguments.version) {
     console::outf(english::probeVersion, marlsplitVersion);
   } else {
-    const bool allWell = probeFiles(arguments, readerOf(ownWindow));
+    const bool allWell =
+        probeFiles(ownWindow ? launch::inDropOrder(arguments.files) : arguments.files, arguments,
+                   readerOf(ownWindow));
     return console::finish("d88probe") && allWell ? 0 : 1;
   }
   return console::finish("d88probe") ? 0 : 1;

@@ -86,7 +86,8 @@ bool FileFacts::holdsADisk() const {
   return false;
 }
 
-FileProbe::FileProbe(const char* path, ByteSource& input, bool withTracks, run::Run& run)
+FileProbe::FileProbe(const char* path, ByteSource& input, bool withTracks, run::Run& run,
+                     run::Outcome* outcome)
     : images_(run.images()) {
   // The bytes of each input's good sectors are kept, as any input may be followed by another.
   run::InputSettings settings;
@@ -94,6 +95,9 @@ FileProbe::FileProbe(const char* path, ByteSource& input, bool withTracks, run::
   settings.filesOfMarkedImages = true;
   NoOutput output;
   const run::InputReport& report = run.cutInput(input, path, settings, output);
+  if (outcome != nullptr) {
+    outcome->add(report);
+  }
   facts_.path = path;
   facts_.size = report.length;
   facts_.withTracks = withTracks;

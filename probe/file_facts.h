@@ -11,6 +11,7 @@
 #include "d88/scan_notes.h"
 #include "io/byte_source.h"
 #include "run/input_run.h"
+#include "run/outcome.h"
 
 // What d88probe finds in one input: every way of showing it (the listing, the plain verdict, the
 // JSON document) is made from these facts and the records of its tracks, read as they are shown.
@@ -81,8 +82,10 @@ class FileProbe {
  public:
   // Gathers the facts of `input`, named `path` as given (UTF-8), cutting each disk of the set's
   // files as marlsplit cuts them, in `run`, which combines them with the inputs probed before.
-  // `input` must outlive the probe, and the probe the next input of the run.
-  FileProbe(const char* path, ByteSource& input, bool withTracks, run::Run& run);
+  // `input` must outlive the probe, and the probe the next input of the run. What the input
+  // leaves of the run is added to `outcome`, when one is given.
+  FileProbe(const char* path, ByteSource& input, bool withTracks, run::Run& run,
+            run::Outcome* outcome = nullptr);
   FileProbe(const FileProbe&) = delete;
   FileProbe& operator=(const FileProbe&) = delete;
 

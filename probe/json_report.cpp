@@ -2,11 +2,13 @@
 
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 
 #include "console/console.h"
 #include "console/shift_jis.h"
 #include "console/utf8.h"
 #include "diskset/disk_set.h"
+#include "io/archive_kind.h"
 #include "probe/listing.h"
 
 namespace jsonReport {
@@ -107,26 +109,6 @@ std::string arrayOf(const std::vector<Item>& items, Write write) {
   return "[" + text + "]";
 }
 
-const char* stateName(SectorState state) {
-  switch (state) {
-    case SectorState::whole:
-      return "whole";
-    case SectorState::deletedData:
-      return "deleted data";
-    case SectorState::missing:
-      return "missing";
-    case SectorState::shortData:
-      return "short";
-    case SectorState::unreadable:
-      return "unreadable";
-    case SectorState::markedBad:
-      return "marked bad";
-    case SectorState::taken:
-      return "taken from an earlier image";
-  }
-  return "";
-}
-
 // A sector of a file that the image does not give whole, or that the dump marks bad, with the
 // ID it is sought by.
 std::string sectorObject(const SectorGap& gap) {
@@ -136,13 +118,13 @@ std::string sectorObject(const SectorGap& gap) {
       .add("c", number(at.c))
       .add("h", number(at.h))
       .add("r", number(at.r))
-      .add("state", quotedUtf8(stateName(gap.state)))
+      .add("state", quotedUtf8(stateCode(gap.state)))
       .add("bytes_read", number(gap.bytesRead))
       .add("bytes_asked", number(gap.bytesAsked));
   if (gap.state == SectorState::markedBad) {
-    members.add("mark", quotedUtf8(markName(gap.status).c_str())).add("status", number(gap.status));
+    members.add("mark", quotedUtf8(markCode(gap.status))).add("status", number(gap.status));
   }
-  return members.object();
+  return members.add("words", quotedUtf8(describeDamage(&gap, 1))).object();
 }
 
 std::string fileObject(const FileOfDisk& file) {
@@ -181,6 +163,7 @@ void writeImage(Output& out, FileProbe& probe, std::size_t index) {
       .add("tracks_outside", number(image.tracksOutside))
       .add("missing_bytes", number(image.bytesMissing))
       .add("disk", letterOrNull(image))
+      .add("recognition", quotedUtf8(recognitionCode(image.reason.verdict)))
       .add("not_recognised",
            image.isDiskOfSet() ? "null" : quotedUtf8(recognition::whyNot(image.reason)))
       .add("files", arrayOf(image.files, fileObject));
@@ -216,9 +199,20 @@ std::string diskObject(const ImageFacts& image, std::size_t index) {
 // What the input is: a file of D88 images, a file too short for one, or an archive.
 std::string kindOf(const FileFacts& facts) {
   if (facts.archiveKind != nullptr) {
-    return quotedUtf8(facts.archiveKind);
+    return quotedUtf8(archiveCodeOf(facts.archiveKind));
   }
-  return quotedUtf8(facts.images.empty() ? "no image" : "d88");
+  return quotedUtf8(facts.images.empty() ? "none" : "d88");
+}
+
+// The letters of the disks of the set, in order, that `found` marks as `held`.
+std::string lettersWhere(const bool (&found)[diskSet::highestCutDisk + 1], bool held) {
+  std::vector<std::string> letters;
+  for (std::int32_t number = 0; number <= diskSet::highestCutDisk; ++number) {
+    if (found[number] == held) {
+      letters.push_back(std::string(1, diskSet::diskLetter(number)));
+    }
+  }
+  return arrayOf(letters, quotedUtf8);
 }
 
 }  // namespace
@@ -263,7 +257,83 @@ std::string closingOf(const std::vector<CombinedDisk>& disks) {
         .add("files", arrayOf(disk.files, fileObject))
         .object();
   });
-  return "\n], \"combined\": " + combined + "}\n";
+  // The set is disks A to G; disk H has no files and counts for nothing here.
+  bool found[diskSet::highestCutDisk + 1] = {};
+  for (const CombinedDisk& disk : disks) {
+    found[disk.number] = true;
+  }
+  const std::string missing = lettersWhere(found, false);
+  return "\n], " +
+         Members()
+             .add("combined", combined)
+             .add("disks_found", lettersWhere(found, true))
+             .add("disks_missing", missing)
+             .add("complete", missing == "[]" ? "true" : "false")
+             .text() +
+         "}\n";
+}
+
+void writeErrorEntry(const std::string& path, const std::string& reason, bool first) {
+  Output out;
+  out << (first ? "\n" : ",\n")
+      << Members().add("name", quotedUtf8(path)).add("error", quotedUtf8(reason)).object();
+}
+
+const char* stateCode(SectorState state) {
+  switch (state) {
+    case SectorState::whole:
+      return "whole";
+    case SectorState::deletedData:
+      return "deleted-data";
+    case SectorState::missing:
+      return "missing";
+    case SectorState::shortData:
+      return "short";
+    case SectorState::unreadable:
+      return "unreadable";
+    case SectorState::markedBad:
+      return "marked-bad";
+    case SectorState::taken:
+      return "taken";
+  }
+  return "";
+}
+
+const char* markCode(std::int32_t status) {
+  switch (status) {
+    case 0xA0:
+      return "id-crc";
+    case 0xB0:
+      return "data-crc";
+    case 0xE0:
+      return "no-address-mark";
+    case 0xF0:
+      return "no-data-mark";
+    default:
+      return "other";
+  }
+}
+
+const char* recognitionCode(recognition::Verdict verdict) {
+  switch (verdict) {
+    case recognition::Verdict::recognised:
+      return "recognised";
+    case recognition::Verdict::noTrack:
+      return "no-track";
+    case recognition::Verdict::trackOutside:
+      return "track-outside";
+    case recognition::Verdict::noIdSector:
+      return "no-id-sector";
+    case recognition::Verdict::zeroCountFirst:
+      return "zero-count-first";
+    case recognition::Verdict::idSectorEmpty:
+      return "id-sector-empty";
+    case recognition::Verdict::numberAbove:
+      return "number-above";
+    case recognition::Verdict::numberMarkedBad:
+      return "number-marked-bad";
+  }
+  return "";
 }
 
 std::string quotedUtf8(const std::string& text) {

@@ -46,7 +46,7 @@ bool isPlainAscii(unsigned char byte) {
 // The length of the UTF-8 character of a printable code point at `text`, or 0 when the bytes
 // there are not one (a control character, a malformed or overlong sequence, a surrogate).
 std::size_t printableUtf8Length(const unsigned char* text) {
-  if (isPlainAscii(text[0])) {
+  if (text[0] >= 0x20 && text[0] <= 0x7E) {
     return 1;
   }
   char32_t point = 0;
@@ -54,27 +54,10 @@ std::size_t printableUtf8Length(const unsigned char* text) {
   return length > 0 && point >= 0xA0 ? length : 0;
 }
 
-// A file name, as given (UTF-8), quoted: as it is where the reader shows text, each byte that
-// is no printable character escaped.
-void printPath(const std::string& path) {
-  if (!console::showsUnicode()) {
-    console::outf("\"%s\"", escaped(path.c_str()).c_str());
-    return;
-  }
-  std::string shown = "\"";
-  const unsigned char* text = reinterpret_cast<const unsigned char*>(path.c_str());
-  while (*text != 0) {
-    const std::size_t length = printableUtf8Length(text);
-    shown += length > 0 ? std::string(reinterpret_cast<const char*>(text), length) : escape(*text);
-    text += length > 0 ? length : 1;
-  }
-  console::outUtf8((shown + "\"").c_str());
-}
-
-// An image name, Shift_JIS bytes, quoted: decoded where the reader shows text, each byte that
-// is no character escaped.
-void printImageName(const std::string& name) {
-  if (!console::showsUnicode()) {
+// An image name, Shift_JIS bytes, quoted: decoded for a person, each byte that is no character
+// escaped.
+void printImageName(const std::string& name, Reader reader) {
+  if (reader == Reader::script) {
     console::outf("\"%s\"", escaped(name.c_str()).c_str());
     return;
   }
@@ -94,20 +77,12 @@ void printImageName(const std::string& name) {
   console::outUtf8(shiftJis::toUtf8(shown + "\"").c_str());
 }
 
-// For a person: the plain verdict, before anything else of the file.
-void printVerdict(const FileFacts& facts, Reader reader) {
-  for (const std::string& line : plainVerdict(facts, reader)) {
-    console::out((line + "\n").c_str());
-  }
-}
-
 // The first line: the file's name, its length and how many images the scan finds in it; an
 // archive is said to be one first, as what a scan makes of it follows.
-void printFileLine(const FileFacts& facts) {
+void printFileLine(const FileFacts& facts, Reader reader) {
   const int count = static_cast<int>(facts.images.size());
   const char* plural = count == 1 ? "" : "s";
-  console::outf("file: ");
-  printPath(facts.path);
+  console::outUtf8(("file: \"" + shownPath(facts.path, reader) + "\"").c_str());
   if (facts.archiveKind != nullptr) {
     console::outf(", %lld bytes, %s: extract the .d88 files from it first\n",
                   static_cast<long long>(facts.size), facts.archiveKind);
@@ -135,15 +110,28 @@ void printFiles(const ImageFacts& image) {
   }
 }
 
-void printImage(FileProbe& probe, std::int32_t index) {
+// Whether marlsplit would recognise the image, or why not: for a person in plain words first,
+// each on a line of its own.
+void printRecognition(const ImageFacts& image, std::int32_t index, Reader reader) {
+  if (reader == Reader::script || image.isDiskOfSet()) {
+    console::outf("  recognised: %s\n", recognition::describe(image.reason).c_str());
+    return;
+  }
+  console::out("  recognised: no\n");
+  for (const std::string& line : whyNotInWords(image, index, reader)) {
+    console::out(("    " + line + "\n").c_str());
+  }
+}
+
+void printImage(FileProbe& probe, std::int32_t index, Reader reader) {
   const ImageFacts& image = probe.facts().images[static_cast<std::size_t>(index)];
   console::outf("image %d: offset %u, size %u\n", index, image.offset, image.size);
   console::outf("  name: ");
-  printImageName(image.name);
+  printImageName(image.name, reader);
   console::outf("\n  media type: 0x%02X (%s)\n", image.mediaType, mediaTypeName(image.mediaType));
   console::outf("  tracks: %d present, %d outside the image\n", image.tracksPresent,
                 image.tracksOutside);
-  console::outf("  recognised: %s\n", recognition::describe(image.reason).c_str());
+  printRecognition(image, index, reader);
   printFiles(image);
   probe.showTracks(index, [](const TrackRecords& track) {
     console::outf("  track %d: %s\n", track.track,
@@ -168,22 +156,23 @@ std::size_t endOfEmptyRun(const std::vector<ImageFacts>& images, std::size_t fir
 }
 
 // A run of copies of one empty image, as a file padded after its images lists them: one line.
-void printEmptyRun(const std::vector<ImageFacts>& images, std::size_t first, std::size_t end) {
+void printEmptyRun(const std::vector<ImageFacts>& images, std::size_t first, std::size_t end,
+                   Reader reader) {
   console::outf("images %d to %d: %d copies of one empty image (size %u, name ",
                 static_cast<int>(first), static_cast<int>(end - 1), static_cast<int>(end - first),
                 images[first].size);
-  printImageName(images[first].name);
+  printImageName(images[first].name, reader);
   console::outf(", no tracks), offsets %u to %u\n", images[first].offset, images[end - 1].offset);
 }
 
-void printImages(FileProbe& probe) {
+void printImages(FileProbe& probe, Reader reader) {
   const std::vector<ImageFacts>& images = probe.facts().images;
   for (std::size_t index = 0; index < images.size();) {
     const std::size_t end = endOfEmptyRun(images, index);
     if (end - index > 1) {
-      printEmptyRun(images, index, end);
+      printEmptyRun(images, index, end, reader);
     } else {
-      printImage(probe, static_cast<std::int32_t>(index));
+      printImage(probe, static_cast<std::int32_t>(index), reader);
     }
     index = end;
   }
@@ -213,7 +202,9 @@ std::vector<std::string> scanNotesInWords(const FileFacts& facts) {
                   static_cast<long long>(facts.unreadImagesAt));
     words.push_back(text);
   }
-  if (notes.imageCount == 0) {
+  if (notes.notD88) {
+    words.push_back("no image: the file does not begin with a D88 image header");
+  } else if (notes.imageCount == 0) {
     std::snprintf(text, sizeof text,
                   "no image: the file's %lld bytes are too few for an image header",
                   static_cast<long long>(notes.fileLength));
@@ -234,20 +225,19 @@ std::vector<std::string> scanNotesInWords(const FileFacts& facts) {
 
 void printListing(FileProbe& probe, Reader reader) {
   const FileFacts& facts = probe.facts();
-  printVerdict(facts, reader);
-  printFileLine(facts);
-  printImages(probe);
+  printFileLine(facts, reader);
+  printImages(probe, reader);
   for (const std::string& note : scanNotesInWords(facts)) {
     console::outf("note: %s\n", note.c_str());
   }
 }
 
-bool checkReadInFull(const FileFacts& facts) {
+bool checkReadInFull(const FileFacts& facts, Reader reader) {
   if (!facts.readError) {
     return true;
   }
-  console::errf(english::probeCannotRead, escaped(facts.path.c_str()).c_str(),
-                facts.readError.default_error_condition().message().c_str());
+  console::errUtf8f(english::probeCannotRead, shownPath(facts.path, reader).c_str(),
+                    facts.readError.default_error_condition().message().c_str());
   return false;
 }
 
@@ -258,4 +248,18 @@ std::string escaped(const char* text) {
     result += isPlainAscii(byte) ? std::string(1, *p) : escape(byte);
   }
   return result;
+}
+
+std::string shownPath(const std::string& path, Reader reader) {
+  if (reader == Reader::script) {
+    return escaped(path.c_str());
+  }
+  std::string shown;
+  const unsigned char* text = reinterpret_cast<const unsigned char*>(path.c_str());
+  while (*text != 0) {
+    const std::size_t length = printableUtf8Length(text);
+    shown += length > 0 ? std::string(reinterpret_cast<const char*>(text), length) : escape(*text);
+    text += length > 0 ? length : 1;
+  }
+  return shown;
 }

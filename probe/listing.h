@@ -6,10 +6,11 @@
 #include "probe/file_facts.h"
 #include "probe/plain_verdict.h"
 
-// What d88probe shows of one input in words, from its facts: for a person the plain verdict
-// first, then every image the scan finds (a run of copies of one empty image on one line),
-// whether marlsplit would recognise it or why not, which of its files the image does not hold
-// whole, the sector IDs of every track when they are asked for, and notes on the scan.
+// What d88probe shows of one input in words, from its facts: every image the scan finds (a run
+// of copies of one empty image on one line), whether marlsplit would recognise it or why not
+// (for a person in plain words first), which of its files the image does not hold whole, the
+// sector IDs of every track when they are asked for, and notes on the scan. The plain verdict
+// on the input is the caller's to show, after the listings.
 void printListing(FileProbe& probe, Reader reader);
 
 // The notes on the scan of the whole file, in words: images that run past its end or repeat
@@ -18,9 +19,13 @@ void printListing(FileProbe& probe, Reader reader);
 std::vector<std::string> scanNotesInWords(const FileFacts& facts);
 
 // Whether the input of `facts` was read in full; when it was not, says so on standard error:
-// "d88probe: cannot read PATH: REASON".
-bool checkReadInFull(const FileFacts& facts);
+// "d88probe: cannot read PATH: REASON", the path as `reader` is shown it.
+bool checkReadInFull(const FileFacts& facts, Reader reader);
 
 // Printable ASCII as it is; any other byte, and the quote and backslash, escaped, so that a
 // Shift_JIS name or a UTF-8 path cannot garble a reader that shows bytes as they are.
 std::string escaped(const char* text);
+
+// A path (UTF-8, as given) as `reader` is shown it: escaped for a script; for a person as given,
+// backslashes and quotes included, each byte that is no printable character escaped.
+std::string shownPath(const std::string& path, Reader reader);

@@ -3,34 +3,38 @@
 #include "console/console.h"
 #include "cutter/damage.h"
 #include "diskset/disk_set.h"
+#include "run/outcome_words.h"
 #include "texts/english.h"
 #include "texts/japanese.h"
 
 namespace {
 
-// Each sentence in Japanese and in English, as printf formats.
-struct Sentence {
-  const char* japanese;
-  const char* english;
-};
-
 constexpr Sentence archive = {japanese::archiveVerdict, english::archiveVerdict};
 constexpr Sentence noImage = {japanese::noImageVerdict, english::noImageVerdict};
-constexpr Sentence noDisk = {japanese::noDiskVerdict, english::noDiskVerdict};
+constexpr Sentence notD88 = {japanese::notD88Verdict, english::notD88Verdict};
+constexpr Sentence noDisk = {japanese::noDiskInFileVerdict, english::noDiskInFileVerdict};
 constexpr Sentence disks = {japanese::disksVerdict, english::disksVerdict};
 constexpr Sentence allWhole = {japanese::allWholeVerdict, english::allWholeVerdict};
 constexpr Sentence notWhole = {japanese::notWholeVerdict, english::notWholeVerdict};
 constexpr Sentence noFiles = {japanese::noFilesVerdict, english::noFilesVerdict};
 constexpr Sentence cutOff = {japanese::cutOffVerdict, english::cutOffVerdict};
+constexpr Sentence notOpened = {japanese::notOpenedVerdict, english::notOpenedVerdict};
+constexpr Sentence emptyImages = {japanese::emptyImagesVerdict, english::emptyImagesVerdict};
 constexpr Sentence allWholeCombined = {japanese::allWholeCombinedVerdict,
                                        english::allWholeCombinedVerdict};
 constexpr Sentence notWholeCombined = {japanese::notWholeCombinedVerdict,
                                        english::notWholeCombinedVerdict};
+constexpr Sentence allWholeOneDump = {japanese::allWholeOneDumpVerdict,
+                                      english::allWholeOneDumpVerdict};
+constexpr Sentence notWholeOneDump = {japanese::notWholeOneDumpVerdict,
+                                      english::notWholeOneDumpVerdict};
 
 // The sentences of a verdict in the reader's languages, in order.
 class Verdict {
  public:
-  explicit Verdict(Reader reader) : japanese_(reader == Reader::japanesePerson) {}
+  // Lines of detail are indented by `detailIndent` under the sentence they follow.
+  explicit Verdict(Reader reader, const char* detailIndent = "  ")
+      : japanese_(reader == Reader::japanesePerson), detailIndent_(detailIndent) {}
 
   // Adds a sentence, its Japanese and its English each formatted with `args`.
   template <typename... Args>
@@ -46,11 +50,24 @@ class Verdict {
     }
     lines_.push_back(sentence.english);
   }
+  // Adds why an image is not a disk of the set: `reason` about the image the subject of each
+  // language names, then what the check saw, alike for every reader.
+  void addWhyNot(const Sentence& reason, const recognition::Reason& seen,
+                 const std::string& japaneseSubject, const std::string& englishSubject) {
+    if (japanese_) {
+      lines_.push_back(console::formatted(reason.japanese, japaneseSubject.c_str()));
+    }
+    lines_.push_back(console::formatted(reason.english, englishSubject.c_str()));
+    addDetail(recognition::whyNot(seen));
+  }
+  // Adds a line of detail, the same in every language, indented under the sentence before it.
+  void addDetail(const std::string& detail) { lines_.push_back(detailIndent_ + detail); }
 
-  const std::vector<std::string>& lines() const { return lines_; }
+  std::vector<std::string>& lines() { return lines_; }
 
  private:
   bool japanese_;
+  std::string detailIndent_;
   std::vector<std::string> lines_;
 };
 
@@ -90,6 +107,38 @@ void addDisk(Verdict& verdict, const ImageFacts& image) {
   }
 }
 
+// Whether two images are copies of one empty image, with the same reason for being no disk.
+bool sameEmptyImage(const ImageFacts& a, const ImageFacts& b) {
+  return a.isEmpty() && b.isEmpty() && a.size == b.size && a.name == b.name &&
+         a.mediaType == b.mediaType && a.bytesMissing == 0 && b.bytesMissing == 0 &&
+         recognition::whyNot(a.reason) == recognition::whyNot(b.reason);
+}
+
+// Why each image that is not a disk of the set is not one; a run of copies of one empty image
+// once. A cut-off image is left to the sentence that says so.
+void addImagesNotOfSet(Verdict& verdict, const std::vector<ImageFacts>& images) {
+  std::size_t end = 0;
+  for (std::size_t index = 0; index < images.size(); index = end) {
+    const ImageFacts& image = images[index];
+    end = index + 1;
+    while (end < images.size() && sameEmptyImage(image, images[end])) {
+      ++end;
+    }
+    if (image.isDiskOfSet() || image.bytesMissing > 0) {
+      continue;
+    }
+    if (end - index > 1) {
+      verdict.add(emptyImages, static_cast<int>(index), static_cast<int>(end - 1));
+      verdict.addDetail(recognition::whyNot(image.reason));
+    } else {
+      const int number = static_cast<int>(index);
+      verdict.addWhyNot(plainReasonOf(image.reason.verdict), image.reason,
+                        console::formatted(japanese::imageNumbered, number),
+                        console::formatted(english::imageNumbered, number));
+    }
+  }
+}
+
 // The files of a combined disk that are not whole, each with the sectors no dump gave:
 // "MA100 (track 71 sector 1 missing)".
 std::string filesNotWholeInWords(const CombinedDisk& disk) {
@@ -104,17 +153,46 @@ std::string filesNotWholeInWords(const CombinedDisk& disk) {
   return text;
 }
 
-void addCutOff(Verdict& verdict, const FileFacts& facts) {
-  for (std::size_t index = 0; index < facts.images.size(); ++index) {
-    const ImageFacts& image = facts.images[index];
-    if (image.bytesMissing > 0) {
-      verdict.add(cutOff, static_cast<int>(index), static_cast<long long>(image.bytesMissing),
-                  static_cast<long long>(image.size));
-    }
-  }
+void addCutOff(Verdict& verdict, const ImageFacts& image, std::size_t index) {
+  verdict.add(cutOff, static_cast<int>(index), static_cast<long long>(image.bytesMissing),
+              static_cast<long long>(image.size));
 }
 
 }  // namespace
+
+Sentence plainReasonOf(recognition::Verdict verdict) {
+  switch (verdict) {
+    case recognition::Verdict::recognised:
+      return {nullptr, nullptr};
+    case recognition::Verdict::noTrack:
+      return {japanese::noTrackReason, english::noTrackReason};
+    case recognition::Verdict::trackOutside:
+      return {japanese::trackOutsideReason, english::trackOutsideReason};
+    case recognition::Verdict::noIdSector:
+      return {japanese::noIdSectorReason, english::noIdSectorReason};
+    case recognition::Verdict::zeroCountFirst:
+      return {japanese::zeroCountFirstReason, english::zeroCountFirstReason};
+    case recognition::Verdict::idSectorEmpty:
+      return {japanese::idSectorEmptyReason, english::idSectorEmptyReason};
+    case recognition::Verdict::numberAbove:
+      return {japanese::numberAboveReason, english::numberAboveReason};
+    case recognition::Verdict::numberMarkedBad:
+      return {japanese::numberMarkedBadReason, english::numberMarkedBadReason};
+  }
+  return {nullptr, nullptr};
+}
+
+std::vector<std::string> whyNotInWords(const ImageFacts& image, std::int32_t index, Reader reader) {
+  Verdict verdict(reader, "");
+  if (image.bytesMissing > 0) {
+    addCutOff(verdict, image, static_cast<std::size_t>(index));
+    verdict.addDetail(recognition::whyNot(image.reason));
+  } else {
+    verdict.addWhyNot(plainReasonOf(image.reason.verdict), image.reason, japanese::thisImage,
+                      english::thisImage);
+  }
+  return verdict.lines();
+}
 
 std::vector<std::string> plainVerdict(const FileFacts& facts, Reader reader) {
   if (reader == Reader::script) {
@@ -123,6 +201,10 @@ std::vector<std::string> plainVerdict(const FileFacts& facts, Reader reader) {
   Verdict verdict(reader);
   if (facts.archiveKind != nullptr) {
     verdict.add(archive, facts.archiveKind);
+    return verdict.lines();
+  }
+  if (facts.notes.notD88) {
+    verdict.add(notD88);
   } else if (facts.images.empty()) {
     verdict.add(noImage, static_cast<long long>(facts.size));
   } else if (!facts.holdsADisk()) {
@@ -135,9 +217,18 @@ std::vector<std::string> plainVerdict(const FileFacts& facts, Reader reader) {
       }
     }
   }
-  if (facts.archiveKind == nullptr) {
-    addCutOff(verdict, facts);
+  addImagesNotOfSet(verdict, facts.images);
+  for (std::size_t index = 0; index < facts.images.size(); ++index) {
+    if (facts.images[index].bytesMissing > 0) {
+      addCutOff(verdict, facts.images[index], index);
+    }
   }
+  return verdict.lines();
+}
+
+std::vector<std::string> notOpenedVerdict(const std::string& reason, Reader reader) {
+  Verdict verdict(reader);
+  verdict.add(notOpened, reason.c_str());
   return verdict.lines();
 }
 
@@ -146,12 +237,51 @@ std::vector<std::string> combinedVerdict(const std::vector<CombinedDisk>& disks,
   for (const CombinedDisk& disk : disks) {
     const char letter = diskSet::diskLetter(disk.number);
     const int files = static_cast<int>(disk.files.size());
-    if (disk.filesNotWhole() == 0) {
+    const bool oneDump = disk.images == 1;
+    if (disk.filesNotWhole() == 0 && oneDump) {
+      verdict.add(allWholeOneDump, letter, files);
+    } else if (disk.filesNotWhole() == 0) {
       verdict.add(allWholeCombined, letter, disk.images, files);
+    } else if (oneDump) {
+      verdict.add(notWholeOneDump, letter, disk.filesNotWhole(), files,
+                  filesNotWholeInWords(disk).c_str());
     } else {
       verdict.add(notWholeCombined, letter, disk.images, disk.filesNotWhole(), files,
                   filesNotWholeInWords(disk).c_str());
     }
   }
   return verdict.lines();
+}
+
+std::vector<std::string> closingVerdict(const std::vector<FileVerdict>& files,
+                                        const std::vector<std::string>& combined) {
+  const bool several = files.size() > 1;
+  std::vector<std::string> lines;
+  for (const FileVerdict& file : files) {
+    if (several) {
+      lines.push_back("\"" + file.name + "\":");
+    }
+    for (const std::string& line : file.lines) {
+      lines.push_back((several ? "  " : "") + line);
+    }
+  }
+  lines.insert(lines.end(), combined.begin(), combined.end());
+  return lines;
+}
+
+std::vector<std::string> closingWords(const run::Outcome& outcome, Reader reader) {
+  std::vector<std::string> lines;
+  if (reader == Reader::script) {
+    return lines;
+  }
+  for (const std::vector<run::Sentence>& sentences :
+       {run::setSentences(outcome), run::damageSentences(outcome, run::Giving::name)}) {
+    for (const run::Sentence& sentence : sentences) {
+      if (reader == Reader::japanesePerson) {
+        lines.push_back(sentence.japanese);
+      }
+      lines.push_back(sentence.english);
+    }
+  }
+  return lines;
 }

@@ -153,6 +153,21 @@ DiskImages& Run::images() {
   return *state_->current;
 }
 
+std::int32_t Run::disksIn(ByteSource& input) {
+  DiskImages& images = state_->open(input);
+  bool found[diskSet::highestDiskNumber + 1] = {};
+  std::int32_t count = 0;
+  for (std::int32_t index = 0; index < images.imageCount(); ++index) {
+    images.selectImage(index);
+    const recognition::Reason reason = recognition::ofImage(images);
+    if (reason.isRecognised() && !found[reason.number]) {
+      found[reason.number] = true;
+      ++count;
+    }
+  }
+  return count;
+}
+
 void Run::forget() {
   state_->copies.forget();
   state_->names.clear();

@@ -413,6 +413,10 @@ TEST_F(CommandLineTest, FilesAreCountedAsTheRunLeavesThem) {
   };
   for (const CountCase& c : cases) {
     SCOPED_TRACE(c.what);
+    // Each run into an empty folder: a whole file left by the case before would be kept.
+    for (const auto& entry : fs::directory_iterator(".")) {
+      fs::remove_all(entry.path());
+    }
     std::vector<InputName> names;
     std::vector<std::string> paths;
     for (std::size_t i = 0; i < c.dumps.size(); ++i) {

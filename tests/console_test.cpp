@@ -1,10 +1,12 @@
 // The conversion of the programs' Japanese lines for readers that expect Unicode, and which
-// terminals expect it.
+// terminals expect it; what a window of its own says and the order dropped files are taken in.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "console/shift_jis.h"
+#include "platform/launch.h"
 #include "platform/streams.h"
 #include "texts/english.h"
 #include "texts/japanese.h"
@@ -157,6 +159,34 @@ TEST(LocaleTest, TheFirstSettingThatIsSetDecidesWhetherATerminalTakesUtf8) {
                  << (c.lang ? c.lang : "-"));
     EXPECT_EQ(platform::streams::localeIsUtf8(c.lcAll, c.lcCtype, c.lang), c.utf8);
   }
+}
+
+// Dropped onto either program, files are taken in the order of their names' bytes, whichever was
+// clicked.
+TEST(LaunchTest, TakesDroppedFilesInTheOrderOfTheirNames) {
+  const std::vector<const char*> given = {"b.d88", "\xE3\x81\x82.d88", "B.d88", "a.d88",
+                                          "C:\\dumps\\z.d88"};
+  EXPECT_EQ(launch::inDropOrder(given),
+            (std::vector<const char*>{given[2], given[4], given[3], given[0], given[1]}));
+}
+
+// A double-click with no file says what dropping files onto the program does, in Japanese first,
+// naming the program as its file is named.
+TEST(LaunchTest, ADoubleClickWithoutFilesSaysWhatDroppingThemDoes) {
+  for (const char* program :
+       {"C:\\Program Files\\marlsplit\\d88probe.exe", "d88probe.exe", "/opt/x/d88probe.exe"}) {
+    SCOPED_TRACE(program);
+    EXPECT_EQ(
+        launch::dropHint(program, japanese::probeDropFiles, english::probeDropFiles),
+        "d88probe.exe にひとつまたは複数の .d88 ファイルをドロップすると、中身を表示します。\n"
+        "Drop one or several .d88 files onto d88probe.exe to see what they hold.\n");
+  }
+  EXPECT_EQ(
+      launch::dropHint("C:\\x\\marlsplit.exe", japanese::dropFiles, english::dropFiles),
+      "marlsplit.exe に .d88 ファイルをドロップすると、その横に新しいフォルダーを作ってファイルを"
+      "切り出します。いくつかのファイルを一緒にドロップすることもできます。\n"
+      "Drop .d88 files onto marlsplit.exe: their files are cut into a new folder beside "
+      "them. Several files may be dropped together.\n");
 }
 
 }  // namespace

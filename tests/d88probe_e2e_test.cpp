@@ -87,18 +87,21 @@ TEST_F(D88ProbeTest, ListsAnImageWithItsTracks) {
 }
 
 // The media type is byte 27 of the header, named as the format names it; byte 26 beside it is
-// the write-protect flag. Both are written here by hand, not through the image builder.
+// the write-protect flag. Both are written here by hand, not through the image builder, into the
+// second image: a file whose first image has a media type no D88 writer gives is no D88 file.
 TEST_F(D88ProbeTest, NamesTheMediaTypeOfByte27) {
   const std::vector<std::pair<unsigned char, std::string>> types = {
       {0x00, "0x00 (2D)"}, {0x10, "0x10 (2DD)"}, {0x20, "0x20 (2HD)"},
       {0x30, "0x30 (1D)"}, {0x40, "0x40 (1DD)"}, {0x99, "0x99 (unknown)"}};
   for (const auto& [type, shown] : types) {
     SCOPED_TRACE(shown);
-    Bytes bytes = smallImage().bytes();
-    bytes[26] = 0x10;
-    bytes[27] = type;
+    const Bytes first = smallImage().bytes();
+    Bytes bytes = d88Build::concatenate({first, first});
+    bytes[first.size() + 26] = 0x10;
+    bytes[first.size() + 27] = type;
     const RunResult result = probe(bytes);
     EXPECT_EQ(result.status, 0);
+    expectLine(result, "  media type: 0x10 (2DD)");
     expectLine(result, "  media type: " + shown);
   }
 }
@@ -152,11 +155,12 @@ TEST_F(D88ProbeTest, TellsForEachImageWhetherItIsRecognised) {
   expectLine(result, "  tracks: 79 present, 0 outside the image");
 }
 
+// Behind a first image, as a media type no D88 writer gives makes a first one no D88 image.
 TEST_F(D88ProbeTest, ShowsNamesAsPlainAscii) {
   Image image;
   image.name = {0x83, 0x74, 'A', '"', '\\', 0x01, ' ', 'z'};
   image.mediaType = 0x77;
-  const RunResult result = probe(image.bytes());
+  const RunResult result = probe(d88Build::concatenate({Image{}.bytes(), image.bytes()}));
   expectLine(result, "  name: \"\\x83tA\\\"\\\\\\x01 z\"");
   expectLine(result, "  media type: 0x77 (unknown)");
 }
@@ -188,79 +192,179 @@ TEST_F(D88ProbeTest, ATerminalShowsNamesAsText) {
 #endif
 
 #ifndef _WIN32
-// On a terminal a person reads the report: each file's plain verdict comes first, in English,
-// and in Japanese before it where the user reads Japanese; the listing that follows is what a
-// pipe gets, which has no verdict.
-TEST_F(D88ProbeTest, APersonGetsAPlainVerdictFirst) {
+// A terminal ends each line in CR LF.
+std::string onTerminal(const std::string& text) {
+  std::string shown;
+  for (const char byte : text) {
+    shown += byte == '\n' ? std::string("\r\n") : std::string(1, byte);
+  }
+  return shown;
+}
+
+// On a terminal a person reads the report: the listings come first, as a pipe gets them but for
+// why an image is no disk, said in plain words first; then, last, where it stays in view, each
+// file's plain verdict under its name, and the verdict on the disks of the run. In English, and
+// in Japanese before it where the user reads Japanese.
+TEST_F(D88ProbeTest, APersonGetsThePlainVerdictLast) {
   Image damaged = d88Build::setDisk(0);
   damaged.tracks[71][0].r = 9;
   testSupport::writeFile(temp.work() / "set.d88", d88Build::prefix(d88Build::sampleSet(), 1000000));
   testSupport::writeFile(temp.work() / "damaged.d88", damaged.bytes());
   testSupport::writeFile(temp.work() / "short.d88", Bytes(100, 0));
-  const std::vector<std::string> files = {"set.d88", "damaged.d88", "short.d88"};
+  const std::vector<std::string> files = {"set.d88", "damaged.d88", "missing.d88", "short.d88"};
+  const std::string cannotOpen =
+      "d88probe: cannot open missing.d88: " + std::string(std::strerror(ENOENT));
+  const std::string notRecognised =
+      "  recognised: no, no sector C 39 H 1 R 5 N 3 on track 79; it holds: no records\n";
+  const std::string cutOff =
+      "Image 2 is cut off: 250064 of its 416688 bytes are missing; download or copy the file "
+      "again.";
+  const std::string cutOffJapanese =
+      "イメージ 2 は途中で切れていて、250064 バイト (全 416688 バイト中) が欠けています。"
+      "もう一度ダウンロードするかコピーしてください。";
   struct PersonCase {
     const char* what;
     const char* lang;
-    std::vector<std::vector<std::string>> verdicts;  // of each file
-    std::vector<std::string> combined;               // of the disks of all the files, at the end
+    std::vector<std::string> recognised;  // in place of the pipe's line on image 2
+    std::vector<std::string> closing;
   };
   const std::vector<PersonCase> cases = {
       {"an English reader",
        "LANG=C.UTF-8",
-       {{"Disks of the set: A, B.", "Disk A: all 10 files whole.", "Disk B: all 17 files whole.",
-         "Image 2 is cut off: 250064 of its 416688 bytes are missing; download or copy the file "
-         "again."},
-        {"Disks of the set: A.", "Disk A: 1 of 10 files not whole: MA100."},
-        {"No D88 image: the file's 100 bytes are too few for one."}},
-       {"Disk A, all its dumps (2) combined: all 10 files whole.",
-        "Disk B, all its dumps (1) combined: all 17 files whole."}},
+       {"  recognised: no", "    " + cutOff,
+        "    no sector C 39 H 1 R 5 N 3 on track 79; it holds: no records"},
+       {"\"set.d88\":", "  Disks of the set: A, B.", "  Disk A: all 10 files whole.",
+        "  Disk B: all 17 files whole.", "  " + cutOff, "\"damaged.d88\":",
+        "  Disks of the set: A.", "  Disk A: 1 of 10 files not whole: MA100.", "\"missing.d88\":",
+        "  The file could not be opened: " + std::string(std::strerror(ENOENT)) + ".",
+        "\"short.d88\":", "  No D88 image: the file's 100 bytes are too few for one.",
+        "Disk A, all its dumps (2) combined: all 10 files whole.",
+        "Disk B, one dump: all 17 files whole.", "Disks of the set found: A, B; missing: C to G."}},
       {"a Japanese reader",
        "LANG=ja_JP.UTF-8",
-       {{"セットのディスク A, B が入っています。", "Disks of the set: A, B.",
-         "ディスク A: 10 個のファイルはすべて完全です。", "Disk A: all 10 files whole.",
-         "ディスク B: 17 個のファイルはすべて完全です。", "Disk B: all 17 files whole.",
-         "イメージ 2 は途中で切れていて、250064 バイト (全 416688 バイト中) が欠けています。"
-         "もう一度ダウンロードするかコピーしてください。",
-         "Image 2 is cut off: 250064 of its 416688 bytes are missing; download or copy the file "
-         "again."},
-        {"セットのディスク A が入っています。", "Disks of the set: A.",
-         "ディスク A: 完全ではないファイルが 1 個あります (全 10 個): MA100",
-         "Disk A: 1 of 10 files not whole: MA100."},
-        {"D88 イメージはありません (ファイルは 100 バイトしかありません)。",
-         "No D88 image: the file's 100 bytes are too few for one."}},
-       {"ディスク A（ダンプ 2 個を合わせて）: 10 個のファイルはすべて完全です。",
+       {"  recognised: no", "    " + cutOffJapanese, "    " + cutOff,
+        "    no sector C 39 H 1 R 5 N 3 on track 79; it holds: no records"},
+       {"\"set.d88\":",
+        "  セットのディスク A, B が入っています。",
+        "  Disks of the set: A, B.",
+        "  ディスク A: 10 個のファイルはすべて完全です。",
+        "  Disk A: all 10 files whole.",
+        "  ディスク B: 17 個のファイルはすべて完全です。",
+        "  Disk B: all 17 files whole.",
+        "  " + cutOffJapanese,
+        "  " + cutOff,
+        "\"damaged.d88\":",
+        "  セットのディスク A が入っています。",
+        "  Disks of the set: A.",
+        "  ディスク A: 完全ではないファイルが 1 個あります (全 10 個): MA100",
+        "  Disk A: 1 of 10 files not whole: MA100.",
+        "\"missing.d88\":",
+        "  ファイルを開けませんでした (" + std::string(std::strerror(ENOENT)) + ")。",
+        "  The file could not be opened: " + std::string(std::strerror(ENOENT)) + ".",
+        "\"short.d88\":",
+        "  D88 イメージはありません (ファイルは 100 バイトしかありません)。",
+        "  No D88 image: the file's 100 bytes are too few for one.",
+        "ディスク A（ダンプ 2 個を合わせて）: 10 個のファイルはすべて完全です。",
         "Disk A, all its dumps (2) combined: all 10 files whole.",
-        "ディスク B（ダンプ 1 個を合わせて）: 17 個のファイルはすべて完全です。",
-        "Disk B, all its dumps (1) combined: all 17 files whole."}},
+        "ディスク B（ダンプ 1 個）: 17 個のファイルはすべて完全です。",
+        "Disk B, one dump: all 17 files whole.",
+        "ディスク A、B が見つかりました。ディスク C〜G が見つかりません。",
+        "Disks of the set found: A, B; missing: C to G."}},
   };
+  // A pipe gets the listings, then the verdict on the disks of the run alone.
   const RunResult piped = run(files);
-  EXPECT_EQ(piped.status, 0);
+  EXPECT_EQ(piped.status, 1);
+  EXPECT_EQ(piped.err, linesOf({cannotOpen}));
+  const std::string onDisks = linesOf({"Disk A, all its dumps (2) combined: all 10 files whole.",
+                                       "Disk B, one dump: all 17 files whole."});
+  ASSERT_GT(piped.out.size(), onDisks.size());
+  EXPECT_EQ(piped.out.substr(piped.out.size() - onDisks.size()), onDisks);
+  std::string listings = piped.out.substr(0, piped.out.size() - onDisks.size());
+  const std::size_t reason = listings.find(notRecognised);
+  ASSERT_NE(reason, std::string::npos) << listings;
+  // On a terminal the error comes where it is met, between the listings.
+  const std::size_t shortFile = listings.find("file: \"short.d88\"");
+  ASSERT_NE(shortFile, std::string::npos) << listings;
+  listings.insert(shortFile, cannotOpen + "\n");
   for (const PersonCase& c : cases) {
     SCOPED_TRACE(c.what);
     testSupport::RunOptions options;
     options.output = testSupport::RunOptions::Output::terminal;
     options.environment = {"LC_ALL=", "LC_CTYPE=", "LC_MESSAGES=", c.lang};
     const RunResult shown = testSupport::runProgram(D88PROBE_EXE, temp, files, options);
-    EXPECT_EQ(shown.status, 0);
-    std::string expected;
-    for (std::size_t i = 0; i < files.size(); ++i) {
-      for (const std::string& line : c.verdicts[i]) {
-        expected += line + "\n";
-      }
-      const std::size_t from = piped.out.find("file: \"" + files[i] + "\"");
-      const std::size_t to =
-          std::min(piped.out.find("file: \"", from + 1), piped.out.find("Disk A, all its dumps"));
-      expected += piped.out.substr(from, to - from);
-    }
-    for (const std::string& line : c.combined) {
-      expected += line + "\n";
-    }
-    // A terminal ends each line in CR LF.
-    std::string onTerminal;
-    for (const char byte : expected) {
-      onTerminal += byte == '\n' ? std::string("\r\n") : std::string(1, byte);
-    }
-    EXPECT_EQ(shown.out, onTerminal);
+    EXPECT_EQ(shown.status, 1);
+    std::string expected = listings;
+    expected.replace(reason, notRecognised.size(), linesOf(c.recognised));
+    expected += "\n" + linesOf(c.closing);
+    EXPECT_EQ(shown.out, onTerminal(expected));
+  }
+}
+
+// The verdict on the sample set in one file closes the report on a few lines, well within one
+// screen of 24, below a listing that scrolls off it.
+TEST_F(D88ProbeTest, TheVerdictOnASetStaysInViewOnAScreen) {
+  testSupport::writeFile(temp.work() / "set.d88", d88Build::sampleSet());
+  const RunResult piped = run({"set.d88"});
+  EXPECT_EQ(piped.status, 0);
+  const std::vector<std::string> verdict = {"Disks of the set: A, B, C, D, E, F, G.",
+                                            "Disk A: all 10 files whole.",
+                                            "Disk B: all 17 files whole.",
+                                            "Disk C: all 12 files whole.",
+                                            "Disk D: all 12 files whole.",
+                                            "Disk E: all 6 files whole.",
+                                            "Disk F: all 6 files whole.",
+                                            "Disk G: all 19 files whole.",
+                                            "All seven disks of the set, A to G, are here."};
+  testSupport::RunOptions options;
+  options.output = testSupport::RunOptions::Output::terminal;
+  options.environment = {"LC_ALL=", "LC_CTYPE=", "LC_MESSAGES=", "LANG=C.UTF-8"};
+  const RunResult shown = testSupport::runProgram(D88PROBE_EXE, temp, {"set.d88"}, options);
+  EXPECT_EQ(shown.status, 0);
+  EXPECT_EQ(shown.out, onTerminal(piped.out + "\n" + linesOf(verdict)));
+}
+
+// A damaged disk: the verdict ends with the damaged file in plain words and what to do.
+TEST_F(D88ProbeTest, TheVerdictEndsWithWhatToDoAboutADamagedDisk) {
+  Image g = d88Build::setDisk(6);
+  g.tracks[70][3].status = 0xB0;  // MB702's first sector, track 70 sector 4
+  testSupport::writeFile(temp.work() / "g.d88", g.bytes());
+  testSupport::RunOptions options;
+  options.output = testSupport::RunOptions::Output::terminal;
+  options.environment = {"LC_ALL=", "LC_CTYPE=", "LC_MESSAGES=", "LANG=C.UTF-8"};
+  const RunResult shown = testSupport::runProgram(D88PROBE_EXE, temp, {"g.d88"}, options);
+  EXPECT_EQ(shown.status, 0);
+  const std::string ending = onTerminal(linesOf(
+      {"Disks of the set found: G; missing: A to F.",
+       "MB702: on disk G, the dumping tool marked track 70 sector 4 bad; the file holds the bytes "
+       "as dumped.",
+       "Dump disk G again (at least track 70), then give both dumps to marlsplit together: their "
+       "good sectors are combined into whole files."}));
+  ASSERT_GT(shown.out.size(), ending.size());
+  EXPECT_EQ(shown.out.substr(shown.out.size() - ending.size()), ending) << shown.out;
+}
+
+// A person sees a path as given, its backslashes as they are; a script gets it escaped, as
+// always. Both in the listing and on standard error.
+TEST_F(D88ProbeTest, APersonSeesPathsAsGiven) {
+  testSupport::writeFile(temp.work() / "dumps\\h.d88", smallImage().bytes());
+  const std::vector<std::string> files = {"dumps\\h.d88", "dumps\\missing.d88"};
+  const std::string reason = std::strerror(ENOENT);
+  const RunResult piped = run(files);
+  EXPECT_EQ(piped.status, 1);
+  EXPECT_EQ(piped.out.rfind("file: \"dumps\\\\h.d88\", ", 0), 0u) << piped.out;
+  EXPECT_EQ(piped.err, linesOf({"d88probe: cannot open dumps\\\\missing.d88: " + reason}));
+  testSupport::RunOptions options;
+  options.output = testSupport::RunOptions::Output::terminal;
+  options.environment = {"LC_ALL=", "LC_CTYPE=", "LC_MESSAGES=", "LANG=C.UTF-8"};
+  const RunResult shown = testSupport::runProgram(D88PROBE_EXE, temp, files, options);
+  EXPECT_EQ(shown.status, 1);
+  for (const std::string& line :
+       {"file: \"dumps\\h.d88\", " + std::to_string(smallImage().bytes().size()) +
+            " bytes, 1 image",
+        "d88probe: cannot open dumps\\missing.d88: " + reason, std::string("\"dumps\\h.d88\":"),
+        std::string("\"dumps\\missing.d88\":")}) {
+    EXPECT_NE(shown.out.find(onTerminal(line + "\n")), std::string::npos) << line << " in:\n"
+                                                                          << shown.out;
   }
 }
 #endif
@@ -274,10 +378,11 @@ TEST_F(D88ProbeTest, NotesWhatTheScanMet) {
     Bytes file;
     std::string note;
   };
+  // Behind a first image: a first one whose tracks all lie past its size of 0 is no D88 image.
   const std::vector<NoteCase> cases = {
-      {"image size 0", sizeZero.bytes(),
-       "note: image 0 has an image-size field of 0, so the scan finds it again and again at "
-       "offset 0"},
+      {"image size 0", d88Build::concatenate({Image{}.bytes(), sizeZero.bytes()}),
+       "note: image 1 has an image-size field of 0, so the scan finds it again and again at "
+       "offset 688"},
       {"more than 64 images", d88Build::concatenate(std::vector<Bytes>(65, Image{}.bytes())),
        "note: more than 64 images: only the first 64 are read; more start at offset 44032"},
       {"an image cut short", Bytes(cutShort.begin(), cutShort.end() - 500),
@@ -285,6 +390,8 @@ TEST_F(D88ProbeTest, NotesWhatTheScanMet) {
       {"no image", Bytes(100, 0),
        "note: no image: the file's 100 bytes are too few for an image "
        "header"},
+      {"a text file", Bytes(5000, 'x'),
+       "note: no image: the file does not begin with a D88 image header"},
   };
   for (const NoteCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -415,8 +522,9 @@ TEST_F(D88ProbeTest, TakesJsonAndTracksInEitherOrder) {
   EXPECT_EQ(withoutTracks.out.find("\"tracks\""), std::string::npos) << withoutTracks.out;
 }
 
-// The JSON document, read by python3's own parser: the facts of a set, of a damaged disk, of a
-// zip and of a file that cannot be opened, with the status of the normal mode.
+// The JSON document, read by python3's own parser: its format, the facts of a set, of a damaged
+// disk, of a zip and of a file that cannot be opened, in their places, the enumerations by their
+// codes, and the disks of the set the run found, with the status of the normal mode.
 TEST_F(D88ProbeTest, WritesOneJsonDocumentForAllFiles) {
   if (!pythonReadsJson()) {
     GTEST_SKIP() << "python3 with its json module is not installed: the JSON document is not "
@@ -439,62 +547,89 @@ TEST_F(D88ProbeTest, WritesOneJsonDocumentForAllFiles) {
 #endif
   const RunResult result = run(args);
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err,
-            linesOf({"d88probe: cannot open missing.d88: " + std::string(std::strerror(ENOENT))}));
+  const std::string reason = std::strerror(ENOENT);
+  EXPECT_EQ(result.err, linesOf({"d88probe: cannot open missing.d88: " + reason}));
   // One line of facts for each file.
   const std::string script =
       "import json, sys\n"
-      "files = json.load(open(sys.argv[1]))['files']\n"
-      "for f in files:\n"
+      "document = json.load(open(sys.argv[1]))\n"
+      "print('format', document['format'])\n"
+      "for f in document['files']:\n"
+      "    if 'error' in f:\n"
+      "        print(ascii(f['name']), 'error', f['error'], sorted(f), sep='|')\n"
+      "        continue\n"
       "    images = f['images']\n"
       "    print(ascii(f['name']), f['size'], f['kind'], len(images),\n"
       "          ','.join(d['disk'] + str(d['image']) for d in f['disks']),\n"
       "          ','.join(n for d in f['disks'] for n in d['not_whole']) or '-',\n"
       "          images[-1]['offset'] if images else '-',\n"
-      "          images[-1]['missing_bytes'] if images else '-', sep='|')\n"
+      "          images[-1]['missing_bytes'] if images else '-',\n"
+      "          ','.join(sorted(set(i['recognition'] for i in images))), sep='|')\n"
       "    for i in images:\n"
       "        for b in i['files']:\n"
       "            for s in b['sectors']:\n"
       "                print(' ', b['name'], s['track'], s['c'], s['h'], s['r'], s['state'],\n"
-      "                      s.get('mark', '-'), sep='|')\n"
-      "    print(' ', f['notes'])\n";
+      "                      s.get('mark', '-'), s['words'], sep='|')\n"
+      "    print(' ', f['notes'])\n"
+      "print(document['disks_found'], document['disks_missing'], document['complete'])\n";
   const std::string printed = printedByPython(result.out, script);
   std::vector<std::string> facts = {
-      "'set.d88'|2915816|d88|7|A0,B1,C2,D3,E4,F5,G6|-|2500128|1000",
+      "format 2",
+      "'set.d88'|2915816|d88|7|A0,B1,C2,D3,E4,F5,G6|-|2500128|1000|recognised",
       "  ['image 6 runs past the end of the file by 1000 bytes']",
-      "'damaged.d88'|416688|d88|1|A0|MA100,MB102|0|0",
-      " |MA100|71|35|1|1|missing|-",
-      " |MB102|38|19|0|5|marked bad|a data CRC error",
+      "'missing.d88'|error|" + reason + "|['error', 'name']",
+      "'damaged.d88'|416688|d88|1|A0|MA100,MB102|0|0|recognised",
+      " |MA100|71|35|1|1|missing|-|track 71 sector 1 missing",
+      " |MB102|38|19|0|5|marked-bad|data-crc|track 38 sector 5 has a data CRC error in the dump",
       "  []",
-      // Read as an image, its size field is "AAAA".
-      "'set.zip'|3000|a zip archive|1||-|0|1094792585",
-      "  ['image 0 runs past the end of the file by 1094792585 bytes']",
+      // Its first bytes are no D88 image header.
+      "'set.zip'|3000|zip|0||-|-|-|",
+      "  ['no image: the file does not begin with a D88 image header']",
   };
 #ifndef _WIN32
   facts.push_back("'\\x01\\udcff.d88'|" + std::to_string(smallImage().bytes().size()) +
-                  "|d88|1|H0|-|0|0");
+                  "|d88|1|H0|-|0|0|recognised");
   facts.push_back("  []");
 #endif
+  // Disk H is no part of the set's completeness.
+  facts.push_back("['A', 'B', 'C', 'D', 'E', 'F', 'G'] [] True");
   EXPECT_EQ(printed, linesOf(facts));
 }
 
-// A file that cannot be opened, wherever it is named, leaves the JSON document as it is without
-// it: one document, whose entries are those of the files opened, the first with no comma before
-// it.
-TEST_F(D88ProbeTest, AFileThatCannotBeOpenedHasNoJsonEntry) {
+// A file that cannot be opened, wherever it is named, has an entry in its place holding its name
+// and why: the other entries are those the files opened have alone, the first with no comma
+// before it.
+TEST_F(D88ProbeTest, AFileThatCannotBeOpenedHasAnEntryInItsPlace) {
   testSupport::writeFile(temp.work() / "a.d88", d88Build::setDisk(0).bytes());
   testSupport::writeFile(temp.work() / "h.d88", smallImage().bytes());
+  const std::string reason = std::strerror(ENOENT);
+  // The lines of a document, each without its line end.
+  const auto linesIn = [](const std::string& document) {
+    std::vector<std::string> lines;
+    std::string::size_type from = 0;
+    for (std::string::size_type end; (end = document.find('\n', from)) != std::string::npos;
+         from = end + 1) {
+      const std::string line = document.substr(from, end - from);
+      lines.push_back(!line.empty() && line.back() == '\r' ? line.substr(0, line.size() - 1)
+                                                           : line);
+    }
+    return lines;
+  };
   struct MissingCase {
     const char* what;
     std::vector<std::string> named;
     std::vector<std::string> opened;
+    std::string closing;
   };
+  const std::string noDisk =
+      "], \"combined\": [], \"disks_found\": [], \"disks_missing\": [\"A\", \"B\", \"C\", \"D\", "
+      "\"E\", \"F\", \"G\"], \"complete\": false}";
   const std::vector<MissingCase> cases = {
-      {"named first", {"missing.d88", "a.d88"}, {"a.d88"}},
-      {"two named first", {"missing.d88", "gone.d88", "a.d88", "h.d88"}, {"a.d88", "h.d88"}},
-      {"named between", {"a.d88", "missing.d88", "h.d88"}, {"a.d88", "h.d88"}},
-      {"named last", {"a.d88", "h.d88", "missing.d88"}, {"a.d88", "h.d88"}},
-      {"the only file named", {"missing.d88"}, {}},
+      {"named first", {"missing.d88", "a.d88"}, {"a.d88"}, ""},
+      {"two named first", {"missing.d88", "gone.d88", "a.d88", "h.d88"}, {"a.d88", "h.d88"}, ""},
+      {"named between", {"a.d88", "missing.d88", "h.d88"}, {"a.d88", "h.d88"}, ""},
+      {"named last", {"a.d88", "h.d88", "missing.d88"}, {"a.d88", "h.d88"}, ""},
+      {"the only file named", {"missing.d88"}, {}, noDisk},
   };
   const bool parsed = pythonReadsJson();
   for (const MissingCase& c : cases) {
@@ -505,14 +640,31 @@ TEST_F(D88ProbeTest, AFileThatCannotBeOpenedHasNoJsonEntry) {
     EXPECT_EQ(result.status, 1);
     std::vector<std::string> openedAlone = {"--json"};
     openedAlone.insert(openedAlone.end(), c.opened.begin(), c.opened.end());
-    EXPECT_EQ(result.out, c.opened.empty() ? "{\"files\": [" + linesOf({"", "], \"combined\": []}"})
-                                           : run(openedAlone).out);
+    const std::vector<std::string> alone = linesIn(run(openedAlone).out);
+    std::vector<std::string> entries, namesAndErrors;
+    for (const std::string& name : c.named) {
+      const auto opened = std::find(c.opened.begin(), c.opened.end(), name);
+      namesAndErrors.push_back(name + " " + (opened == c.opened.end() ? reason : "-"));
+      std::string entry = opened == c.opened.end()
+                              ? "{\"name\": \"" + name + "\", \"error\": \"" + reason + "\"}"
+                              : alone.at(static_cast<std::size_t>(opened - c.opened.begin()) + 1);
+      if (entry.back() == ',') {
+        entry.pop_back();
+      }
+      entries.push_back(entry);
+    }
+    std::vector<std::string> expected = {"{\"format\": 2, \"files\": ["};
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      expected.push_back(entries[i] + (i + 1 < entries.size() ? "," : ""));
+    }
+    expected.push_back(c.closing.empty() ? alone.back() : c.closing);
+    EXPECT_EQ(result.out, linesOf(expected));
     if (parsed) {
       EXPECT_EQ(printedByPython(result.out,
                                 "import json, sys\n"
                                 "for f in json.load(open(sys.argv[1]))['files']:\n"
-                                "    print(f['name'])\n"),
-                linesOf(c.opened));
+                                "    print(f['name'], f.get('error', '-'))\n"),
+                linesOf(namesAndErrors));
     }
   }
 }

@@ -1,10 +1,15 @@
-// How d88probe's JSON document writes names: plain ASCII, whatever bytes a name holds.
+// How d88probe's JSON document writes names (plain ASCII, whatever bytes a name holds), the
+// fixed codes of its enumerations, and what it says of the run at its close.
 #include "probe/json_report.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "io/archive_kind.h"
 
 namespace {
 
@@ -53,6 +58,86 @@ TEST(ProbeJsonTest, QuotesAShiftJisNameAsAsciiWithStrayBytesAsLoneSurrogates) {
   for (const QuoteCase& c : cases) {
     SCOPED_TRACE(c.json);
     EXPECT_EQ(jsonReport::quotedShiftJis(c.text), c.json);
+  }
+}
+
+// Each value of an enumeration has a code of its own, the same from one release to the next.
+TEST(ProbeJsonTest, GivesEnumerationsFixedCodes) {
+  using recognition::Verdict;
+  const std::vector<std::pair<const char*, std::string>> codes = {
+      {archiveCodeOf("a zip archive"), "zip"},
+      {archiveCodeOf("an LZH archive"), "lzh"},
+      {archiveCodeOf("a 7z archive"), "7z"},
+      {archiveCodeOf("a RAR archive"), "rar"},
+      {archiveCodeOf("a gzip file"), "gzip"},
+      {archiveCodeOf("a tar archive"), "archive"},
+      {jsonReport::stateCode(SectorState::missing), "missing"},
+      {jsonReport::stateCode(SectorState::shortData), "short"},
+      {jsonReport::stateCode(SectorState::unreadable), "unreadable"},
+      {jsonReport::stateCode(SectorState::markedBad), "marked-bad"},
+      {jsonReport::stateCode(SectorState::deletedData), "deleted-data"},
+      {jsonReport::stateCode(SectorState::taken), "taken"},
+      {jsonReport::markCode(0xA0), "id-crc"},
+      {jsonReport::markCode(0xB0), "data-crc"},
+      {jsonReport::markCode(0xE0), "no-address-mark"},
+      {jsonReport::markCode(0xF0), "no-data-mark"},
+      {jsonReport::markCode(0x20), "other"},
+      {jsonReport::recognitionCode(Verdict::recognised), "recognised"},
+      {jsonReport::recognitionCode(Verdict::noTrack), "no-track"},
+      {jsonReport::recognitionCode(Verdict::trackOutside), "track-outside"},
+      {jsonReport::recognitionCode(Verdict::noIdSector), "no-id-sector"},
+      {jsonReport::recognitionCode(Verdict::zeroCountFirst), "zero-count-first"},
+      {jsonReport::recognitionCode(Verdict::idSectorEmpty), "id-sector-empty"},
+      {jsonReport::recognitionCode(Verdict::numberAbove), "number-above"},
+      {jsonReport::recognitionCode(Verdict::numberMarkedBad), "number-marked-bad"},
+  };
+  for (const auto& [code, expected] : codes) {
+    EXPECT_EQ(code, expected);
+  }
+}
+
+// The close of the document says which disks of the set, A to G, the run found and which it
+// did not, in letter order; disk H is no part of the set's completeness.
+TEST(ProbeJsonTest, ClosesWithTheDisksOfTheSetFoundAndMissing) {
+  const auto disks = [](const std::vector<std::int32_t>& numbers) {
+    std::vector<CombinedDisk> found;
+    for (const std::int32_t number : numbers) {
+      found.push_back({number, 1, {}});
+    }
+    return found;
+  };
+  const auto combined = [](const std::string& letters) {
+    std::string text;
+    for (const char letter : letters) {
+      text += std::string(text.empty() ? "" : ", ") + "{\"disk\": \"" + letter +
+              "\", \"dumps\": 1, \"files\": []}";
+    }
+    return "\n], \"combined\": [" + text + "], ";
+  };
+  struct ClosingCase {
+    std::vector<std::int32_t> numbers;
+    std::string closing;
+  };
+  const std::vector<ClosingCase> cases = {
+      {{},
+       combined("") +
+           "\"disks_found\": [], \"disks_missing\": [\"A\", \"B\", \"C\", \"D\", \"E\", \"F\", "
+           "\"G\"], \"complete\": false}\n"},
+      {{1, 0},
+       combined("BA") +
+           "\"disks_found\": [\"A\", \"B\"], \"disks_missing\": [\"C\", \"D\", \"E\", \"F\", "
+           "\"G\"], \"complete\": false}\n"},
+      {{6, 5, 4, 3, 2, 1},
+       combined("GFEDCB") +
+           "\"disks_found\": [\"B\", \"C\", \"D\", \"E\", \"F\", \"G\"], \"disks_missing\": "
+           "[\"A\"], \"complete\": false}\n"},
+      {{0, 1, 2, 3, 4, 5, 6},
+       combined("ABCDEFG") + "\"disks_found\": [\"A\", \"B\", \"C\", \"D\", \"E\", \"F\", \"G\"], "
+                             "\"disks_missing\": [], \"complete\": true}\n"},
+  };
+  for (const ClosingCase& c : cases) {
+    SCOPED_TRACE(c.closing);
+    EXPECT_EQ(jsonReport::closingOf(disks(c.numbers)), c.closing);
   }
 }
 

@@ -1,4 +1,5 @@
-// What d88probe shows of an input, read through a source that fails on purpose.
+// What d88probe shows of an input: to a person and to a script, read through a source that fails
+// on purpose, and in a window of its own.
 #include "probe/listing.h"
 
 #include <gtest/gtest.h>
@@ -43,7 +44,7 @@ TEST(ProbeListingTest, AnInputThatCannotBeReadInFullFailsTheProbe) {
       run::Run run;
       FileProbe probe("input.d88", source, c.withTracks, run);
       printListing(probe, Reader::script);
-      const bool read = checkReadInFull(probe.facts());
+      const bool read = checkReadInFull(probe.facts(), Reader::script);
       const std::string err = testing::internal::GetCapturedStderr();
       testing::internal::GetCapturedStdout();
       EXPECT_EQ(read, !shown);
@@ -59,6 +60,71 @@ TEST(ProbeListingTest, AnInputThatCannotBeReadInFullFailsTheProbe) {
                 std::string::npos)
           << entry;
     }
+  }
+}
+
+// The listing of a file as a person reads it and as a script does: the path as given or escaped,
+// and why an image is no disk in plain words first or as the check saw it alone.
+TEST(ProbeListingTest, APersonReadsPathsAsGivenAndReasonsInPlainWordsFirst) {
+  d88Build::Image other = d88Build::setDiskWithTracks(0, {79});
+  other.tracks[79].back().r = 6;
+  const d88Build::Bytes bytes = other.bytes();
+  const std::string size = std::to_string(bytes.size());
+  // The same image declaring 100 bytes more than the file holds, as a download that stopped.
+  other.imageSizeField = static_cast<std::int32_t>(bytes.size() + 100);
+  const d88Build::Bytes cutOff = other.bytes();
+  // A backslash, quotes, a Japanese character and a control character.
+  const char* path = "dumps\\\"a\"\\\xE3\x81\x82\x01.d88";
+  const std::string seen =
+      "no sector C 39 H 1 R 5 N 3 on track 79; it holds: C 39 H 1 R 1 N 3, C 39 H 1 R 2 N 3, C 39 "
+      "H 1 R 3 N 3, C 39 H 1 R 4 N 3, C 39 H 1 R 6 N 3";
+  struct ListingCase {
+    const char* what;
+    Reader reader;
+    d88Build::Bytes bytes;
+    std::string name;
+    std::vector<std::string> recognised;
+  };
+  const std::vector<ListingCase> cases = {
+      {"a person",
+       Reader::person,
+       bytes,
+       "dumps\\\"a\"\\\xE3\x81\x82\\x01.d88",
+       {"  recognised: no",
+        "    This image is not a disk of the set (it has no disk-number sector). Is it a disk of "
+        "another program?",
+        "    " + seen}},
+      {"a person, the image cut off",
+       Reader::person,
+       cutOff,
+       "dumps\\\"a\"\\\xE3\x81\x82\\x01.d88",
+       {"  recognised: no",
+        "    Image 0 is cut off: 100 of its " + std::to_string(bytes.size() + 100) +
+            " bytes are missing; download or copy the file again.",
+        "    " + seen}},
+      {"a script",
+       Reader::script,
+       bytes,
+       "dumps\\\\\\\"a\\\"\\\\\\xE3\\x81\\x82\\x01.d88",
+       {"  recognised: no, " + seen}},
+  };
+  for (const ListingCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemorySource source(c.bytes.data(), static_cast<std::int64_t>(c.bytes.size()));
+    run::Run run;
+    FileProbe probe(path, source, false, run);
+    testing::internal::CaptureStdout();
+    printListing(probe, c.reader);
+    const std::string listing = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(listing.substr(0, listing.find('\n')),
+              "file: \"" + c.name + "\", " + size + " bytes, 1 image");
+    std::string recognised;
+    for (const std::string& line : c.recognised) {
+      recognised += line + "\n";
+    }
+    EXPECT_NE(listing.find("  tracks: 1 present, 0 outside the image\n" + recognised),
+              std::string::npos)
+        << listing;
   }
 }
 

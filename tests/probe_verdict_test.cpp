@@ -1,5 +1,5 @@
-// The plain verdict d88probe gives a person first, decided from the facts of a file alone, and
-// who is taken to read Japanese.
+// The plain verdict that closes d88probe's report for a person, decided from the facts of a file
+// alone, why an image is not a disk of the set in plain words, and who is taken to read Japanese.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -33,9 +33,11 @@ ImageFacts disk(std::int32_t number, int files, const std::vector<std::string>& 
   return image;
 }
 
+// An empty image, with no track: no disk of the set, as it has no track 79.
 ImageFacts notADisk() {
   ImageFacts image;
   image.reason.verdict = recognition::Verdict::noTrack;
+  image.reason.track = 79;
   return image;
 }
 
@@ -52,63 +54,98 @@ FileFacts file(std::vector<ImageFacts> images, const char* archiveKind = nullptr
   return facts;
 }
 
+// A line of a verdict: a sentence, with its Japanese twin before it for a reader of Japanese
+// (UTF-8 here); a line without one, the detail of why an image is no disk, is alike for all.
+struct Line {
+  std::string english;
+  std::string japanese;
+};
+
 struct VerdictCase {
   const char* what;
   FileFacts facts;
-  std::vector<std::string> english;
-  std::vector<std::string> japanese;  // UTF-8 here; each comes before its English line
+  std::vector<Line> lines;
 };
+
+const std::string noTrackEnglish =
+    " is not a disk of the set (it has no track 79, where the disk number is). Is it empty, or a "
+    "disk of another program?";
+const std::string noTrackJapanese =
+    "このセットのディスクではありません (ディスク番号のあるトラック 79 がありません)。"
+    "空のイメージか、別のソフトのディスクではありませんか？";
 
 const std::vector<VerdictCase>& verdictCases() {
   static const std::vector<VerdictCase> cases = {
       {"a whole set",
        file({disk(0, 10), disk(1, 17), disk(6, 19)}),
-       {"Disks of the set: A, B, G.", "Disk A: all 10 files whole.", "Disk B: all 17 files whole.",
-        "Disk G: all 19 files whole."},
-       {"セットのディスク A, B, G が入っています。",
-        "ディスク A: 10 個のファイルはすべて完全です。",
-        "ディスク B: 17 個のファイルはすべて完全です。",
-        "ディスク G: 19 個のファイルはすべて完全です。"}},
+       {{"Disks of the set: A, B, G.", "セットのディスク A, B, G が入っています。"},
+        {"Disk A: all 10 files whole.", "ディスク A: 10 個のファイルはすべて完全です。"},
+        {"Disk B: all 17 files whole.", "ディスク B: 17 個のファイルはすべて完全です。"},
+        {"Disk G: all 19 files whole.", "ディスク G: 19 個のファイルはすべて完全です。"}}},
       {"files not whole, and images that are no disk beside the disks",
        file({notADisk(), disk(0, 10, {"MA100", "MB102"}), notADisk(), disk(2, 12, {"MA300"})}),
-       {"Disks of the set: A, C.", "Disk A: 2 of 10 files not whole: MA100, MB102.",
-        "Disk C: 1 of 12 files not whole: MA300."},
-       {"セットのディスク A, C が入っています。",
-        "ディスク A: 完全ではないファイルが 2 個あります (全 10 個): MA100, MB102",
-        "ディスク C: 完全ではないファイルが 1 個あります (全 12 個): MA300"}},
+       {{"Disks of the set: A, C.", "セットのディスク A, C が入っています。"},
+        {"Disk A: 2 of 10 files not whole: MA100, MB102.",
+         "ディスク A: 完全ではないファイルが 2 個あります (全 10 個): MA100, MB102"},
+        {"Disk C: 1 of 12 files not whole: MA300.",
+         "ディスク C: 完全ではないファイルが 1 個あります (全 12 個): MA300"},
+        {"Image 0" + noTrackEnglish, "イメージ 0 は" + noTrackJapanese},
+        {"  no track 79", ""},
+        {"Image 2" + noTrackEnglish, "イメージ 2 は" + noTrackJapanese},
+        {"  no track 79", ""}}},
       {"a disk twice, and disk H, which has no files",
        file({disk(1, 17), disk(7, 0), disk(1, 17, {"MA200"})}),
-       {"Disks of the set: B, H.", "Disk B: all 17 files whole.", "Disk H: no files to cut.",
-        "Disk B: 1 of 17 files not whole: MA200."},
-       {"セットのディスク B, H が入っています。", "ディスク B: 17 個のファイルはすべて完全です。",
-        "ディスク H: 切り出すファイルはありません。",
-        "ディスク B: 完全ではないファイルが 1 個あります (全 17 個): MA200"}},
+       {{"Disks of the set: B, H.", "セットのディスク B, H が入っています。"},
+        {"Disk B: all 17 files whole.", "ディスク B: 17 個のファイルはすべて完全です。"},
+        {"Disk H: no files to cut.", "ディスク H: 切り出すファイルはありません。"},
+        {"Disk B: 1 of 17 files not whole: MA200.",
+         "ディスク B: 完全ではないファイルが 1 個あります (全 17 個): MA200"}}},
       {"a disk cut off",
        file({disk(0, 10), cutOff(disk(1, 17, {"MB208"}), 250064)}),
-       {"Disks of the set: A, B.", "Disk A: all 10 files whole.",
-        "Disk B: 1 of 17 files not whole: MB208.",
-        "Image 1 is cut off: 250064 of its 416688 bytes are missing; download or copy the file "
-        "again."},
-       {"セットのディスク A, B が入っています。", "ディスク A: 10 個のファイルはすべて完全です。",
-        "ディスク B: 完全ではないファイルが 1 個あります (全 17 個): MB208",
-        "イメージ 1 は途中で切れていて、250064 バイト (全 416688 バイト中) が欠けています。"
-        "もう一度ダウンロードするかコピーしてください。"}},
+       {{"Disks of the set: A, B.", "セットのディスク A, B が入っています。"},
+        {"Disk A: all 10 files whole.", "ディスク A: 10 個のファイルはすべて完全です。"},
+        {"Disk B: 1 of 17 files not whole: MB208.",
+         "ディスク B: 完全ではないファイルが 1 個あります (全 17 個): MB208"},
+        {"Image 1 is cut off: 250064 of its 416688 bytes are missing; download or copy the file "
+         "again.",
+         "イメージ 1 は途中で切れていて、250064 バイト (全 416688 バイト中) が欠けています。"
+         "もう一度ダウンロードするかコピーしてください。"}}},
+      // A cut-off image is said to be cut off, not why it is no disk: that is the likely cause.
       {"images, none a disk, one cut off",
        file({notADisk(), cutOff(notADisk(), 7)}),
-       {"No disk of the set: the lines of each image below say why.",
-        "Image 1 is cut off: 7 of its 0 bytes are missing; download or copy the file again."},
-       {"このセットのディスクはありません。理由は下の各イメージの行にあります。",
-        "イメージ 1 は途中で切れていて、7 バイト (全 0 バイト中) が欠けています。"
-        "もう一度ダウンロードするかコピーしてください。"}},
+       {{"This file holds no disk of the set.",
+         "このファイルにはこのセットのディスクがありません。"},
+        {"Image 0" + noTrackEnglish, "イメージ 0 は" + noTrackJapanese},
+        {"  no track 79", ""},
+        {"Image 1 is cut off: 7 of its 0 bytes are missing; download or copy the file again.",
+         "イメージ 1 は途中で切れていて、7 バイト (全 0 バイト中) が欠けています。"
+         "もう一度ダウンロードするかコピーしてください。"}}},
+      // As a set padded with zeros lists them: once for the run.
+      {"copies of one empty image after the disk",
+       file({disk(0, 10), notADisk(), notADisk(), notADisk()}),
+       {{"Disks of the set: A.", "セットのディスク A が入っています。"},
+        {"Disk A: all 10 files whole.", "ディスク A: 10 個のファイルはすべて完全です。"},
+        {"Images 1 to 3 are copies of one empty image, with no track: no disk of the set.",
+         "イメージ 1 から 3 は同じ空のイメージの繰り返しで、トラックがないため、"
+         "このセットのディスクではありません。"},
+        {"  no track 79", ""}}},
       {"no image",
        file({}),
-       {"No D88 image: the file's 100 bytes are too few for one."},
-       {"D88 イメージはありません (ファイルは 100 バイトしかありません)。"}},
+       {{"No D88 image: the file's 100 bytes are too few for one.",
+         "D88 イメージはありません (ファイルは 100 バイトしかありません)。"}}},
+      {"no D88 file",
+       [] {
+         FileFacts facts = file({});
+         facts.notes.notD88 = true;
+         return facts;
+       }(),
+       {{"No D88 image: the file does not begin with one.",
+         "D88 イメージはありません (ファイルの先頭が D88 イメージではありません)。"}}},
       // What a scan makes of an archive is no part of the verdict, a cut-off image included.
       {"an archive",
        file({cutOff(notADisk(), 5000)}, "a zip archive"),
-       {"This is a zip archive, no D88 file: extract the .d88 files from it first."},
-       {"書庫か圧縮ファイルです。中の .d88 ファイルを取り出してください。"}},
+       {{"This is a zip archive, no D88 file: extract the .d88 files from it first.",
+         "書庫か圧縮ファイルです。中の .d88 ファイルを取り出してください。"}}},
   };
   return cases;
 }
@@ -116,7 +153,11 @@ const std::vector<VerdictCase>& verdictCases() {
 TEST(PlainVerdictTest, SaysInEnglishWhatTheFileHolds) {
   for (const VerdictCase& c : verdictCases()) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(plainVerdict(c.facts, Reader::person), c.english);
+    std::vector<std::string> expected;
+    for (const Line& line : c.lines) {
+      expected.push_back(line.english);
+    }
+    EXPECT_EQ(plainVerdict(c.facts, Reader::person), expected);
   }
 }
 
@@ -124,9 +165,11 @@ TEST(PlainVerdictTest, SaysEachSentenceInJapaneseThenEnglish) {
   for (const VerdictCase& c : verdictCases()) {
     SCOPED_TRACE(c.what);
     std::vector<std::string> expected;
-    for (std::size_t i = 0; i < c.english.size(); ++i) {
-      expected.push_back(c.japanese.at(i));
-      expected.push_back(c.english[i]);
+    for (const Line& line : c.lines) {
+      if (!line.japanese.empty()) {
+        expected.push_back(line.japanese);
+      }
+      expected.push_back(line.english);
     }
     EXPECT_EQ(plainVerdict(c.facts, Reader::japanesePerson), expected);
   }
@@ -139,6 +182,105 @@ TEST(PlainVerdictTest, AScriptGetsNone) {
   }
 }
 
+// Each reason the recognition gives is said in plain words of its own, in the verdict about
+// "Image N" and in the listing about "this image", then as the check saw it.
+TEST(PlainVerdictTest, SaysWhyAnImageIsNoDiskInPlainWordsFirst) {
+  using recognition::Verdict;
+  struct ReasonCase {
+    Verdict verdict;
+    std::string english;   // after "This image" or "Image N"
+    std::string japanese;  // after "このイメージは" or "イメージ N は"
+    std::string seen;
+  };
+  const std::vector<ReasonCase> cases = {
+      {Verdict::noTrack, noTrackEnglish, noTrackJapanese, "no track 79"},
+      {Verdict::trackOutside,
+       " cannot be read as a disk of the set (its track 79, where the disk number is, lies "
+       "outside it). Is the file damaged?",
+       "このセットのディスクとして読めません (ディスク番号のあるトラック 79 "
+       "がイメージの外にあります)。ファイルが壊れていませんか？",
+       "track 79 lies outside the image (offset 4294967280)"},
+      {Verdict::noIdSector,
+       " is not a disk of the set (it has no disk-number sector). Is it a disk of another "
+       "program?",
+       "このセットのディスクではありません (ディスク番号のセクターがありません)。"
+       "別のソフトのディスクではありませんか？",
+       "no sector C 39 H 1 R 5 N 3 on track 79; it holds: C 39 H 1 R 1 N 3"},
+      {Verdict::zeroCountFirst,
+       " cannot be read as a disk of the set (its track 79 ends before the disk-number sector). "
+       "Is the image damaged?",
+       "このセットのディスクとして読めません (トラック 79 "
+       "がディスク番号のセクターの前で終わっています)。イメージが壊れていませんか？",
+       "the walk of track 79 ends at a sector count of 0 before sector C 39 H 1 R 5 N 3; it "
+       "holds: C 39 H 1 R 1 N 3"},
+      {Verdict::idSectorEmpty,
+       " cannot be read as a disk of the set (its disk-number sector holds no data). Is the dump "
+       "incomplete?",
+       "このセットのディスクとして読めません (ディスク番号のセクターにデータがありません)。"
+       "ダンプが不完全ではありませんか？",
+       "sector C 39 H 1 R 5 N 3 is on track 79 but gives no data"},
+      {Verdict::numberAbove,
+       " is not a disk of the set (its disk number is none of the set's). Is it a disk of "
+       "another program?",
+       "このセットのディスクではありません (ディスク番号がセットのものではありません)。"
+       "別のソフトのディスクではありませんか？",
+       "disk number 9 is above 7"},
+      {Verdict::numberMarkedBad,
+       " may be a disk of the set, but the dump could not read its disk-number sector, so it is "
+       "not cut. Dump the disk again.",
+       "セットのディスクかもしれませんが、ダンプでディスク番号のセクターが読めていないため、"
+       "切り出しません。ディスクをもう一度ダンプしてください。",
+       "the disk-number sector has a data CRC error in the dump (it reads 9)"},
+  };
+  for (const ReasonCase& c : cases) {
+    SCOPED_TRACE(c.seen);
+    ImageFacts image = notADisk();
+    image.tracksPresent = 80;
+    image.reason.verdict = c.verdict;
+    image.reason.idSector = {39, 1, 5, 3};
+    image.reason.offset = 0xFFFFFFF0u;
+    image.reason.number = 9;
+    image.reason.highest = 7;
+    image.reason.status = 0xB0;
+    image.reason.records = {{39, 1, 1, 3}};
+    const FileFacts facts = file({disk(1, 17), image});
+    EXPECT_EQ(plainVerdict(facts, Reader::person),
+              (std::vector<std::string>{"Disks of the set: B.", "Disk B: all 17 files whole.",
+                                        "Image 1" + c.english, "  " + c.seen}));
+    const std::vector<std::string> japanese = plainVerdict(facts, Reader::japanesePerson);
+    ASSERT_EQ(japanese.size(), 7u);
+    EXPECT_EQ(japanese[4], "イメージ 1 は" + c.japanese);
+    EXPECT_EQ(japanese[6], "  " + c.seen);
+    EXPECT_EQ(whyNotInWords(image, 1, Reader::person),
+              (std::vector<std::string>{"This image" + c.english, c.seen}));
+    EXPECT_EQ(whyNotInWords(image, 1, Reader::japanesePerson),
+              (std::vector<std::string>{"このイメージは" + c.japanese, "This image" + c.english,
+                                        c.seen}));
+  }
+  // A cut-off image is said to be cut off first.
+  EXPECT_EQ(whyNotInWords(cutOff(notADisk(), 7), 3, Reader::person),
+            (std::vector<std::string>{
+                "Image 3 is cut off: 7 of its 0 bytes are missing; download or copy the file "
+                "again.",
+                "no track 79"}));
+}
+
+// The verdicts close the report: each file's headed by its name when there are several, then
+// the verdict on the disks of the run.
+TEST(PlainVerdictTest, ClosesTheReportWithEachFileAndThenTheRun) {
+  const std::vector<std::string> run = {"Disk A, all its dumps (2) combined: all 10 files whole."};
+  const FileVerdict set = {"dumps\\set.d88", {"Disks of the set: A.", "  no track 79"}};
+  const FileVerdict missing = {
+      "gone.d88", notOpenedVerdict("No such file or directory", Reader::japanesePerson)};
+  EXPECT_EQ(closingVerdict({set}, {}), set.lines);
+  EXPECT_EQ(closingVerdict({set}, run),
+            (std::vector<std::string>{set.lines[0], set.lines[1], run[0]}));
+  EXPECT_EQ(closingVerdict({set, missing}, run),
+            (std::vector<std::string>{
+                "\"dumps\\set.d88\":", "  Disks of the set: A.", "    no track 79",
+                "\"gone.d88\":", "  ファイルを開けませんでした (No such file or directory)。",
+                "  The file could not be opened: No such file or directory.", run[0]}));
+}
 TEST(PlainVerdictTest, AJapaneseLocaleIsOneWhoseNameStartsWithJa) {
   struct LocaleCase {
     const char* lcAll;
@@ -244,10 +386,14 @@ TEST(CombinedVerdictTest, DumpsOfADiskCombine) {
       {"an image that is no disk of the set gives nothing",
        {file({diskA({3}), notADisk}), file({diskA({1})})},
        {whole}},
+      // With one dump there is nothing to combine, and the verdict says so.
       {"the last dump of each disk decides, in the order first met",
        {file({d88Build::setDisk(1), diskA({1})}), file({diskBLacking()})},
        {"Disk B, all its dumps (2) combined: all 17 files whole.",
-        "Disk A, all its dumps (1) combined: " + lacksFirst}},
+        "Disk A, one dump: " + lacksFirst}},
+      {"a disk dumped once, whole",
+       {file({d88Build::setDisk(1)}), file({diskA({})})},
+       {"Disk B, one dump: all 17 files whole.", "Disk A, one dump: all 10 files whole."}},
   };
   for (const CombineCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -259,4 +405,14 @@ TEST(CombinedVerdictTest, DumpsOfADiskCombine) {
   ASSERT_EQ(japanese.size(), 2u);
   EXPECT_EQ(japanese[0], "ディスク A（ダンプ 2 個を合わせて）: 10 個のファイルはすべて完全です。");
   EXPECT_EQ(japanese[1], whole);
+  const std::vector<std::string> once =
+      combinedVerdict(combinedDisks(cases.back().inputs), Reader::japanesePerson);
+  ASSERT_EQ(once.size(), 4u);
+  EXPECT_EQ(once[0], "ディスク B（ダンプ 1 個）: 17 個のファイルはすべて完全です。");
+  const std::vector<std::string> lacking =
+      combinedVerdict(combinedDisks({file({diskA({1})})}), Reader::japanesePerson);
+  ASSERT_EQ(lacking.size(), 2u);
+  EXPECT_EQ(lacking[0],
+            "ディスク A（ダンプ 1 個）: 完全ではないファイルが 1 個あります (全 10 個): MA100 "
+            "(track 71 sector 1 missing)");
 }

@@ -33,7 +33,8 @@ inline constexpr char help[] =
     "the nearest earlier dump of the disk that holds it good. Each file is replaced whole or\n"
     "not at all; the inputs are never written. A sector no dump holds leaves zeros in its\n"
     "file, and the file is named on standard error. Images that are not disks of the set are\n"
-    "skipped: d88probe tells why.\n"
+    "skipped; a FILE that holds no disk of the set is named, and the run fails: d88probe tells\n"
+    "why.\n"
     "\n"
     "  -C, --directory=DIR  cut into DIR, made when missing\n"
     "  -n, --dry-run        print the same lines and set the same status, but write nothing\n"
@@ -149,8 +150,6 @@ inline constexpr char cutting[] = "cutting ... %s\n";
 inline constexpr char archiveVerdict[] =
     "This is %s, no D88 file: extract the .d88 files from it first.";
 inline constexpr char noImageVerdict[] = "No D88 image: the file's %lld bytes are too few for one.";
-inline constexpr char noDiskVerdict[] =
-    "No disk of the set: the lines of each image below say why.";
 inline constexpr char disksVerdict[] = "Disks of the set: %s.";
 inline constexpr char allWholeVerdict[] = "Disk %c: all %d files whole.";
 inline constexpr char notWholeVerdict[] = "Disk %c: %d of %d files not whole: %s.";
@@ -254,7 +253,9 @@ inline constexpr char inputNotOpened[] = "%s could not be opened.\n";
 inline constexpr char writtenTo[] = "files written to: %s\n";
 
 // A double-click with nothing dropped, and the window waiting to close.
-inline constexpr char dropAFile[] = "Drop a .d88 file onto %s.";
+inline constexpr char dropFiles[] =
+    "Drop .d88 files onto %s: their files are cut into a new folder beside them. Several files "
+    "may be dropped together.";
 inline constexpr char pressEnter[] = "press Enter to close this window.";
 
 }  // namespace english

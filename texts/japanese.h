@@ -16,8 +16,6 @@ inline constexpr char archiveVerdict[] =
     "書庫か圧縮ファイルです。中の .d88 ファイルを取り出してください。";
 inline constexpr char noImageVerdict[] =
     "D88 イメージはありません (ファイルは %lld バイトしかありません)。";
-inline constexpr char noDiskVerdict[] =
-    "このセットのディスクはありません。理由は下の各イメージの行にあります。";
 inline constexpr char disksVerdict[] = "セットのディスク %s が入っています。";
 inline constexpr char allWholeVerdict[] = "ディスク %c: %d 個のファイルはすべて完全です。";
 inline constexpr char notWholeVerdict[] =
@@ -124,7 +122,9 @@ inline constexpr char inputNotOpened[] = "%s を開けませんでした。\n";
 inline constexpr char writtenTo[] = "出力先 / ";
 
 // A double-click with nothing dropped, and the window waiting to close.
-inline constexpr char dropAFile[] = "このプログラムに .d88 ファイルをドロップしてください. ";
+inline constexpr char dropFiles[] =
+    "%s に .d88 ファイルをドロップすると、その横に新しいフォルダーを作ってファイルを切り出します。"
+    "いくつかのファイルを一緒にドロップすることもできます。";
 inline constexpr char pressEnter[] = "Enter キーで閉じます / ";
 
 // Every sentence above, so that the characters they use can be looked up in a table of their
@@ -134,7 +134,6 @@ inline constexpr const char* everySentence[] = {
     diskRecognised,
     archiveVerdict,
     noImageVerdict,
-    noDiskVerdict,
     disksVerdict,
     allWholeVerdict,
     notWholeVerdict,
@@ -183,7 +182,7 @@ inline constexpr const char* everySentence[] = {
     inputChanged,
     inputNotOpened,
     writtenTo,
-    dropAFile,
+    dropFiles,
     pressEnter,
 };
 

@@ -13,7 +13,6 @@ std::string workingFolder() {
 }
 
 void sayInWindow(const std::string&) {}
-void hintToDropAFile(const char*) {}
 void waitForEnter() {}
 
 }  // namespace launch

@@ -73,14 +73,6 @@ void sayInWindow(const std::string& text) {
   writeToConsole(wide);
 }
 
-void hintToDropAFile(const char* program) {
-  const std::string name = std::filesystem::u8path(program).filename().u8string();
-  std::string english(std::strlen(english::dropAFile) + name.size(), '\0');
-  english.resize(static_cast<std::size_t>(
-      std::snprintf(english.data(), english.size() + 1, english::dropAFile, name.c_str())));
-  sayInWindow(japanese::dropAFile + english + "\n");
-}
-
 void waitForEnter() {
   std::fflush(stdout);
   sayInWindow(std::string(japanese::pressEnter) + english::pressEnter);

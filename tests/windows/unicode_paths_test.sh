@@ -1,15 +1,19 @@
 #!/usr/bin/env bash
-# tests/windows/unicode_paths_test.sh MARLSPLIT_EXE SAMPLE_SET
+# tests/windows/unicode_paths_test.sh MARLSPLIT_EXE SAMPLE_SET DAMAGED_SET
 # Runs marlsplit.exe under wine as Windows users do, with file and folder names that no ANSI
 # code page holds whole, on a Western (1252) and a Japanese (932) system; wine takes its code
 # page from LANG. Every run must cut the sample set into its 82 files, byte for byte as a run
 # in a plain folder does. Also: a look-alike name that Windows' best-fit mapping would open
 # instead, an input named like an output in a Japanese folder, the console's lines, and the
-# manifest in the program. Prints one line per check and "N passed, N failed" at the end.
+# manifest in the program; and what a window of its own says last when files are dropped: the
+# damaged files of a damaged dump (DAMAGED_SET, the set with sectors of MB702 and ADPCM marked
+# bad), the disks a set lacks, a file that holds no disk, and a damaged dump dropped again into
+# the folder of a good one. Prints one line per check and "N passed, N failed" at the end.
 set -uo pipefail
 
 exe=$1
 sample=$2
+damaged=$3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 passed=0
@@ -128,23 +132,34 @@ image=416688
 head -c $((3 * image)) "$sample" >"$dir/セット.d88"
 tail -c +$((3 * image + 1)) "$sample" >"$dir/セット2.d88"
 
-# drop TRANSCRIPT: drops the two files onto the program from another folder and answers the
-# window's prompt with Enter once it shows: a carriage return, kept as it is by the terminal, is
-# the Enter key to wine's console.
+# drop TRANSCRIPT FILE...: drops the files onto the program from another folder, in the order
+# given, and answers the window's prompt with Enter once it shows: a carriage return, kept as it
+# is by the terminal, is the Enter key to wine's console.
 drop() {
+  local transcript=$1 arguments="" file
+  shift
+  for file in "$@"; do
+    arguments+=" \"$(winepath -w "$file")\""
+  done
   coproc DROPPED {
     cd "$work/elsewhere" && LANG=$western script -qec "stty -icrnl; wine \"$(winepath -w "$exe")\" \
-      \"$(winepath -w "$dir/セット2.d88")\" \"$(winepath -w "$dir/セット.d88")\"" /dev/null 2>&1
+      $arguments" /dev/null 2>&1
   }
-  : >"$1"
+  : >"$transcript"
   while IFS= read -r -t 120 -d '.' piece <&"${DROPPED[0]}"; do
-    printf '%s.' "$piece" >>"$1"
+    printf '%s.' "$piece" >>"$transcript"
     case $piece in *"press Enter to close this window") printf '\r' >&"${DROPPED[1]}" ;; esac
   done
   wait
 }
 
-drop "$work/dropped.txt"
+# closing TRANSCRIPT: the window's closing lines, from the blank line before them to the
+# prompt, with the terminal's carriage returns taken out.
+closing() {
+  tr -d '\r' <"$1" | awk '/^$/ { block = ""; next } { block = block $0 "\n" } END { printf "%s", block }'
+}
+
+drop "$work/dropped.txt" "$dir/セット2.d88" "$dir/セット.d88"
 check "two files dropped: the 82 files in a new folder named after the first" \
   test "$(digest "$dir/セット")" = "$expected"
 check "two files dropped: nothing else beside them" \
@@ -158,10 +173,71 @@ check "two files dropped: the window names the new folder" \
 # Again, with a file named セット: the files go to "セット (2)", and the file stays as it was.
 rm -rf "$dir/セット"
 printf 'mine' >"$dir/セット"
-drop "$work/dropped-again.txt"
+drop "$work/dropped-again.txt" "$dir/セット2.d88" "$dir/セット.d88"
 check "a file holds the folder's name: the 82 files in \"セット (2)\"" \
   test "$(digest "$dir/セット (2)")" = "$expected"
 check "a file holds the folder's name: it is left as it was" test "$(cat "$dir/セット")" = mine
+
+# A damaged dump dropped: the window's last lines name the damaged files, say that the dump
+# marks their sectors bad and keeps their bytes, and say to dump disk G again and drop both dumps
+# together; the set is all there.
+dir="$work/damaged/ダンプ"
+mkdir -p "$dir"
+cp "$damaged" "$dir/壊れた.d88"
+drop "$work/damaged.txt" "$dir/壊れた.d88"
+closing "$work/damaged.txt" >"$work/damaged-closing.txt"
+for line in \
+  "セットのディスク A〜G がすべて揃っています。" \
+  "All seven disks of the set, A to G, are here." \
+  "MB702: ディスク G のトラック 70 のセクター 4 は、ダンプしたソフトが不良と記録しています。ダンプされたとおりのバイトを残しました。" \
+  "MB702: on disk G, the dumping tool marked track 70 sector 4 bad; the file holds the bytes as dumped." \
+  "ADPCM: on disk G, the dumping tool marked track 7 sector 1 bad; the file holds the bytes as dumped." \
+  "ディスク G をもう一度ダンプし (少なくともトラック 7、70)、両方のダンプを一緒にドロップしてください。良いセクターを合わせて完全なファイルにします。" \
+  "Dump disk G again (at least tracks 7, 70), then drop both dumps onto the program together: their good sectors are combined into whole files."; do
+  check "damaged dump dropped: the closing lines say \"$line\"" grep -qxF "$line" "$work/damaged-closing.txt"
+done
+check "damaged dump dropped: the advice comes last, before the prompt" \
+  test "$(grep -v 'press Enter' "$work/damaged-closing.txt" | tail -n 1)" = \
+  "Dump disk G again (at least tracks 7, 70), then drop both dumps onto the program together: their good sectors are combined into whole files."
+check "damaged dump dropped: no word of zeros" test "$(grep -c 'zeros\|0 で埋め' "$work/damaged-closing.txt")" = 0
+
+# The same dump dropped again into the folder of a good drop: the whole files there stay whole.
+dir="$work/redrop"
+mkdir -p "$dir"
+cp "$sample" "$dir/セット.d88"
+drop "$work/redrop-good.txt" "$dir/セット.d88"
+cp "$damaged" "$dir/セット.d88"
+drop "$work/redrop.txt" "$dir/セット.d88"
+check "a damaged dump dropped again: the whole files stay whole" \
+  test "$(digest "$dir/セット")" = "$expected"
+check "a damaged dump dropped again: the window says the files there were kept" \
+  grep -qF "2 files already in the folder were kept" "$work/redrop.txt"
+
+# A set that lacks disks, dropped with a note that holds none: the folder is named after the
+# set, and the window says which disks are missing and that the note holds none.
+dir="$work/partial"
+mkdir -p "$dir"
+head -c $((2 * image)) "$sample" >"$dir/AB.d88"
+printf 'my notes\r\n' >"$dir/00メモ.txt"
+drop "$work/partial.txt" "$dir/00メモ.txt" "$dir/AB.d88"
+check "a set lacking disks: its files in a folder named after it" test -d "$dir/AB"
+check "a set lacking disks: no folder for the note" test ! -e "$dir/00メモ"
+check "a set lacking disks: the window says which are missing" \
+  grep -qxF "Disks of the set found: A, B; missing: C to G." <(closing "$work/partial.txt")
+check "a set lacking disks: ... in Japanese too" \
+  grep -qxF "ディスク A、B が見つかりました。ディスク C〜G が見つかりません。" <(closing "$work/partial.txt")
+check "a set lacking disks: the note is said to hold no disk" \
+  grep -qF "00メモ.txt holds no disk of the set" "$work/partial.txt"
+
+# A file that holds no disk, dropped alone: no folder is made, and the window says why.
+dir="$work/note"
+mkdir -p "$dir"
+printf 'my notes\r\n' >"$dir/説明.txt"
+drop "$work/note.txt" "$dir/説明.txt"
+check "a note dropped alone: nothing made beside it" test "$(ls -A "$dir")" = "説明.txt"
+check "a note dropped alone: nothing in the working folder" test -z "$(ls -A "$work/elsewhere")"
+check "a note dropped alone: the window says it holds no disk" \
+  grep -qF "説明.txt にはこのセットのディスクがないため" "$work/note.txt"
 
 # Six runs at once in one folder, twice over: every run ends well and every file is whole,
 # though each run's renames meet files the others hold open for a moment.
