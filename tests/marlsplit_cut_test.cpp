@@ -103,8 +103,8 @@ TEST_F(MarlsplitTest, FilesWithoutAnImageProduceNothingAndSaySo) {
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err,
-              "marlsplit: input.d88 holds no disk of the set: it is no D88 image (d88probe "
-              "input.d88 tells more)\n");
+              linesOf({"marlsplit: input.d88 holds no disk of the set: it is no D88 image "
+                       "(d88probe input.d88 tells more)"}));
     expectOnlyTheInputLeft();
   }
 }
@@ -141,16 +141,16 @@ TEST_F(MarlsplitTest, AnInputOfImagesThatAreNoDisksOfTheSetSaysSo) {
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err,
-              "marlsplit: input.d88 holds no disk of the set: its one image is not one (d88probe "
-              "input.d88 tells why)\n");
+              linesOf({"marlsplit: input.d88 holds no disk of the set: its one image is not one "
+                       "(d88probe input.d88 tells why)"}));
     expectOnlyTheInputLeft();
   }
   const RunResult two =
       runOn(d88Build::concatenate({d88Build::setDisk(8).bytes(), d88Build::setDisk(9).bytes()}));
   EXPECT_EQ(two.status, 1);
   EXPECT_EQ(two.err,
-            "marlsplit: input.d88 holds no disk of the set: none of its 2 images is one (d88probe "
-            "input.d88 tells why)\n");
+            linesOf({"marlsplit: input.d88 holds no disk of the set: none of its 2 images is one "
+                     "(d88probe input.d88 tells why)"}));
 }
 
 // A set with an input beside it that holds no disk: the set is cut whole, and the run fails
@@ -160,9 +160,8 @@ TEST_F(MarlsplitTest, ASetBesideAnInputWithoutADiskIsCutAndTheRunFails) {
   testSupport::writeFile(temp.work() / "readme.txt", Bytes{'h', 'i', '\n'});
   const RunResult result = run({"set.d88", "readme.txt"});
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err,
-            "marlsplit: readme.txt holds no disk of the set: it is no D88 image (d88probe "
-            "readme.txt tells more)\n");
+  EXPECT_EQ(result.err, linesOf({"marlsplit: readme.txt holds no disk of the set: it is no D88 "
+                                 "image (d88probe readme.txt tells more)"}));
   EXPECT_EQ(testSupport::filesIn(temp.work()).size(), 82u + 2u);
 }
 

@@ -124,13 +124,13 @@ check "console on code page 437: the open failure reads right" \
 
 # Files dropped onto the program: a console of its own, whose window waits for Enter. The set
 # split in two, given out of name order from another folder: cut into a new folder beside the
-# first in name order, named after it, as an archiver's "extract to" does, and the window says
-# so. A file that already holds that name gives the folder a suffix.
+# one that holds the most disks, named after it, as an archiver's "extract to" does, and the
+# window says so. A file that already holds that name gives the folder a suffix.
 dir="$work/dropped/デスクトップ"
 mkdir -p "$dir" "$work/elsewhere"
 image=416688
-head -c $((3 * image)) "$sample" >"$dir/セット.d88"
-tail -c +$((3 * image + 1)) "$sample" >"$dir/セット2.d88"
+head -c $((4 * image)) "$sample" >"$dir/セット.d88"
+tail -c +$((4 * image + 1)) "$sample" >"$dir/セット2.d88"
 
 # drop TRANSCRIPT FILE...: drops the files onto the program from another folder, in the order
 # given, and answers the window's prompt with Enter once it shows: a carriage return, kept as it
@@ -154,13 +154,15 @@ drop() {
 }
 
 # closing TRANSCRIPT: the window's closing lines, from the blank line before them to the
-# prompt, with the terminal's carriage returns taken out.
+# prompt, as one run of text: the terminal's escapes and carriage returns taken out and its
+# lines joined, as it breaks a line of more than 80 columns where it fills the row.
 closing() {
-  tr -d '\r' <"$1" | awk '/^$/ { block = ""; next } { block = block $0 "\n" } END { printf "%s", block }'
+  sed -e 's/\x1b\[[0-9;?]*[A-Za-z]//g' "$1" | tr -d '\r' |
+    awk '/^$/ { block = ""; next } { block = block $0 } END { printf "%s", block }'
 }
 
 drop "$work/dropped.txt" "$dir/セット2.d88" "$dir/セット.d88"
-check "two files dropped: the 82 files in a new folder named after the first" \
+check "two files dropped: the 82 files in a new folder named after the one with most disks" \
   test "$(digest "$dir/セット")" = "$expected"
 check "two files dropped: nothing else beside them" \
   test "$(ls -A "$dir" | LC_ALL=C sort | tr '\n' ' ')" = "セット セット.d88 セット2.d88 "
@@ -186,6 +188,7 @@ mkdir -p "$dir"
 cp "$damaged" "$dir/壊れた.d88"
 drop "$work/damaged.txt" "$dir/壊れた.d88"
 closing "$work/damaged.txt" >"$work/damaged-closing.txt"
+advice="Dump disk G again (at least tracks 7, 70), then drop both dumps onto the program together: their good sectors are combined into whole files."
 for line in \
   "セットのディスク A〜G がすべて揃っています。" \
   "All seven disks of the set, A to G, are here." \
@@ -193,12 +196,13 @@ for line in \
   "MB702: on disk G, the dumping tool marked track 70 sector 4 bad; the file holds the bytes as dumped." \
   "ADPCM: on disk G, the dumping tool marked track 7 sector 1 bad; the file holds the bytes as dumped." \
   "ディスク G をもう一度ダンプし (少なくともトラック 7、70)、両方のダンプを一緒にドロップしてください。良いセクターを合わせて完全なファイルにします。" \
-  "Dump disk G again (at least tracks 7, 70), then drop both dumps onto the program together: their good sectors are combined into whole files."; do
-  check "damaged dump dropped: the closing lines say \"$line\"" grep -qxF "$line" "$work/damaged-closing.txt"
+  "$advice"; do
+  check "damaged dump dropped: the closing lines say \"$line\"" grep -qF "$line" "$work/damaged-closing.txt"
 done
+before_prompt=$(cat "$work/damaged-closing.txt")
+before_prompt=${before_prompt%%Enter キー*}
 check "damaged dump dropped: the advice comes last, before the prompt" \
-  test "$(grep -v 'press Enter' "$work/damaged-closing.txt" | tail -n 1)" = \
-  "Dump disk G again (at least tracks 7, 70), then drop both dumps onto the program together: their good sectors are combined into whole files."
+  test "${before_prompt: -${#advice}}" = "$advice"
 check "damaged dump dropped: no word of zeros" test "$(grep -c 'zeros\|0 で埋め' "$work/damaged-closing.txt")" = 0
 
 # The same dump dropped again into the folder of a good drop: the whole files there stay whole.
@@ -223,9 +227,9 @@ drop "$work/partial.txt" "$dir/00メモ.txt" "$dir/AB.d88"
 check "a set lacking disks: its files in a folder named after it" test -d "$dir/AB"
 check "a set lacking disks: no folder for the note" test ! -e "$dir/00メモ"
 check "a set lacking disks: the window says which are missing" \
-  grep -qxF "Disks of the set found: A, B; missing: C to G." <(closing "$work/partial.txt")
+  grep -qF "Disks of the set found: A, B; missing: C to G." <(closing "$work/partial.txt")
 check "a set lacking disks: ... in Japanese too" \
-  grep -qxF "ディスク A、B が見つかりました。ディスク C〜G が見つかりません。" <(closing "$work/partial.txt")
+  grep -qF "ディスク A、B が見つかりました。ディスク C〜G が見つかりません。" <(closing "$work/partial.txt")
 check "a set lacking disks: the note is said to hold no disk" \
   grep -qF "00メモ.txt holds no disk of the set" "$work/partial.txt"
 
