@@ -11,6 +11,8 @@ namespace sectorStatus {
 
 inline constexpr std::int32_t normal = 0x00;
 inline constexpr std::int32_t deletedData = 0x10;
+inline constexpr std::int32_t dataCrcError = 0xB0;
+inline constexpr std::int32_t noDataMark = 0xF0;
 
 constexpr bool isMarkedBad(std::int32_t status) {
   return status != normal && status != deletedData;

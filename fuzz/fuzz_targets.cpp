@@ -7,6 +7,7 @@
 #include "cutter/cut.h"
 #include "d88/d88_file.h"
 #include "diskset/disk_set.h"
+#include "imd/imd_file.h"
 #include "run/input_run.h"
 
 namespace fuzzTargets {
@@ -14,6 +15,7 @@ namespace fuzzTargets {
 namespace {
 
 D88File reader;
+ImdFile imdReader;
 CutBuffers buffers;
 run::Run inputRun;
 unsigned char fileBytes[diskSet::diskBytes];
@@ -151,6 +153,30 @@ void readTwice(std::int32_t track, std::int32_t r, std::int32_t maxLength) {
   check(std::memcmp(smallBuffer, otherBuffer, static_cast<std::size_t>(got)) == 0);
 }
 
+// Reads sector (c, h, r, n) of `images` twice, with another read between: never more than asked,
+// nothing written past what it returns, and both reads the same.
+void readTwiceFrom(DiskImages& images, std::int32_t track, const unsigned char* id,
+                   std::int32_t maxLength) {
+  std::memset(smallBuffer, untouched, sizeof smallBuffer);
+  const DiskImages::SectorRead first =
+      images.sector(track, id[0], id[1], id[2], id[3], smallBuffer, maxLength);
+  if (!check(first.length >= 0 && first.length <= maxLength)) {
+    return;
+  }
+  if (first.bytes == smallBuffer) {
+    check(allUntouched(smallBuffer + first.length,
+                       sizeof smallBuffer - static_cast<std::size_t>(first.length)));
+  }
+  images.sector(diskSet::idTrack, diskSet::idCylinder, diskSet::idHead, diskSet::idSector,
+                diskSet::sizeCode, otherBuffer, diskSet::sectorSize);
+  std::memset(otherBuffer, untouched, sizeof otherBuffer);
+  const DiskImages::SectorRead second =
+      images.sector(track, id[0], id[1], id[2], id[3], otherBuffer, maxLength);
+  check(second.length == first.length && second.status == first.status);
+  check(second.length != first.length ||
+        std::memcmp(first.bytes, second.bytes, static_cast<std::size_t>(first.length)) == 0);
+}
+
 void openInput(const std::uint8_t* data, std::size_t size) {
   reader.openBytes(data, static_cast<std::int64_t>(size));
 }
@@ -223,6 +249,43 @@ int listSectors(const std::uint8_t* data, std::size_t size) {
   const CutEntry aboveRange{0, "ABOVE", CutKind::wholeSectors, 0, diskSet::lastSector + 1, 40};
   cutFile(reader, aboveRange, buffers, output);
   reader.close();
+  return failedChecks;
+}
+
+int readImageDisk(const std::uint8_t* data, std::size_t size) {
+  failedChecks = 0;
+  imdReader.openBytes(data, static_cast<std::int64_t>(size));
+  check(imdReader.imageCount() >= 0 && imdReader.imageCount() <= 1);
+  imdReader.selectImage(0);
+  std::int32_t firstFiled = -1;
+  for (std::int32_t track = -1; track <= ImdFile::trackIndexes; ++track) {
+    const std::int32_t listed = imdReader.readSectorIds(track, smallBuffer, diskSet::sectorSize);
+    check(listed >= 0 && listed % 4 == 0 && listed <= diskSet::sectorSize + 3);
+    const bool filed = imdReader.trackOffset(track) != 0;
+    check(filed == (imdReader.walkEnd(track) != DiskImages::WalkEnd::noTrack));
+    firstFiled = firstFiled < 0 && filed ? track : firstFiled;
+  }
+  // Every sector a few tracks list, read at lengths short of, inside and at a sector.
+  for (std::int32_t track : {firstFiled, 0, diskSet::idTrack}) {
+    unsigned char ids[imd::maxSectors * 4];
+    const std::int32_t listed = imdReader.readSectorIds(track, ids, sizeof ids);
+    for (std::int32_t at = 0; at < listed; at += 4) {
+      for (std::int32_t maxLength : {1, 17, diskSet::sectorSize}) {
+        readTwiceFrom(imdReader, track, ids + at, maxLength);
+      }
+    }
+  }
+  const std::int32_t number = diskSet::readDiskNumber(imdReader).number;
+  CheckingOutput output;
+  if (number > diskSet::highestDiskNumber) {
+    cutDisk(imdReader, number % (diskSet::highestCutDisk + 1), buffers, output);
+  }
+  imdReader.close();
+  // The run, as the programs make it, tells the file for what it is.
+  MemorySource source(data, static_cast<std::int64_t>(size));
+  inputRun.forget();
+  run::InputSettings settings;
+  inputRun.cutInput(source, "input", settings, output);
   return failedChecks;
 }
 

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-// The fuzz targets, one per way into the reader, each taking any bytes as a whole D88 file and
+// The fuzz targets, one per way into a reader, each taking any bytes as a whole file and
 // returning how many of the checks of what must hold failed on them: 0 when all held. Each runs
 // in its own libFuzzer executable, which takes a failure for a crash; the regression test
 // replays inputs through all.
@@ -19,5 +19,9 @@ int cutOneImage(const std::uint8_t* data, std::size_t size);
 
 // The sector-ID listing of every track of the first image, and reads outside the usual sizes.
 int listSectors(const std::uint8_t* data, std::size_t size);
+
+// The ImageDisk reader: the sector-ID listing of every track, each listed sector of a few tracks
+// read twice at several lengths, and the run over the input as the programs make it.
+int readImageDisk(const std::uint8_t* data, std::size_t size);
 
 }  // namespace fuzzTargets

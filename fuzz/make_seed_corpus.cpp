@@ -10,7 +10,9 @@ int main(int argc, char* argv[]) {
     return 1;
   }
   for (const auto& [name, bytes] : seedInputs()) {
-    const std::string path = std::string(argv[1]) + "/" + name + ".d88";
+    const bool imageDisk =
+        bytes.size() >= 4 && std::string(bytes.begin(), bytes.begin() + 4) == "IMD ";
+    const std::string path = std::string(argv[1]) + "/" + name + (imageDisk ? ".imd" : ".d88");
     if (!d88Build::writeFile(path, bytes)) {
       std::fprintf(stderr, "make-seed-corpus: cannot write %s\n", path.c_str());
       return 1;

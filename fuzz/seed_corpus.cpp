@@ -1,6 +1,7 @@
 #include "fuzz/seed_corpus.h"
 
 #include "d88/d88_format.h"
+#include "testimages/imd_builder.h"
 
 namespace {
 
@@ -52,5 +53,29 @@ std::vector<std::pair<std::string, Bytes>> seedInputs() {
 
   seeds.emplace_back("more-than-64-images",
                      d88Build::concatenate(std::vector<Bytes>(65, Image{}.bytes())));
+
+  // ImageDisk files: a whole disk, a small one, and one of every data code, a size table, maps
+  // and a repeated ID, cut off inside its last sector.
+  seeds.emplace_back("imd-disk-a", imdBuild::fileOf(d88Build::setDisk(0)).bytes());
+  const imdBuild::File smallImd = imdBuild::fileOf(smallDisk(5));
+  seeds.emplace_back("imd-small-disk-f", smallImd.bytes());
+  imdBuild::File oddImd = smallImd;
+  imdBuild::Track& codes = oddImd.tracks[0];
+  codes.sizeCode = 0xFF;
+  codes.cylinderMap = true;
+  codes.headMap = true;
+  for (std::uint8_t code = 0; code <= 8; ++code) {
+    imdBuild::Sector sector = codes.sectors[0];
+    sector.r = static_cast<std::uint8_t>(code % 3 + 1);
+    sector.code = code;
+    sector.fill = static_cast<std::uint8_t>(0x30 + code);
+    sector.size = static_cast<std::uint16_t>(code * 128 + 100);
+    sector.data.resize(sector.size);
+    codes.sectors.push_back(sector);
+  }
+  oddImd.tracks[1].sectors[0].code = 0x00;
+  oddImd.tracks.back().mode = 3;
+  const Bytes oddBytes = oddImd.bytes();
+  seeds.emplace_back("imd-odd-tracks", d88Build::prefix(oddBytes, oddBytes.size() - 300));
   return seeds;
 }

@@ -1,13 +1,16 @@
 #include "run/input_run.h"
 
 #include <algorithm>
+#include <cstring>
 #include <deque>
 
 #include "cutter/catalogue.h"
 #include "cutter/cut.h"
 #include "cutter/earlier_copies.h"
 #include "d88/d88_file.h"
+#include "imd/imd_file.h"
 #include "io/archive_kind.h"
+#include "raw/raw_images.h"
 
 namespace run {
 
@@ -109,37 +112,143 @@ bool InputReport::holdsADisk() const {
   return false;
 }
 
+// The images of whichever input was cut last, for a caller that holds on to them from one input
+// to the next: every call goes to that input's reader.
+class CurrentImages : public DiskImages {
+ public:
+  explicit CurrentImages(DiskImages* images) : images_(images) {}
+  void become(DiskImages& images) { images_ = &images; }
+
+  std::int32_t imageCount() const override { return images_->imageCount(); }
+  std::int64_t fileLength() const override { return images_->fileLength(); }
+  std::int64_t unreadImagesAt() const override { return images_->unreadImagesAt(); }
+  std::int64_t imageStart(std::int32_t index) const override { return images_->imageStart(index); }
+  std::int64_t imageSizeAt(std::int32_t index) const override {
+    return images_->imageSizeAt(index);
+  }
+  std::int64_t imageBytesMissing(std::int32_t index) const override {
+    return images_->imageBytesMissing(index);
+  }
+  bool selectImage(std::int32_t index) override { return images_->selectImage(index); }
+  const char* imageName() const override { return images_->imageName(); }
+  std::int32_t mediaType() const override { return images_->mediaType(); }
+  SectorRead sector(std::int32_t track, std::int32_t c, std::int32_t h, std::int32_t r,
+                    std::int32_t n, unsigned char* room, std::int32_t maxLength) override {
+    return images_->sector(track, c, h, r, n, room, maxLength);
+  }
+  std::error_code firstReadError() const override { return images_->firstReadError(); }
+  std::int32_t trackOffset(std::int32_t track) const override {
+    return images_->trackOffset(track);
+  }
+  bool isTrackInside(std::int32_t track) const override { return images_->isTrackInside(track); }
+  WalkEnd walkEnd(std::int32_t track) override { return images_->walkEnd(track); }
+  std::int32_t readSectorIds(std::int32_t track, unsigned char* buffer,
+                             std::int32_t maxLength) override {
+    return images_->readSectorIds(track, buffer, maxLength);
+  }
+
+ private:
+  DiskImages* images_;
+};
+
+// The readers of every container, one of each, and the one place where containers are told
+// apart: an ImageDisk file by its signature, a D88 file unless its first header is none a D88
+// image has, raw images of the set by their size, and any other file as D88, which then holds
+// no image.
+struct Containers {
+  enum class Kind { d88, imd, raw };
+
+  DiskImages& open(ByteSource& input) {
+    unsigned char opening[imd::signatureSize] = {};
+    const bool isImd = input.readAt(0, opening, imd::signatureSize) == imd::signatureSize &&
+                       std::memcmp(opening, imd::signature, imd::signatureSize) == 0;
+    if (isImd) {
+      return open(Kind::imd, input);
+    }
+    d88.open(input);
+    if (d88.isNotD88() && RawImages::isRawSize(input.length())) {
+      return open(Kind::raw, input);
+    }
+    kind = Kind::d88;
+    return d88;
+  }
+
+  // Opens `input` as a container of kind `which`.
+  DiskImages& open(Kind which, ByteSource& input) {
+    kind = which;
+    switch (kind) {
+      case Kind::imd:
+        imd.open(input);
+        return imd;
+      case Kind::raw:
+        raw.open(input);
+        return raw;
+      case Kind::d88:
+        break;
+    }
+    d88.open(input);
+    return d88;
+  }
+
+  DiskImages& opened() {
+    switch (kind) {
+      case Kind::imd:
+        return imd;
+      case Kind::raw:
+        return raw;
+      case Kind::d88:
+        break;
+    }
+    return d88;
+  }
+
+  Kind kind = Kind::d88;
+  D88File d88;
+  ImdFile imd;
+  RawImages raw;
+};
+
 // The state of a run. The buffers come last: a cut of an input in memory never touches most of
 // them.
 struct Run::State : ImagesAgain {
-  // The reader of the container the input is in: the one place where containers are told apart.
   DiskImages& open(ByteSource& input) {
-    d88.open(input);
+    DiskImages& images = readers.open(input);
     againOpen = false;
     source = &input;
-    current = &d88;
-    return d88;
+    current.become(images);
+    return images;
   }
 
   // The images of the input again, in a reader of the same container, made and opened when
   // first needed, as few inputs need them.
   DiskImages& images() override {
     if (!again) {
-      again.reset(new D88File);
+      again.reset(new Containers);
     }
     if (!againOpen) {
-      again->open(*source);
+      again->open(readers.kind, *source);
       againOpen = true;
     }
-    return *again;
+    return again->opened();
   }
 
-  D88File d88;
+  // What the scan of a D88 file noted; of any other container, only its length and images.
+  d88::ScanNotes notes() const {
+    if (readers.kind == Containers::Kind::d88) {
+      return d88::scanNotes(readers.d88);
+    }
+    d88::ScanNotes notes;
+    notes.fileLength = current.fileLength();
+    notes.imageCount = current.imageCount();
+    return notes;
+  }
+
+  Containers readers;
   EarlierCopies copies;
   std::deque<std::string> names;  // the inputs' names, which the copies point to
   ByteSource* source = nullptr;
-  DiskImages* current = &d88;  // the images of the input cut last
-  std::unique_ptr<D88File> again;
+  CurrentImages current{&readers.d88};  // the images of the input cut last
+  std::unique_ptr<Containers> again;
   bool againOpen = false;
   InputReport report;
   CutBuffers buffers;
@@ -150,7 +259,7 @@ Run::Run() : state_(new State) {}
 Run::~Run() = default;
 
 DiskImages& Run::images() {
-  return *state_->current;
+  return state_->current;
 }
 
 std::int32_t Run::disksIn(ByteSource& input) {
@@ -201,7 +310,7 @@ const InputReport& Run::cutInput(ByteSource& input, const std::string& name,
   }
   // A zip of the set, say, holds no disk a scan can find: it is said what it is.
   report.archiveKind = report.holdsADisk() ? nullptr : archiveKindOf(input);
-  report.notes = d88::scanNotes(state.d88);
+  report.notes = state.notes();
   report.unreadImagesAt = images.unreadImagesAt();
   report.length = images.fileLength();
   report.readError = images.firstReadError();

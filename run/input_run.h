@@ -119,7 +119,8 @@ class Run {
   // front end that chooses among its inputs before the run. Called before any input is cut.
   std::int32_t disksIn(ByteSource& input);
 
-  // The images of the input cut last, for a listing of their tracks.
+  // The images of the input cut last, for a listing of their tracks: the same object for every
+  // input, whatever its container.
   DiskImages& images();
 
   // Forgets the inputs cut so far: those cut next combine with none of them. What the run holds

@@ -1,0 +1,95 @@
+#pragma once
+
+#include <cstdint>
+#include <system_error>
+
+#include "d88/input_window.h"
+#include "disks/disk_images.h"
+#include "imd/imd_format.h"
+#include "io/byte_source.h"
+
+// An ImageDisk file, one image, through the door every container shares. Each track record is
+// filed under track index cylinder x 2 + head, the cylinder and head it names; a later record of
+// the same cylinder and head is passed over. Its sectors are found by the C, H, R, N their maps
+// give, and of those that match, the first the dump does not mark bad is read, or, when it marks
+// all, the first. A compressed sector's bytes are made in the caller's room. The file is walked
+// once when opened, as far as it is whole: the walk stops at a record the format does not define
+// or that runs past the end of the file. Only the first 2 GiB are addressed.
+class ImdFile : public DiskImages {
+ public:
+  // Reads `source` as the file, which must outlive its use: until the next open or close, or the
+  // reader's end. Always true, also when it holds no image.
+  bool open(ByteSource& source);
+
+  // Reads the `size` bytes at `data` as the file; they must stay unchanged until the next open
+  // or the reader's end. Always true.
+  bool openBytes(const unsigned char* data, std::int64_t size);
+
+  void close();
+
+  // A file that opens with the signature holds one image; any other, none.
+  std::int32_t imageCount() const override { return isImd_ ? 1 : 0; }
+  std::int64_t fileLength() const override { return input_.length(); }
+  std::int64_t unreadImagesAt() const override { return -1; }
+  std::int64_t imageStart(std::int32_t index) const override { return index == 0 ? 0 : -1; }
+  // The image is the whole file.
+  std::int64_t imageSizeAt(std::int32_t index) const override;
+  std::int64_t imageBytesMissing(std::int32_t) const override { return 0; }
+
+  bool selectImage(std::int32_t index) override;
+
+  // The header's text is a comment, not a name: the name is empty.
+  const char* imageName() const override { return ""; }
+  // The D88 media type of a disk read as the file's tracks were: 2HD for a first track read at
+  // 500 kbit/s; else 2D for at most 44 cylinders and 2DD for more, or 1D and 1DD when no track
+  // names head 1. -1 when no image is selected.
+  std::int32_t mediaType() const override { return selected_ ? mediaType_ : -1; }
+
+  SectorRead sector(std::int32_t track, std::int32_t c, std::int32_t h, std::int32_t r,
+                    std::int32_t n, unsigned char* room, std::int32_t maxLength) override;
+
+  std::error_code firstReadError() const override { return input_.readErrorReason(); }
+
+  // A track lies where its record starts in the file, inside it as soon as it is filed.
+  std::int32_t trackOffset(std::int32_t track) const override;
+  bool isTrackInside(std::int32_t track) const override { return trackOffset(track) != 0; }
+
+  // A track's walk reaches its sector count, or ends where the file ends or holds a data code
+  // the format does not define.
+  WalkEnd walkEnd(std::int32_t track) override;
+  std::int32_t readSectorIds(std::int32_t track, unsigned char* buffer,
+                             std::int32_t maxLength) override;
+
+  // Track indexes the file can file: two heads of 256 cylinders.
+  static constexpr std::int32_t trackIndexes = 2 * 256;
+
+ private:
+  // A track record as read: its sectors' IDs and sizes, the code of each one's data record and
+  // where its data lies (-1 past where the walk of the file ended). whole: every data record is
+  // in the file.
+  struct Track {
+    std::int32_t index = -1;  // the track index it is filed under, when it is the one read last
+    std::int32_t mode = 0;
+    std::int32_t cylinder = 0;
+    std::int32_t head = 0;
+    std::int32_t count = 0;
+    bool whole = false;
+    unsigned char ids[imd::maxSectors][4] = {};
+    unsigned char codes[imd::maxSectors] = {};
+    std::int32_t sizes[imd::maxSectors] = {};
+    std::int32_t records[imd::maxSectors] = {};
+  };
+
+  void walkFile();
+  bool readTrack(std::int64_t position, Track& track, std::int64_t& next);
+  bool loadTrack(std::int32_t track);
+
+  InputWindow input_;
+  MemorySource bytes_;  // the source of openBytes
+  bool isImd_ = false;
+  bool selected_ = false;
+  std::int32_t mediaType_ = -1;
+  // Where each track index's record starts in the file; 0 for none.
+  std::int32_t trackRecords_[trackIndexes] = {};
+  Track track_;
+};

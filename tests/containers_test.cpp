@@ -1,0 +1,308 @@
+// Every container the run reads cuts the same files from the same disk: D88, ImageDisk (the
+// project's own, LibDsk's and the shared vectors) and raw sector images; the run tells them
+// apart in one place, and dumps in different containers combine.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "cutter/catalogue.h"
+#include "run/input_run.h"
+#include "testimages/imd_builder.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+using d88Build::Bytes;
+using d88Build::Image;
+using Files = std::map<std::string, Bytes>;
+
+// Keeps every file the cut hands it, byte for byte, under its name.
+class KeepingOutput : public CutOutput {
+ public:
+  void printLine(const char*) override {}
+  bool beginFile(const CutEntry& entry) override {
+    name_ = entry.name;
+    files[name_].clear();
+    return true;
+  }
+  NextPiece storePiece(const CutPiece& piece) override {
+    for (std::int32_t i = 0; i < piece.spanCount; ++i) {
+      files[name_].insert(files[name_].end(), piece.spans[i].bytes,
+                          piece.spans[i].bytes + piece.spans[i].length);
+    }
+    return NextPiece::following;
+  }
+  bool finishFile(const CutDamage&) override { return true; }
+
+  Files files;
+
+ private:
+  std::string name_;
+};
+
+// Cuts `bytes` as input `name` of `run`, others following, into `output`.
+const run::InputReport& cut(run::Run& run, const Bytes& bytes, const std::string& name,
+                            KeepingOutput& output) {
+  static std::deque<Bytes> inputs;  // kept while the run may read them, never moved
+  static std::deque<MemorySource> sources;
+  inputs.push_back(bytes);
+  sources.emplace_back(inputs.back().data(), static_cast<std::int64_t>(inputs.back().size()));
+  run::InputSettings settings;
+  settings.othersFollow = true;
+  return run.cutInput(sources.back(), name, settings, output);
+}
+
+// The files one input gives, alone in a run.
+Files filesOf(const Bytes& bytes) {
+  run::Run run;
+  KeepingOutput output;
+  cut(run, bytes, "input", output);
+  return output.files;
+}
+
+const run::FileReport* fileNamed(const run::InputReport& report, const char* name) {
+  for (const run::FileReport& file : report.files) {
+    if (cutCatalogue[file.row].name == std::string(name)) {
+      return &file;
+    }
+  }
+  return nullptr;
+}
+
+// Where the shared vectors are, or empty, with the test skipped, when they are not there.
+std::filesystem::path vectors() {
+  const std::filesystem::path dir = VECTORS_DIR;
+  return std::filesystem::is_directory(dir) ? dir : std::filesystem::path();
+}
+
+#define SKIP_WITHOUT_VECTORS()                                                    \
+  do {                                                                            \
+    if (vectors().empty()) {                                                      \
+      GTEST_SKIP() << "the shared vectors are not at " << VECTORS_DIR << " here"; \
+    }                                                                             \
+  } while (false)
+
+// Each disk written by other software as an ImageDisk file and as a raw image cuts the files
+// its D88 image cuts, byte for byte.
+TEST(ContainersTest, TheVectorsOfEveryDiskCutAsTheirD88Image) {
+  SKIP_WITHOUT_VECTORS();
+  for (const char letter : std::string("ABCDEFG")) {
+    SCOPED_TRACE(letter);
+    const std::string disk = std::string("disk-") + letter;
+    const Files expected = filesOf(testSupport::readFile(vectors() / "d88" / (disk + ".d88")));
+    std::size_t rows = 0;
+    for (const CutEntry& entry : cutCatalogue) {
+      rows += entry.disk == letter - 'A' ? 1 : 0;
+    }
+    EXPECT_EQ(expected.size(), rows);
+    EXPECT_EQ(filesOf(testSupport::readFile(vectors() / "imd" / (disk + ".imd"))), expected);
+    EXPECT_EQ(filesOf(testSupport::readFile(vectors() / "raw" / (disk + ".img"))), expected);
+  }
+}
+
+// The vectors of disk A whose sector C 35 H 1 R 1 has a data error, or no data: MA100 names it
+// as the dump marks it, with the bytes the dump holds, or zeros for none.
+TEST(ContainersTest, TheVectorsOfAMarkedSectorNameIt) {
+  SKIP_WITHOUT_VECTORS();
+  const Files good = filesOf(testSupport::readFile(vectors() / "d88" / "disk-A.d88"));
+  struct Case {
+    const char* file;
+    std::int32_t status;
+    std::int32_t bytesRead;
+    Bytes ma100;
+  };
+  Bytes zeroed = good.at("MA100");
+  std::fill(zeroed.begin(), zeroed.begin() + 1024, 0);
+  const Case cases[] = {{"disk-A-c35h1r1-dataerror.imd", 0xB0, 1024, good.at("MA100")},
+                        {"disk-A-c35h1r1-unavailable.imd", 0xF0, 0, zeroed}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    run::Run run;
+    KeepingOutput output;
+    const run::InputReport& report =
+        cut(run, testSupport::readFile(vectors() / "imd" / c.file), c.file, output);
+    const run::FileReport* ma100 = fileNamed(report, "MA100");
+    ASSERT_NE(ma100, nullptr);
+    ASSERT_EQ(ma100->gaps.count, 1);
+    const SectorGap& gap = report.gapsOf(*ma100)[0];
+    EXPECT_EQ(gap.track, 71);
+    EXPECT_EQ(gap.sector, 1);
+    EXPECT_EQ(gap.state, SectorState::markedBad);
+    EXPECT_EQ(gap.status, c.status);
+    EXPECT_EQ(gap.bytesRead, c.bytesRead);
+    EXPECT_EQ(output.files.at("MA100"), c.ma100);
+    Files others = output.files;
+    others.erase("MA100");
+    Files goodOthers = good;
+    goodOthers.erase("MA100");
+    EXPECT_EQ(others, goodOthers) << "every other file is whole";
+    EXPECT_FALSE(report.notes.notD88);
+  }
+}
+
+// The whole set as one raw file cuts the files of the set's D88 file: all 82.
+TEST(ContainersTest, ARawImageOfTheSetCutsEveryFile) {
+  std::vector<Bytes> disks;
+  for (std::int32_t number = 0; number <= diskSet::highestCutDisk; ++number) {
+    disks.push_back(imdBuild::rawOf(d88Build::setDisk(number)));
+  }
+  const Bytes raw = d88Build::concatenate(disks);
+  ASSERT_EQ(raw.size(), 7u * diskSet::diskBytes);
+  const Files expected = filesOf(d88Build::sampleSet());
+  EXPECT_EQ(expected.size(), 82u);
+  EXPECT_EQ(filesOf(raw), expected);
+}
+
+// The project's own ImageDisk file of every disk, with compressed sectors where a sector is one
+// byte over, cuts as the disk's D88 image.
+TEST(ContainersTest, AnImageDiskFileOfEveryDiskCutsAsItsD88Image) {
+  for (std::int32_t number = 0; number <= diskSet::highestCutDisk; ++number) {
+    SCOPED_TRACE(number);
+    Image disk = d88Build::setDisk(number);
+    imdBuild::File file = imdBuild::fileOf(disk);
+    // A sector of one byte over is compressed; the D88 image holds it whole.
+    for (imdBuild::Track& track : file.tracks) {
+      imdBuild::Sector& third = track.sectors[2];
+      const std::uint8_t fill = third.data[0];
+      third.data.assign(third.data.size(), fill);
+      third.code = 0x02;
+      third.fill = fill;
+      const std::int32_t index = track.cylinder * 2 + track.head;
+      disk.tracks[index][2].data.assign(diskSet::sectorSize, fill);
+    }
+    EXPECT_EQ(filesOf(file.bytes()), filesOf(disk.bytes()));
+  }
+}
+
+// The run's one place where containers are told apart, by what a file gives: its images, and
+// notes of a D88 scan for a D88 file alone.
+TEST(ContainersTest, EachFileIsReadAsItsContainer) {
+  const Image a = d88Build::setDisk(0);
+  const Bytes rawA = imdBuild::rawOf(a);
+  const Bytes textOfRawSize(diskSet::diskBytes, 'x');
+  // A D88 image, then bytes a scan takes for one more image that runs past the end.
+  const Bytes d88OfRawSize =
+      d88Build::concatenate({a.bytes(), Bytes(2 * diskSet::diskBytes - a.bytes().size(), 'x')});
+  Bytes imdOfRawSize = imdBuild::fileOf(a).bytes();
+  imdOfRawSize.resize(2 * diskSet::diskBytes, 0);
+  struct Case {
+    const char* what;
+    Bytes bytes;
+    std::size_t images;
+    bool recognised;
+    bool notD88;
+  };
+  const Case cases[] = {
+      {"a D88 image", a.bytes(), 1, true, false},
+      {"an ImageDisk file", imdBuild::fileOf(a).bytes(), 1, true, false},
+      {"an ImageDisk file of a raw image's size", imdOfRawSize, 1, true, false},
+      {"a raw image", rawA, 1, true, false},
+      {"a D88 image of a raw image's size", d88OfRawSize, 2, true, false},
+      {"text of a raw image's size", textOfRawSize, 1, false, false},
+      {"text of another size", Bytes(5000, 'x'), 0, false, true},
+      {"a raw image with a byte more",
+       [&] {
+         Bytes b = rawA;
+         b.push_back(0);
+         return b;
+       }(),
+       0, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    run::Run run;
+    KeepingOutput output;
+    const run::InputReport& report = cut(run, c.bytes, "input", output);
+    EXPECT_EQ(report.images.size(), c.images);
+    EXPECT_EQ(report.holdsADisk(), c.recognised);
+    EXPECT_EQ(report.notes.notD88, c.notD88);
+    EXPECT_EQ(report.length, static_cast<std::int64_t>(c.bytes.size()));
+    EXPECT_EQ(run.disksIn(*std::make_unique<MemorySource>(
+                  c.bytes.data(), static_cast<std::int64_t>(c.bytes.size()))),
+              c.recognised ? 1 : 0);
+  }
+}
+
+// An ImageDisk dump of disk A without MA100's first sector's data and a D88 dump holding it
+// combine into a whole MA100, in either order; the images the run shows are the last input's.
+TEST(ContainersTest, DumpsInDifferentContainersCombine) {
+  const Image a = d88Build::setDisk(0);
+  imdBuild::File lacking = imdBuild::fileOf(a);
+  for (imdBuild::Track& track : lacking.tracks) {
+    if (track.cylinder == 35 && track.head == 1) {
+      track.sectors[0].code = 0x00;
+    }
+  }
+  const Bytes expected = filesOf(a.bytes()).at("MA100");
+  for (const bool imdFirst : {true, false}) {
+    SCOPED_TRACE(imdFirst ? "ImageDisk first" : "D88 first");
+    run::Run run;
+    KeepingOutput output;
+    DiskImages& shown = run.images();
+    cut(run, imdFirst ? lacking.bytes() : a.bytes(), imdFirst ? "a.imd" : "a.d88", output);
+    EXPECT_EQ(shown.mediaType(), 0x00);
+    const run::InputReport& report =
+        cut(run, imdFirst ? a.bytes() : lacking.bytes(), imdFirst ? "a.d88" : "a.imd", output);
+    const run::FileReport* ma100 = fileNamed(report, "MA100");
+    ASSERT_NE(ma100, nullptr);
+    EXPECT_TRUE(ma100->whole());
+    EXPECT_EQ(ma100->taken.count, imdFirst ? 0 : 1);
+    if (!imdFirst) {
+      EXPECT_EQ(std::string(report.takenOf(*ma100)[0].from.input), "a.d88");
+    }
+    EXPECT_EQ(output.files.at("MA100"), expected);
+    shown.selectImage(0);
+    EXPECT_EQ(shown.trackOffset(71) != 0, true);
+    EXPECT_EQ(std::string(shown.imageName()), imdFirst ? "MARL DISK A" : "")
+        << "the run shows the last input's images";
+  }
+}
+
+// LibDsk's ImageDisk files of the project's own disks, written from raw images, cut as the
+// disks' D88 images. Skipped, saying so, where LibDsk's dsktrans is missing; failed instead
+// where MARLSPLIT_REQUIRE_LIBDSK is set, as CI sets it. The Windows build leaves it to the
+// suites of the build machine itself.
+TEST(ContainersTest, LibDsksImageDiskFilesCutAsTheD88Images) {
+#ifdef _WIN32
+  GTEST_SKIP() << "LibDsk's dsktrans is run by the suites of the build machine itself";
+#endif
+  if (std::system("dsktrans -types >/dev/null 2>&1") != 0) {
+    if (std::getenv("MARLSPLIT_REQUIRE_LIBDSK") != nullptr) {
+      FAIL() << "LibDsk's dsktrans is missing, and MARLSPLIT_REQUIRE_LIBDSK is set";
+    }
+    GTEST_SKIP() << "LibDsk's dsktrans is missing (Debian: libdsk-utils)";
+  }
+  testSupport::TempDir temp;
+  // The set's geometry as a LibDsk format, in the .libdskrc of a home of its own.
+  std::ofstream(temp.work() / ".libdskrc")
+      << "[marlset]\ndescription = 40 cylinders, 2 heads, 5 sectors of 1024 bytes\nsides = alt\n"
+      << "cylinders = " << diskSet::trackSides / 2
+      << "\nheads = 2\nsectors = " << diskSet::sectorsPerTrack
+      << "\nsecbase = " << diskSet::firstSector << "\nsecsize = " << diskSet::sectorSize
+      << "\ndatarate = DD\nfm = N\n";
+  for (std::int32_t number = 0; number <= diskSet::highestCutDisk; ++number) {
+    SCOPED_TRACE(number);
+    const Image disk = d88Build::setDisk(number);
+    const std::string raw = temp.file("disk.img");
+    const std::string imd = temp.file("disk.imd");
+    std::filesystem::remove(imd);
+    testSupport::writeFile(raw, imdBuild::rawOf(disk));
+    const std::string command = "cd '" + temp.work().string() + "' && HOME='" +
+                                temp.work().string() +
+                                "' dsktrans -itype raw -otype imd -format marlset disk.img "
+                                "disk.imd </dev/null >/dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    const Bytes written = testSupport::readFile(imd);
+    ASSERT_GT(written.size(), 4u);
+    EXPECT_EQ(std::string(written.begin(), written.begin() + 4), "IMD ");
+    EXPECT_EQ(filesOf(written), filesOf(disk.bytes()));
+  }
+}
+
+}  // namespace
