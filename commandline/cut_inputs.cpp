@@ -4,6 +4,7 @@
 
 #include "commandline/folder_output.h"
 #include "console/console.h"
+#include "diskset/disk_set.h"
 #include "texts/english.h"
 #include "texts/japanese.h"
 
@@ -46,10 +47,14 @@ bool holdsNothingToCut(const run::InputReport& report) {
   return true;
 }
 
-// Says that the input holds no disk of the set, and whether it holds images at all.
+// Says that the input holds no disk of the set: what format it is, when one that cannot hold
+// one, or else whether it holds images at all.
 void reportNoDisk(const char* path, const run::InputReport& report) {
   const std::size_t images = report.images.size();
-  if (images == 0) {
+  if (report.otherFormat != nullptr) {
+    console::errUtf8f(english::otherFormat, path, report.otherFormat->english,
+                      diskSet::diskBytes / 1024);
+  } else if (images == 0) {
     console::errUtf8f(english::noImage, path, path);
   } else if (images == 1) {
     console::errUtf8f(english::noDiskImage, path, path);

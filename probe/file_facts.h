@@ -64,6 +64,9 @@ struct FileFacts {
   // What the input is when it holds no disk of the set and carries an archive's signature
   // (io/archive_kind.h); null otherwise.
   const char* archiveKind = nullptr;
+  // What the input is when it holds no disk of the set and is a disk image of a format that
+  // cannot hold one (io/other_format.h); null otherwise.
+  const OtherFormat* otherFormat = nullptr;
   std::vector<ImageFacts> images;
   bool withTracks = false;  // whether the records of every track are shown
   d88::ScanNotes notes;

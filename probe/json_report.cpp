@@ -201,6 +201,9 @@ std::string kindOf(const FileFacts& facts) {
   if (facts.archiveKind != nullptr) {
     return quotedUtf8(archiveCodeOf(facts.archiveKind));
   }
+  if (facts.otherFormat != nullptr) {
+    return quotedUtf8(facts.otherFormat->code);
+  }
   return quotedUtf8(facts.images.empty() ? "none" : "d88");
 }
 

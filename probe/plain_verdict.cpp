@@ -11,6 +11,7 @@ namespace {
 
 constexpr Sentence archive = {japanese::archiveVerdict, english::archiveVerdict};
 constexpr Sentence noImage = {japanese::noImageVerdict, english::noImageVerdict};
+constexpr Sentence otherFormat = {japanese::otherFormatVerdict, english::otherFormatVerdict};
 constexpr Sentence notD88 = {japanese::notD88Verdict, english::notD88Verdict};
 constexpr Sentence noDisk = {japanese::noDiskInFileVerdict, english::noDiskInFileVerdict};
 constexpr Sentence disks = {japanese::disksVerdict, english::disksVerdict};
@@ -43,6 +44,16 @@ class Verdict {
       lines_.push_back(console::formatted(sentence.japanese, args...));
     }
     lines_.push_back(console::formatted(sentence.english, args...));
+  }
+  // Adds a sentence about something each language words its own way, `japaneseWords` and
+  // `englishWords`, formatted first, then with `args`.
+  template <typename... Args>
+  void addAbout(const Sentence& sentence, const char* japaneseWords, const char* englishWords,
+                Args... args) {
+    if (japanese_) {
+      lines_.push_back(console::formatted(sentence.japanese, japaneseWords, args...));
+    }
+    lines_.push_back(console::formatted(sentence.english, englishWords, args...));
   }
   void add(const Sentence& sentence) {
     if (japanese_) {
@@ -203,7 +214,10 @@ std::vector<std::string> plainVerdict(const FileFacts& facts, Reader reader) {
     verdict.add(archive, facts.archiveKind);
     return verdict.lines();
   }
-  if (facts.notes.notD88) {
+  if (facts.otherFormat != nullptr) {
+    verdict.addAbout(otherFormat, facts.otherFormat->japanese, facts.otherFormat->english,
+                     static_cast<int>(diskSet::diskBytes / 1024));
+  } else if (facts.notes.notD88) {
     verdict.add(notD88);
   } else if (facts.images.empty()) {
     verdict.add(noImage, static_cast<long long>(facts.size));

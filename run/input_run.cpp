@@ -310,6 +310,8 @@ const InputReport& Run::cutInput(ByteSource& input, const std::string& name,
   }
   // A zip of the set, say, holds no disk a scan can find: it is said what it is.
   report.archiveKind = report.holdsADisk() ? nullptr : archiveKindOf(input);
+  report.otherFormat =
+      report.holdsADisk() || report.archiveKind != nullptr ? nullptr : otherFormatOf(input);
   report.notes = state.notes();
   report.unreadImagesAt = images.unreadImagesAt();
   report.length = images.fileLength();

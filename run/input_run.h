@@ -13,6 +13,7 @@
 #include "d88/scan_notes.h"
 #include "disks/disk_images.h"
 #include "io/byte_source.h"
+#include "io/other_format.h"
 
 // One run over the inputs a user gives, the same for the command line, d88probe, the web page
 // and the fuzz targets: each input's images are found, recognised and cut in file order into the
@@ -61,9 +62,11 @@ struct InputReport {
   std::vector<SectorTaken> taken;
   std::int64_t length = -1;           // the input's length; -1 when it cannot be told
   const char* archiveKind = nullptr;  // what it is, when no disk of the set and an archive
-  std::error_code readError;          // the first read that failed, when one did
-  bool changedWhileRead = false;      // it shrank while it was read
-  std::int64_t unreadImagesAt = -1;   // images past the first 2 GiB start here, not read
+  // What it is, when no disk of the set and a disk image of a format that cannot hold one.
+  const OtherFormat* otherFormat = nullptr;
+  std::error_code readError;         // the first read that failed, when one did
+  bool changedWhileRead = false;     // it shrank while it was read
+  std::int64_t unreadImagesAt = -1;  // images past the first 2 GiB start here, not read
   d88::ScanNotes notes;
   // Every file the output was handed was stored, and no image was left uncut for the mark on
   // its disk number.

@@ -323,6 +323,23 @@ TEST_F(D88ProbeTest, TheVerdictOnASetStaysInViewOnAScreen) {
   EXPECT_EQ(shown.out, onTerminal(piped.out + "\n" + linesOf(verdict)));
 }
 
+// A disk image of a format that cannot hold a disk of the set is named, for a person and in the
+// JSON document.
+TEST_F(D88ProbeTest, AnImageOfAnotherFormatIsNamed) {
+  testSupport::writeFile(temp.work() / "set.hdm", Bytes(1261568, 0xE5));
+  testSupport::RunOptions options;
+  options.output = testSupport::RunOptions::Output::terminal;
+  options.environment = {"LC_ALL=", "LC_CTYPE=", "LC_MESSAGES=", "LANG=ja_JP.UTF-8"};
+  const RunResult shown = testSupport::runProgram(D88PROBE_EXE, temp, {"set.hdm"}, options);
+  const std::string ending = onTerminal(linesOf(
+      {"PC-98 の 2HD イメージ (1.2 MB) です。このセットのディスクは 2D (1 枚 400 KB) です。",
+       "This is a PC-98 2HD image (1.2 MB); the disks of this set are 2D (400 KB a disk)."}));
+  ASSERT_GT(shown.out.size(), ending.size());
+  EXPECT_EQ(shown.out.substr(shown.out.size() - ending.size()), ending) << shown.out;
+  const RunResult json = run({"--json", "set.hdm"});
+  EXPECT_NE(json.out.find("\"kind\": \"pc98-2hd\""), std::string::npos) << json.out;
+}
+
 // A damaged disk: the verdict ends with the damaged file in plain words and what to do.
 TEST_F(D88ProbeTest, TheVerdictEndsWithWhatToDoAboutADamagedDisk) {
   Image g = d88Build::setDisk(6);

@@ -153,6 +153,49 @@ TEST_F(MarlsplitTest, AnInputOfImagesThatAreNoDisksOfTheSetSaysSo) {
                      "(d88probe input.d88 tells why)"}));
 }
 
+// A disk image of a format common on the same machines, which cannot hold a disk of the set, is
+// named for what it is, by its size or its header.
+TEST_F(MarlsplitTest, AnImageOfAnotherFormatIsNamed) {
+  // Bytes that no D88, ImageDisk or other header opens with, `size` of them.
+  const auto noise = [](std::size_t size) {
+    Bytes bytes(size);
+    std::mt19937 random(7);
+    for (std::uint8_t& byte : bytes) {
+      byte = static_cast<std::uint8_t>(random() % 0x80 + 0x80);
+    }
+    return bytes;
+  };
+  Bytes fdi = noise(4096 + 1261568);
+  std::fill(fdi.begin(), fdi.begin() + 16, 0);
+  d88Build::putLe32(fdi, 8, 4096);
+  d88Build::putLe32(fdi, 12, 1261568);
+  Bytes dcp = noise(162 + 154 * 8192);
+  dcp[0] = 0x01;
+  std::fill(dcp.begin() + 1, dcp.begin() + 162, 1);
+  struct Case {
+    Bytes file;
+    const char* words;
+  };
+  const Case cases[] = {
+      {noise(1261568), "a PC-98 2HD image (1.2 MB)"},
+      {noise(327680), "a PC-88 2D image (320 KB)"},
+      {noise(655360), "a 2DD image (640 KB)"},
+      {noise(737280), "a 2DD image (720 KB)"},
+      {noise(1474560), "a 2HD image (1.44 MB)"},
+      {fdi, "a PC-98 FDI image"},
+      {dcp, "a PC-98 DCP or DCU image"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.words);
+    const RunResult result = runOn(c.file);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, linesOf({"marlsplit: input.d88 is " + std::string(c.words) +
+                                   "; the disks of this set are 2D (400 KB a disk)"}));
+    expectOnlyTheInputLeft();
+  }
+}
+
 // A set with an input beside it that holds no disk: the set is cut whole, and the run fails
 // for the other input alone.
 TEST_F(MarlsplitTest, ASetBesideAnInputWithoutADiskIsCutAndTheRunFails) {

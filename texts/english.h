@@ -89,6 +89,11 @@ inline constexpr char noDiskImages[] =
     "marlsplit: %s holds no disk of the set: none of its %d images is one (d88probe %s tells "
     "why)\n";
 
+// An input that is a disk image of a format that cannot hold a disk of the set: its name, what
+// it is (io/other_format.h) and the kilobytes of one disk of the set.
+inline constexpr char otherFormat[] =
+    "marlsplit: %s is %s; the disks of this set are 2D (%d KB a disk)\n";
+
 // The input could not be read in places, with its name and the reason; said once.
 inline constexpr char cannotRead[] = "marlsplit: cannot read %s: %s\n";
 // The reason when the input shrank while it was read: no file is written from it after that.
@@ -147,6 +152,8 @@ inline constexpr char probeCannotRead[] = "d88probe: cannot read %s: %s\n";
 inline constexpr char cutting[] = "cutting ... %s\n";
 
 // d88probe's plain verdict, a sentence a line.
+inline constexpr char otherFormatVerdict[] =
+    "This is %s; the disks of this set are 2D (%d KB a disk).";
 inline constexpr char archiveVerdict[] =
     "This is %s, no D88 file: extract the .d88 files from it first.";
 inline constexpr char noImageVerdict[] = "No D88 image: the file's %lld bytes are too few for one.";

@@ -12,6 +12,8 @@ inline constexpr char cannotOpen[] = "ファイルをオープンできません
 inline constexpr char diskRecognised[] = "Disk %c を認識しました.\n";
 
 // d88probe's plain verdict, a sentence a line.
+inline constexpr char otherFormatVerdict[] =
+    "%s です。このセットのディスクは 2D (1 枚 %d KB) です。";
 inline constexpr char archiveVerdict[] =
     "書庫か圧縮ファイルです。中の .d88 ファイルを取り出してください。";
 inline constexpr char noImageVerdict[] =
@@ -133,6 +135,7 @@ inline constexpr const char* everySentence[] = {
     cannotOpen,
     diskRecognised,
     archiveVerdict,
+    otherFormatVerdict,
     noImageVerdict,
     disksVerdict,
     allWholeVerdict,

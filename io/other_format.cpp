@@ -1,0 +1,79 @@
+#include "io/other_format.h"
+
+namespace {
+
+constexpr OtherFormat pc98Hdm = {"pc98-2hd", "a PC-98 2HD image (1.2 MB)",
+                                 "PC-98 の 2HD イメージ (1.2 MB)"};
+constexpr OtherFormat fdi = {"fdi", "a PC-98 FDI image", "PC-98 の FDI イメージ"};
+constexpr OtherFormat dcp = {"dcp", "a PC-98 DCP or DCU image", "PC-98 の DCP か DCU のイメージ"};
+constexpr OtherFormat pc88 = {"pc88-2d", "a PC-88 2D image (320 KB)",
+                              "PC-88 の 2D イメージ (320 KB)"};
+constexpr OtherFormat dd640 = {"2dd", "a 2DD image (640 KB)", "2DD のイメージ (640 KB)"};
+constexpr OtherFormat dd720 = {"2dd", "a 2DD image (720 KB)", "2DD のイメージ (720 KB)"};
+constexpr OtherFormat hd12 = {"2hd", "a 2HD image (1.2 MB)", "2HD のイメージ (1.2 MB)"};
+constexpr OtherFormat hd144 = {"2hd", "a 2HD image (1.44 MB)", "2HD のイメージ (1.44 MB)"};
+
+// Sector images laid out whole, told by their size alone: 77 cylinders of eight 1024-byte
+// sectors a side (PC-98 2HD), 40 of sixteen 256-byte ones (PC-88 2D), 80 of eight or nine
+// 512-byte ones (2DD), 80 of fifteen or eighteen (2HD).
+struct SizedFormat {
+  std::int64_t size;
+  const OtherFormat* format;
+};
+constexpr SizedFormat sizedFormats[] = {
+    {1261568, &pc98Hdm}, {327680, &pc88},  {655360, &dd640},
+    {737280, &dd720},    {1228800, &hd12}, {1474560, &hd144},
+};
+
+// FDI: a header of 4096 bytes whose fields, 32-bit little-endian, give its own size at offset 8
+// and the size of the sector data after it at offset 12.
+constexpr std::int32_t fdiHeaderSize = 4096;
+
+// DCP and DCU: a media code, then a flag (0 or 1) for each of 160 track sides and one for all
+// of them: 162 bytes before the tracks.
+constexpr std::int32_t dcpHeaderSize = 162;
+constexpr unsigned char dcpMediaCodes[] = {0x01, 0x02, 0x03, 0x04, 0x05,
+                                           0x08, 0x09, 0x11, 0x19, 0x21};
+
+std::int64_t readLe32(const unsigned char* bytes) {
+  return bytes[0] + bytes[1] * std::int64_t{256} + bytes[2] * std::int64_t{65536} +
+         bytes[3] * std::int64_t{16777216};
+}
+
+bool isFdi(const unsigned char* header, std::int32_t got, std::int64_t length) {
+  return got >= 16 && readLe32(header) == 0 && readLe32(header + 8) == fdiHeaderSize &&
+         readLe32(header + 12) > 0 && length == fdiHeaderSize + readLe32(header + 12);
+}
+
+bool isDcp(const unsigned char* header, std::int32_t got, std::int64_t length) {
+  if (got < dcpHeaderSize || length <= dcpHeaderSize) {
+    return false;
+  }
+  bool knownCode = false;
+  for (const unsigned char code : dcpMediaCodes) {
+    knownCode = knownCode || header[0] == code;
+  }
+  for (std::int32_t at = 1; at < dcpHeaderSize; ++at) {
+    if (header[at] > 1) {
+      return false;
+    }
+  }
+  return knownCode;
+}
+
+}  // namespace
+
+const OtherFormat* otherFormatOf(ByteSource& source) {
+  const std::int64_t length = source.length();
+  for (const SizedFormat& sized : sizedFormats) {
+    if (length == sized.size) {
+      return sized.format;
+    }
+  }
+  unsigned char header[dcpHeaderSize] = {};
+  const std::int32_t got = source.readAt(0, header, dcpHeaderSize);
+  if (isFdi(header, got, length)) {
+    return &fdi;
+  }
+  return isDcp(header, got, length) ? &dcp : nullptr;
+}
