@@ -1,29 +1,76 @@
-// Writes a sample file of seven disks A to G laid end to end, made from scratch: every sector
-// holds the disk number, its track index and sector number, then a pattern of its own.
+// Writes the sample set of the seven disks A to G, made from scratch: every sector holds the disk
+// number, its track index and sector number, then a pattern of its own. By default one D88 file
+// of the seven disks laid end to end; with --imd seven ImageDisk files, with --raw one raw image.
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "testimages/d88_builder.h"
+#include "testimages/imd_builder.h"
+
+namespace {
+
+bool write(const std::string& path, const d88Build::Bytes& bytes) {
+  if (d88Build::writeFile(path, bytes)) {
+    return true;
+  }
+  std::fprintf(stderr, "make-sample-set: cannot write %s\n", path.c_str());
+  return false;
+}
+
+// PREFIX-A.imd to PREFIX-G.imd, one ImageDisk file a disk.
+bool writeImdFiles(const std::string& prefix) {
+  for (std::int32_t number = 0; number <= diskSet::highestCutDisk; ++number) {
+    const std::string path = prefix + "-" + static_cast<char>('A' + number) + ".imd";
+    if (!write(path, imdBuild::fileOf(d88Build::setDisk(number)).bytes())) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// The seven disks' sectors in track order, laid end to end in one raw file.
+bool writeRawFile(const std::string& path) {
+  std::vector<d88Build::Bytes> disks;
+  for (std::int32_t number = 0; number <= diskSet::highestCutDisk; ++number) {
+    disks.push_back(imdBuild::rawOf(d88Build::setDisk(number)));
+  }
+  return write(path, d88Build::concatenate(disks));
+}
+
+}  // namespace
 
 int main(int argc, char* argv[]) {
-  constexpr char usage[] = "Usage: make-sample-set OUTPUT.d88\n";
-  // Only this exact argument is an option; any other is the name of the file to write.
+  constexpr char usage[] =
+      "Usage: make-sample-set OUTPUT.d88\n"
+      "       make-sample-set --imd PREFIX\n"
+      "       make-sample-set --raw OUTPUT.img\n";
+  // Alone, only --help is an option and any other argument is the name of the file to write;
+  // --imd and --raw are options only when a name follows them.
   if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
     std::fputs(usage, stdout);
     std::fputs(
-        "Writes the project's own sample set of the seven disks A to G, laid end to end, to\n"
-        "OUTPUT.d88: every sector holds its disk number, track index and sector number, then a\n"
-        "pattern of its own. A file named --help is written as ./--help.\n",
+        "Writes the project's own sample set of the seven disks A to G: every sector holds its\n"
+        "disk number, track index and sector number, then a pattern of its own.\n"
+        "  OUTPUT.d88          the seven disks as D88 images laid end to end in one file.\n"
+        "  --imd PREFIX        seven ImageDisk files, PREFIX-A.imd to PREFIX-G.imd.\n"
+        "  --raw OUTPUT.img    the seven disks' sectors in track order, 409,600 bytes a disk,\n"
+        "                      laid end to end in one raw image.\n"
+        "A file named --help is written as ./--help.\n",
         stdout);
     return std::fflush(stdout) == 0 ? 0 : 1;
   }
-  if (argc != 2) {
-    std::fputs(usage, stderr);
-    return 1;
+  if (argc == 2) {
+    return write(argv[1], d88Build::sampleSet()) ? 0 : 1;
   }
-  if (!d88Build::writeFile(argv[1], d88Build::sampleSet())) {
-    std::fprintf(stderr, "make-sample-set: cannot write %s\n", argv[1]);
-    return 1;
+  if (argc == 3 && std::strcmp(argv[1], "--imd") == 0) {
+    return writeImdFiles(argv[2]) ? 0 : 1;
   }
-  return 0;
+  if (argc == 3 && std::strcmp(argv[1], "--raw") == 0) {
+    return writeRawFile(argv[2]) ? 0 : 1;
+  }
+  std::fputs(usage, stderr);
+  return 1;
 }

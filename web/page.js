@@ -1,11 +1,11 @@
-// The page: takes D88 files, or zips of them, from the file input or dropped anywhere, has its
-// worker cut each in turn with the program's own code (compiled to WebAssembly) into one set of
-// files (a zip's disk images in the zip's place), the dumps of a disk among them combined as the
-// program combines the inputs of one run, says plainly when a file is cut off or is no
-// D88 file, and shows the result first: how many files were cut, the words every front end closes
-// a run with (whether the set is all there, which files are not whole and what to do) beside the
-// zip of every file, each input with the disks found in it, the files by disk, then the program's
-// lines on demand. Nothing leaves the page.
+// The page: takes disk images (D88, ImageDisk or raw), or zips of them, from the file input or
+// dropped anywhere, has its worker cut each in turn with the program's own code (compiled to
+// WebAssembly) into one set of files (a zip's disk images in the zip's place), the dumps of a disk
+// among them combined as the program combines the inputs of one run, says plainly when a file is
+// cut off or holds no disk image, and shows the result first: how many files were cut, the words
+// every front end closes a run with (whether the set is all there, which files are not whole and
+// what to do) beside the zip of every file, each input with the disks found in it, the files by
+// disk, then the program's lines on demand. Nothing leaves the page.
 (function () {
   "use strict";
 
@@ -17,10 +17,10 @@
 
   const texts = {
     en: {
-      intro: "Cuts the data files out of D88 images of the seven-disk set (disks A to G), " +
-        "as the marlsplit program does. Give it one or more .d88 files, or a zip of them. " +
+      intro: "Cuts the data files out of disk images of the seven-disk set (disks A to G), " +
+        "as the marlsplit program does. Give it one or more .d88, .imd or .img files, or a zip of them. " +
         "Several dumps of a disk given together combine: a sector one lacks is taken from another.",
-      choose: "Choose .d88 files",
+      choose: "Choose .d88, .imd or .img files",
       drop: "or drop them anywhere on this page.",
       results: "Result",
       lines: "What the program says",
@@ -99,11 +99,13 @@
       readError: (name, why) => `${name} could not be read in places (${why}); ` +
         "the files cut from it hold zeros where it could not be read.",
       cutFailed: (name, why) => `${name} could not be cut: ${why}`,
-      archive: (name, kind) => `${name} is ${kind.words}: extract the .d88 files from it first.`,
+      archive: (name, kind) => `${name} is ${kind.words}: extract the .d88, .imd or .img files from it first.`,
       zipUnreadable: (name, why) => `${name} is a zip archive this page cannot open (${why}): ` +
-        "extract the .d88 files from it first.",
-      zipWithoutImage: (name) => `${name} is a zip archive that holds no .d88 or .d77 file.`,
-      noImageAtAll: (name) => `${name} holds no D88 image: choose the .d88 files of the set.`,
+        "extract the .d88, .imd or .img files from it first.",
+      zipWithoutImage: (name) => `${name} is a zip archive that holds no .d88, .d77, .imd or .img file.`,
+      noImageAtAll: (name) => `${name} holds no disk image: choose the .d88, .imd or .img files of the set.`,
+      otherFormat: (name, format) =>
+        `${name} is ${format.english}; the disks of this set are 2D (${format.diskKilobytes} KB a disk).`,
       cutOff: (name, image, missing, size) => `${name} is cut off, as a download that stopped ` +
         `leaves a file: ${missing} of the ${size} bytes of image ${image} are missing. ` +
         "Download or copy it again.",
@@ -113,10 +115,10 @@
       workerStopped: "the cutter stopped unexpectedly",
     },
     ja: {
-      intro: "7 枚組のディスク (A〜G) の D88 イメージから、marlsplit プログラムと同じように" +
-        "データファイルを切り出します。.d88 ファイル (またはそれを入れた zip) を 1 つ以上選んでください。" +
+      intro: "7 枚組のディスク (A〜G) のイメージから、marlsplit プログラムと同じように" +
+        "データファイルを切り出します。.d88、.imd、.img ファイル (またはその zip) を 1 つ以上選んでください。" +
         "同じディスクのダンプをいくつか一緒に選ぶと、ひとつに欠けているセクターを別のダンプから補います。",
-      choose: ".d88 ファイルを選ぶ",
+      choose: ".d88、.imd、.img ファイルを選ぶ",
       drop: "またはこのページのどこかにドロップしてください。",
       results: "結果",
       lines: "プログラムの出力",
@@ -205,11 +207,13 @@
         "切り出したファイルの、読めなかった部分は 0 になっています。",
       cutFailed: (name, why) => `${name} を切り出せませんでした: ${why}`,
       archive: (name, kind) => `${name} は ${kind.format} 形式の${kind.compressed ? "圧縮ファイル" : "書庫"}です。` +
-        "中の .d88 ファイルを取り出してから選んでください。",
+        "中の .d88、.imd、.img ファイルを取り出してから選んでください。",
       zipUnreadable: (name, why) => `${name} は zip 書庫ですが、このページでは開けません (${why})。` +
-        "中の .d88 ファイルを取り出してから選んでください。",
-      zipWithoutImage: (name) => `${name} は zip 書庫ですが、.d88 や .d77 のファイルが入っていません。`,
-      noImageAtAll: (name) => `${name} には D88 イメージが入っていません。このセットの .d88 ファイルを選んでください。`,
+        "中の .d88、.imd、.img ファイルを取り出してから選んでください。",
+      zipWithoutImage: (name) => `${name} は zip 書庫ですが、.d88、.d77、.imd、.img のファイルが入っていません。`,
+      noImageAtAll: (name) => `${name} にはディスクイメージが入っていません。このセットの .d88、.imd、.img ファイルを選んでください。`,
+      otherFormat: (name, format) =>
+        `${name} は ${format.japanese} です。このセットのディスクは 2D (1 枚 ${format.diskKilobytes} KB) です。`,
       cutOff: (name, image, missing, size) => `${name} は途中で切れています (イメージ ${image} の ` +
         `${size} バイトのうち ${missing} バイトがありません)。ダウンロードが途中で止まるとこうなります。` +
         "もう一度ダウンロードするかコピーしてください。",
@@ -595,6 +599,8 @@
     if (archive) {
       // Said to be what it is, as the program says it, rather than what the scan made of it.
       showError(text.archive(name, archive));
+    } else if (result.otherFormat) {
+      showError(text.otherFormat(name, result.otherFormat));
     } else {
       tellShape(name, result);
       if (input.disks.length === 0) {

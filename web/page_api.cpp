@@ -19,6 +19,7 @@
 #include "cutter/damage.h"
 #include "cutter/recognition.h"
 #include "d88/scan_notes.h"
+#include "diskset/disk_set.h"
 #include "generated/version.h"
 #include "run/input_run.h"
 #include "run/outcome.h"
@@ -293,6 +294,21 @@ val notesOf(const d88::ScanNotes& notes) {
   return result;
 }
 
+// A disk image of a format that cannot hold a disk of the set, as JavaScript reads it: { code,
+// english, japanese: io/other_format.h's words, diskKilobytes: those of one disk of the set },
+// or null for any other file.
+val otherFormatOf(const OtherFormat* format) {
+  if (format == nullptr) {
+    return val::null();
+  }
+  val result = val::object();
+  result.set("code", std::string(format->code));
+  result.set("english", std::string(format->english));
+  result.set("japanese", std::string(format->japanese));
+  result.set("diskKilobytes", diskSet::diskBytes / 1024);
+  return result;
+}
+
 // Starts a run: the inputs cut from now on combine with one another, and with none cut before.
 void beginRun() {
   page.run.forget();
@@ -307,7 +323,8 @@ void beginRun() {
 //            damageWords and takenWords, the program's own}], in the order cut;
 //   images:  [{offset, size, bytesMissing, reason: {verdict, track, idSector, offset, number,
 //            highest, records, english}}];
-//   notes, readError ("" when none) and archive (archive_kind.h's words, or "").
+//   notes, readError ("" when none), archive (archive_kind.h's words, or "") and otherFormat
+//   (otherFormatOf).
 val cutSliceFile(const std::string& name, bool othersFollow) {
   PageOutput output;
   run::InputSettings settings;
@@ -336,6 +353,7 @@ val cutSliceFile(const std::string& name, bool othersFollow) {
   result.set("readError", report.readError ? report.readError.default_error_condition().message()
                                            : std::string());
   result.set("archive", std::string(report.archiveKind != nullptr ? report.archiveKind : ""));
+  result.set("otherFormat", otherFormatOf(report.otherFormat));
   return result;
 }
 

@@ -228,7 +228,7 @@ test("the sample set and a noise file, in Japanese: the reason with its numbers,
   const { tab, context, downloads, allProblems } = await openPage("ja-JP");
   try {
     assert.equal(await tab.$eval("html", (node) => node.lang), "ja");
-    assert.equal(await tab.$eval("#file-label", (node) => node.textContent), ".d88 ファイルを選ぶ");
+    assert.equal(await tab.$eval("#file-label", (node) => node.textContent), ".d88、.imd、.img ファイルを選ぶ");
     assert.equal(await tab.$eval("#file-label", (node) => node.htmlFor), "file-input");
     // Before anything is cut, no empty section, button or table shows.
     assert.equal(await tab.$eval("#results", (node) => node.hidden), true);
@@ -839,6 +839,56 @@ test("a zip among the files chosen: its .d88 and .d77 files, in any folder, cut 
   }
 });
 
+test("the sample set as seven ImageDisk files, as one raw image, and in zips of them: the same 82 files as from the D88 set, each input listed by its name", async () => {
+  // make-sample-set writes SET-A.imd to SET-G.imd, and SET.img, the disks' sectors end to end.
+  const inputs = join(work, "inputs");
+  mkdirSync(inputs, { recursive: true });
+  assert.equal(spawnSync(process.env.MAKE_SAMPLE_SET, ["--imd", join(inputs, "SET")]).status, 0);
+  assert.equal(spawnSync(process.env.MAKE_SAMPLE_SET, ["--raw", join(inputs, "SET.img")]).status, 0);
+  const letters = ["A", "B", "C", "D", "E", "F", "G"];
+  const imdFiles = letters.map((l) => join(inputs, `SET-${l}.imd`));
+  const raw = join(inputs, "SET.img");
+  assert.equal(statSync(raw).size, 7 * 409600);
+  const expected = runProgram([sample]);
+  const imdLines = letters.map((l, disk) =>
+    `disk ${l}; ${filesCutFrom(`${l}.imd`, readFileSync(imdFiles[disk]))} files`);
+  // In a zip, in a folder, the last named in capitals, beside a file that is not cut.
+  const inZip = letters.map((l) => l === "G" ? "SET-G.IMD" : `SET-${l}.imd`);
+  const imdZip = writeInput("imd-set.zip", zipSync({
+    notes: { "readme.txt": Buffer.from("the set\n") },
+    imd: Object.fromEntries(inZip.map((name, disk) => [name, readFileSync(imdFiles[disk])])),
+  }));
+  const rawZip = writeInput("raw-set.zip", zipSync({ "SET.img": readFileSync(raw) }));
+  const allDisks = "disks A, B, C, D, E, F, G; 82 files";
+  const cases = [
+    { given: imdFiles, zip: "SET-A.zip", lines: runProgramOnce(imdFiles).lines,
+      inputs: letters.map((l, disk) => `SET-${l}.imd: ${imdLines[disk]}`) },
+    { given: [raw], zip: "SET.zip", lines: runProgram([raw]).lines, inputs: [`SET.img: ${allDisks}`] },
+    { given: [imdZip], zip: "imd-set-marlsplit.zip", lines: runProgramOnce(imdFiles).lines,
+      inputs: inZip.map((name, disk) => `imd-set.zip:imd/${name}: ${imdLines[disk]}`) },
+    { given: [rawZip], zip: "raw-set-marlsplit.zip", lines: runProgram([raw]).lines,
+      inputs: [`raw-set.zip:SET.img: ${allDisks}`] },
+  ];
+  const { tab, context, downloads, allProblems } = await openPage("en-US");
+  try {
+    assert.equal(await tab.$eval("#file-label", (node) => node.textContent), "Choose .d88, .imd or .img files");
+    const accepted = await tab.$eval("#file-input", (node) => node.accept.split(","));
+    assert.ok([".d88", ".d77", ".imd", ".img", ".zip"].every((ending) => accepted.includes(ending)), accepted.join());
+    for (const { given, zip, lines, inputs: listed } of cases) {
+      await giveFiles(tab, given);
+      assert.deepEqual(await texts(tab, "#inputs li"), listed);
+      assert.deepEqual(await texts(tab, "#errors p"), []);
+      assert.equal(await tab.$eval("#total", (node) => node.textContent), "82 files cut.");
+      assert.deepEqual(await texts(tab, "#closing p"), ["All seven disks of the set, A to G, are here."]);
+      assert.equal(await tab.$eval("#lines", (node) => node.textContent), lines);
+      assertSameFiles(await downloadZip(tab, downloads, zip), expected.files);
+    }
+    assert.deepEqual(await allProblems(), []);
+  } finally {
+    await context.close();
+  }
+});
+
 // A signature and 2,000 bytes of "A" after it: read as a D88 file, an image that declares
 // 0x41414141 bytes, cut off by far.
 const signed = (...signature) => Buffer.concat([Buffer.from(signature), Buffer.alloc(2000, 0x41)]);
@@ -846,32 +896,38 @@ const signed = (...signature) => Buffer.concat([Buffer.from(signature), Buffer.a
 // Files of which nothing is cut, and what the page says of each, in English and in Japanese.
 const notCut = [
   { name: "set.d88.gz", bytes: () => gzipSync(readFileSync(sample)),
-    en: "set.d88.gz is a gzip file: extract the .d88 files from it first.",
-    ja: "set.d88.gz は gzip 形式の圧縮ファイルです。中の .d88 ファイルを取り出してから選んでください。" },
+    en: "set.d88.gz is a gzip file: extract the .d88, .imd or .img files from it first.",
+    ja: "set.d88.gz は gzip 形式の圧縮ファイルです。中の .d88、.imd、.img ファイルを取り出してから選んでください。" },
   { name: "set.7z", bytes: () => signed(0x37, 0x7a, 0xbc, 0xaf, 0x27, 0x1c, 0x00, 0x04),
-    en: "set.7z is a 7z archive: extract the .d88 files from it first.",
-    ja: "set.7z は 7z 形式の書庫です。中の .d88 ファイルを取り出してから選んでください。" },
+    en: "set.7z is a 7z archive: extract the .d88, .imd or .img files from it first.",
+    ja: "set.7z は 7z 形式の書庫です。中の .d88、.imd、.img ファイルを取り出してから選んでください。" },
   { name: "set.rar", bytes: () => signed(...Buffer.from("Rar!\x1a\x07\x01\x00", "latin1")),
-    en: "set.rar is a RAR archive: extract the .d88 files from it first.",
-    ja: "set.rar は RAR 形式の書庫です。中の .d88 ファイルを取り出してから選んでください。" },
+    en: "set.rar is a RAR archive: extract the .d88, .imd or .img files from it first.",
+    ja: "set.rar は RAR 形式の書庫です。中の .d88、.imd、.img ファイルを取り出してから選んでください。" },
   { name: "set.lzh", bytes: () => signed(0x2a, 0x3f, ...Buffer.from("-lh5-")),
-    en: "set.lzh is an LZH archive: extract the .d88 files from it first.",
-    ja: "set.lzh は LZH 形式の書庫です。中の .d88 ファイルを取り出してから選んでください。" },
+    en: "set.lzh is an LZH archive: extract the .d88, .imd or .img files from it first.",
+    ja: "set.lzh は LZH 形式の書庫です。中の .d88、.imd、.img ファイルを取り出してから選んでください。" },
   { name: "papers.zip",
     bytes: () => zipSync({ "readme.txt": Buffer.from("disks\n"), "SET.d88.bak": readFileSync(sample), "disks.d88": {} }),
-    en: "papers.zip is a zip archive that holds no .d88 or .d77 file.",
-    ja: "papers.zip は zip 書庫ですが、.d88 や .d77 のファイルが入っていません。" },
+    en: "papers.zip is a zip archive that holds no .d88, .d77, .imd or .img file.",
+    ja: "papers.zip は zip 書庫ですが、.d88、.d77、.imd、.img のファイルが入っていません。" },
   // A zip in a zip is not opened: it is said to be one, as the program says it.
   { name: "outer.zip", bytes: () => zipSync({ sets: { "inner.d88": zipSync({ "SET.d88": readFileSync(sample) }) } }),
-    en: "outer.zip:sets/inner.d88 is a zip archive: extract the .d88 files from it first.",
-    ja: "outer.zip:sets/inner.d88 は zip 形式の書庫です。中の .d88 ファイルを取り出してから選んでください。" },
+    en: "outer.zip:sets/inner.d88 is a zip archive: extract the .d88, .imd or .img files from it first.",
+    ja: "outer.zip:sets/inner.d88 は zip 形式の書庫です。" +
+      "中の .d88、.imd、.img ファイルを取り出してから選んでください。" },
   { name: "broken.zip", bytes: () => signed(0x50, 0x4b, 0x03, 0x04),
-    en: "broken.zip is a zip archive this page cannot open (invalid zip data): extract the .d88 files from it first.",
+    en: "broken.zip is a zip archive this page cannot open (invalid zip data): " +
+      "extract the .d88, .imd or .img files from it first.",
     ja: "broken.zip は zip 書庫ですが、このページでは開けません (invalid zip data)。" +
-      "中の .d88 ファイルを取り出してから選んでください。" },
+      "中の .d88、.imd、.img ファイルを取り出してから選んでください。" },
   { name: "short.d88", bytes: () => Buffer.alloc(100, 0x78),
-    en: "short.d88 holds no D88 image: choose the .d88 files of the set.",
-    ja: "short.d88 には D88 イメージが入っていません。このセットの .d88 ファイルを選んでください。" },
+    en: "short.d88 holds no disk image: choose the .d88, .imd or .img files of the set.",
+    ja: "short.d88 にはディスクイメージが入っていません。このセットの .d88、.imd、.img ファイルを選んでください。" },
+  // A disk image of a format that cannot hold a disk of the set, told by its size.
+  { name: "set.hdm", bytes: () => Buffer.alloc(1261568, 0xe5),
+    en: "set.hdm is a PC-98 2HD image (1.2 MB); the disks of this set are 2D (400 KB a disk).",
+    ja: "set.hdm は PC-98 の 2HD イメージ (1.2 MB) です。このセットのディスクは 2D (1 枚 400 KB) です。" },
   // Disk A up to its 300,000th byte: too little of it for its disk number to be read.
   { name: "partial.d88", bytes: () => readFileSync(sample).subarray(0, 300000),
     en: "partial.d88 is cut off, as a download that stopped leaves a file: 116,688 of the 416,688 bytes " +
