@@ -30,6 +30,9 @@ class DiskImages {
 
   virtual std::int32_t imageCount() const = 0;
 
+  // The container, for scripts: "d88", "imd" or "raw".
+  virtual const char* containerCode() const = 0;
+
   // The file's length (-1 when it cannot be told), and where images start that lie past what is
   // read of it (-1 when none do).
   virtual std::int64_t fileLength() const = 0;

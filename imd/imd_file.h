@@ -29,6 +29,7 @@ class ImdFile : public DiskImages {
 
   // A file that opens with the signature holds one image; any other, none.
   std::int32_t imageCount() const override { return isImd_ ? 1 : 0; }
+  const char* containerCode() const override { return "imd"; }
   std::int64_t fileLength() const override { return input_.length(); }
   std::int64_t unreadImagesAt() const override { return -1; }
   std::int64_t imageStart(std::int32_t index) const override { return index == 0 ? 0 : -1; }

@@ -106,6 +106,7 @@ FileProbe::FileProbe(const char* path, ByteSource& input, bool withTracks, run::
     countTracks(images_, static_cast<std::int32_t>(index), facts_.images.back());
   }
   facts_.archiveKind = report.archiveKind;
+  facts_.container = report.container;
   facts_.otherFormat = report.otherFormat;
   facts_.notes = report.notes;
   facts_.unreadImagesAt = report.unreadImagesAt;

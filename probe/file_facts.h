@@ -67,6 +67,7 @@ struct FileFacts {
   // What the input is when it holds no disk of the set and is a disk image of a format that
   // cannot hold one (io/other_format.h); null otherwise.
   const OtherFormat* otherFormat = nullptr;
+  const char* container = "d88";  // what holds its images: "d88", "imd" or "raw"
   std::vector<ImageFacts> images;
   bool withTracks = false;  // whether the records of every track are shown
   d88::ScanNotes notes;

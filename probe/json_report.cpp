@@ -196,7 +196,8 @@ std::string diskObject(const ImageFacts& image, std::size_t index) {
       .object();
 }
 
-// What the input is: a file of D88 images, a file too short for one, or an archive.
+// What the input is: a file of D88 images, an ImageDisk file, raw images, a file with none, an
+// archive, or a disk image of a format that cannot hold a disk of the set.
 std::string kindOf(const FileFacts& facts) {
   if (facts.archiveKind != nullptr) {
     return quotedUtf8(archiveCodeOf(facts.archiveKind));
@@ -204,7 +205,7 @@ std::string kindOf(const FileFacts& facts) {
   if (facts.otherFormat != nullptr) {
     return quotedUtf8(facts.otherFormat->code);
   }
-  return quotedUtf8(facts.images.empty() ? "none" : "d88");
+  return quotedUtf8(facts.images.empty() ? "none" : facts.container);
 }
 
 // The letters of the disks of the set, in order, that `found` marks as `held`.

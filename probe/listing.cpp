@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "console/console.h"
@@ -77,6 +78,14 @@ void printImageName(const std::string& name, Reader reader) {
   console::outUtf8(shiftJis::toUtf8(shown + "\"").c_str());
 }
 
+// What holds the images, where it is not a D88 file, as the first line names it.
+const char* containerWords(const char* container) {
+  if (std::strcmp(container, "imd") == 0) {
+    return "an ImageDisk file, ";
+  }
+  return std::strcmp(container, "raw") == 0 ? "raw sector images, " : "";
+}
+
 // The first line: the file's name, its length and how many images the scan finds in it; an
 // archive is said to be one first, as what a scan makes of it follows.
 void printFileLine(const FileFacts& facts, Reader reader) {
@@ -88,7 +97,8 @@ void printFileLine(const FileFacts& facts, Reader reader) {
                   static_cast<long long>(facts.size), facts.archiveKind);
     console::outf("read as D88 images all the same: %d image%s\n", count, plural);
   } else {
-    console::outf(", %lld bytes, %d image%s\n", static_cast<long long>(facts.size), count, plural);
+    console::outf(", %lld bytes, %s%d image%s\n", static_cast<long long>(facts.size),
+                  containerWords(facts.container), count, plural);
   }
 }
 

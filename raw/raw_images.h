@@ -24,6 +24,7 @@ class RawImages : public DiskImages {
   static bool isRawSize(std::int64_t length);
 
   std::int32_t imageCount() const override { return imageCount_; }
+  const char* containerCode() const override { return "raw"; }
   std::int64_t fileLength() const override { return input_.length(); }
   std::int64_t unreadImagesAt() const override;
   std::int64_t imageStart(std::int32_t index) const override;

@@ -120,6 +120,7 @@ class CurrentImages : public DiskImages {
   void become(DiskImages& images) { images_ = &images; }
 
   std::int32_t imageCount() const override { return images_->imageCount(); }
+  const char* containerCode() const override { return images_->containerCode(); }
   std::int64_t fileLength() const override { return images_->fileLength(); }
   std::int64_t unreadImagesAt() const override { return images_->unreadImagesAt(); }
   std::int64_t imageStart(std::int32_t index) const override { return images_->imageStart(index); }
@@ -315,6 +316,7 @@ const InputReport& Run::cutInput(ByteSource& input, const std::string& name,
   report.notes = state.notes();
   report.unreadImagesAt = images.unreadImagesAt();
   report.length = images.fileLength();
+  report.container = images.containerCode();
   report.readError = images.firstReadError();
   report.changedWhileRead = input.changedWhileRead();
   return report;

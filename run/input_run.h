@@ -61,6 +61,7 @@ struct InputReport {
   std::vector<SectorGap> gaps;    // FileReport::gaps, ::lacking and ::deletedData name these
   std::vector<SectorTaken> taken;
   std::int64_t length = -1;           // the input's length; -1 when it cannot be told
+  const char* container = "d88";      // what holds its images (DiskImages::containerCode)
   const char* archiveKind = nullptr;  // what it is, when no disk of the set and an archive
   // What it is, when no disk of the set and a disk image of a format that cannot hold one.
   const OtherFormat* otherFormat = nullptr;

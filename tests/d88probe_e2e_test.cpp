@@ -11,6 +11,7 @@
 #include "cutter/catalogue.h"
 #include "diskset/disk_set.h"
 #include "testimages/d88_builder.h"
+#include "testimages/imd_builder.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -338,6 +339,31 @@ TEST_F(D88ProbeTest, AnImageOfAnotherFormatIsNamed) {
   EXPECT_EQ(shown.out.substr(shown.out.size() - ending.size()), ending) << shown.out;
   const RunResult json = run({"--json", "set.hdm"});
   EXPECT_NE(json.out.find("\"kind\": \"pc98-2hd\""), std::string::npos) << json.out;
+}
+
+// An ImageDisk file and raw images are listed as what they are, and the JSON document gives
+// their container as its kind.
+TEST_F(D88ProbeTest, OtherContainersAreNamed) {
+  const Image a = d88Build::setDisk(0);
+  testSupport::writeFile(temp.work() / "a.imd", imdBuild::fileOf(a).bytes());
+  testSupport::writeFile(temp.work() / "a.img", imdBuild::rawOf(a));
+  struct Case {
+    const char* file;
+    std::string line;
+    const char* kind;
+  };
+  const Case cases[] = {
+      {"a.imd", "an ImageDisk file, 1 image", "\"kind\": \"imd\""},
+      {"a.img", "409600 bytes, raw sector images, 1 image", "\"kind\": \"raw\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const RunResult listed = run({c.file});
+    EXPECT_EQ(listed.status, 0);
+    EXPECT_NE(listed.out.find(c.line), std::string::npos) << listed.out;
+    EXPECT_NE(listed.out.find("recognised: disk A"), std::string::npos) << listed.out;
+    EXPECT_NE(run({"--json", c.file}).out.find(c.kind), std::string::npos);
+  }
 }
 
 // A damaged disk: the verdict ends with the damaged file in plain words and what to do.
