@@ -1,5 +1,6 @@
 #include "fuzz/fuzz_targets.h"
 
+#include <algorithm>
 #include <cstring>
 #include <initializer_list>
 
@@ -265,10 +266,13 @@ int readImageDisk(const std::uint8_t* data, std::size_t size) {
     check(filed == (imdReader.walkEnd(track) != DiskImages::WalkEnd::noTrack));
     firstFiled = firstFiled < 0 && filed ? track : firstFiled;
   }
-  // Every sector a few tracks list, read at lengths short of, inside and at a sector.
+  // The first sectors a few tracks list, read at lengths short of, inside and at a sector: as
+  // many as a track of a real disk holds and more, as each read searches the whole track.
   for (std::int32_t track : {firstFiled, 0, diskSet::idTrack}) {
     unsigned char ids[imd::maxSectors * 4];
-    const std::int32_t listed = imdReader.readSectorIds(track, ids, sizeof ids);
+    constexpr std::int32_t sectorsRead = 8;
+    const std::int32_t listed =
+        std::min(imdReader.readSectorIds(track, ids, sizeof ids), sectorsRead * 4);
     for (std::int32_t at = 0; at < listed; at += 4) {
       for (std::int32_t maxLength : {1, 17, diskSet::sectorSize}) {
         readTwiceFrom(imdReader, track, ids + at, maxLength);
