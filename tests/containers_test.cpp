@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -14,6 +13,7 @@
 #include "cutter/catalogue.h"
 #include "run/input_run.h"
 #include "testimages/imd_builder.h"
+#include "tests/support/cut_in_memory.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -49,13 +49,9 @@ class KeepingOutput : public CutOutput {
 // Cuts `bytes` as input `name` of `run`, others following, into `output`.
 const run::InputReport& cut(run::Run& run, const Bytes& bytes, const std::string& name,
                             KeepingOutput& output) {
-  static std::deque<Bytes> inputs;  // kept while the run may read them, never moved
-  static std::deque<MemorySource> sources;
-  inputs.push_back(bytes);
-  sources.emplace_back(inputs.back().data(), static_cast<std::int64_t>(inputs.back().size()));
   run::InputSettings settings;
   settings.othersFollow = true;
-  return run.cutInput(sources.back(), name, settings, output);
+  return testSupport::cutInMemory(run, bytes, name, output, settings);
 }
 
 // The files one input gives, alone in a run.

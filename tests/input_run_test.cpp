@@ -5,12 +5,12 @@
 
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <string>
 #include <vector>
 
 #include "cutter/catalogue.h"
 #include "testimages/d88_builder.h"
+#include "tests/support/cut_in_memory.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -35,14 +35,10 @@ class CountingOutput : public CutOutput {
 // Cuts `bytes` as the input `name` of `run`.
 const run::InputReport& cut(run::Run& run, const Bytes& bytes, const std::string& name,
                             CountingOutput& output, bool filesOfMarkedImages = false) {
-  static std::deque<Bytes> inputs;  // kept while the run may read them, never moved
-  static std::deque<MemorySource> sources;
-  inputs.push_back(bytes);
-  sources.emplace_back(inputs.back().data(), static_cast<std::int64_t>(inputs.back().size()));
   run::InputSettings settings;
   settings.othersFollow = true;
   settings.filesOfMarkedImages = filesOfMarkedImages;
-  return run.cutInput(sources.back(), name, settings, output);
+  return testSupport::cutInMemory(run, bytes, name, output, settings);
 }
 
 const run::FileReport& fileNamed(const run::InputReport& report, const char* name,

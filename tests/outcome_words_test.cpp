@@ -4,12 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <string>
 #include <vector>
 
 #include "testimages/d88_builder.h"
-#include "tests/support/test_support.h"
+#include "tests/support/cut_in_memory.h"
 
 namespace {
 
@@ -29,12 +28,11 @@ run::Outcome outcomeOf(const std::vector<Bytes>& inputs) {
   run::Run run;
   run::Outcome outcome;
   QuietOutput output;
-  std::deque<MemorySource> sources;
   for (std::size_t i = 0; i < inputs.size(); ++i) {
-    sources.emplace_back(inputs[i].data(), static_cast<std::int64_t>(inputs[i].size()));
     run::InputSettings settings;
     settings.othersFollow = i + 1 < inputs.size();
-    outcome.add(run.cutInput(sources.back(), "in" + std::to_string(i), settings, output));
+    outcome.add(
+        testSupport::cutInMemory(run, inputs[i], "in" + std::to_string(i), output, settings));
   }
   return outcome;
 }
