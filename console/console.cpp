@@ -126,7 +126,7 @@ void err(const char* text) {
 void outf(const char* format, ...) {
   std::va_list args;
   va_start(args, format);
-  const std::string text = formattedFrom(format, args);
+  const std::string text = texts::formattedFrom(format, args);
   va_end(args);
   out(text.c_str());
 }
@@ -134,7 +134,7 @@ void outf(const char* format, ...) {
 void errf(const char* format, ...) {
   std::va_list args;
   va_start(args, format);
-  const std::string text = formattedFrom(format, args);
+  const std::string text = texts::formattedFrom(format, args);
   va_end(args);
   err(text.c_str());
 }
@@ -142,7 +142,7 @@ void errf(const char* format, ...) {
 void errUtf8f(const char* format, ...) {
   std::va_list args;
   va_start(args, format);
-  const std::string text = formattedFrom(format, args);
+  const std::string text = texts::formattedFrom(format, args);
   va_end(args);
   if (errForm == Form::windowsConsole) {
     platform::streams::writeToConsole(Stream::error, utf16Of(text));

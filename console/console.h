@@ -2,12 +2,15 @@
 
 #include <string>
 
-#include "console/formatted.h"
+#include "texts/formatted.h"
 
 // The standard output and error of the programs. A write to standard output that fails (a
 // closed pipe, a full disk, a closed descriptor) never stops a program: it is remembered and
 // reported once at the end, so the work is done whatever becomes of its report.
 namespace console {
+
+// Sentences formatted as printf does, as every front end formats them.
+using texts::formatted;
 
 // At the start of a program: a closed pipe must not end the process, and a standard stream
 // that is closed is held open on the null device, so that no file the program opens can take

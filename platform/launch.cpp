@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "console/formatted.h"
+#include "texts/formatted.h"
 
 namespace launch {
 
@@ -16,8 +16,8 @@ std::vector<const char*> inDropOrder(std::vector<const char*> names) {
 std::string dropHint(const char* program, const char* japanese, const char* english) {
   const std::string path = program;
   const std::string name = path.substr(path.find_last_of("/\\") + 1);
-  return console::formatted(japanese, name.c_str()) + "\n" +
-         console::formatted(english, name.c_str()) + "\n";
+  return texts::formatted(japanese, name.c_str()) + "\n" + texts::formatted(english, name.c_str()) +
+         "\n";
 }
 
 }  // namespace launch

@@ -2,8 +2,8 @@
 
 #include <set>
 
-#include "console/formatted.h"
 #include "texts/english.h"
+#include "texts/formatted.h"
 #include "texts/japanese.h"
 
 namespace run {
@@ -81,8 +81,8 @@ std::string letters(const Outcome& outcome, bool wanted, const Words& words) {
     }
     text += text.empty() ? "" : words.joined;
     if (last - disk >= 2) {
-      text += console::formatted(words.letterRange, diskSet::diskLetter(disk),
-                                 diskSet::diskLetter(last));
+      text +=
+          texts::formatted(words.letterRange, diskSet::diskLetter(disk), diskSet::diskLetter(last));
       disk = last;
     } else {
       text += diskSet::diskLetter(disk);
@@ -98,13 +98,13 @@ std::string places(const std::vector<Stretch<SectorGap>>& stretches, const Words
     const Stretch<SectorGap>& stretch = stretches[i];
     text += text.empty() ? "" : words.joined;
     text += stretch.alone()
-                ? console::formatted(words.place, stretch.first.track, stretch.first.sector)
-                : console::formatted(words.placeStretch, stretch.first.track, stretch.first.sector,
-                                     stretch.last.track, stretch.last.sector);
+                ? texts::formatted(words.place, stretch.first.track, stretch.first.sector)
+                : texts::formatted(words.placeStretch, stretch.first.track, stretch.first.sector,
+                                   stretch.last.track, stretch.last.sector);
   }
   if (stretches.size() > placesNamed) {
     text += words.joined +
-            console::formatted(words.morePlaces, static_cast<int>(stretches.size() - placesNamed));
+            texts::formatted(words.morePlaces, static_cast<int>(stretches.size() - placesNamed));
   }
   return text;
 }
@@ -132,7 +132,7 @@ void addFile(std::vector<Sentence>& sentences, std::int32_t row,
                        const char* Words::*format) {
     if (!stretches.empty()) {
       sentences.push_back(bothLanguages([&](const Words& words) {
-        return console::formatted(words.*format, name, letter, places(stretches, words).c_str());
+        return texts::formatted(words.*format, name, letter, places(stretches, words).c_str());
       }));
     }
   };
@@ -145,13 +145,13 @@ void addFile(std::vector<Sentence>& sentences, std::int32_t row,
 // 71".
 std::string tracksToDump(const std::set<std::int32_t>& tracks, const Words& words) {
   if (tracks.size() == 1) {
-    return console::formatted(words.oneTrack, *tracks.begin());
+    return texts::formatted(words.oneTrack, *tracks.begin());
   }
   std::string list;
   for (const std::int32_t track : tracks) {
     list += (list.empty() ? "" : words.joined) + std::to_string(track);
   }
-  return console::formatted(words.severalTracks, list.c_str());
+  return texts::formatted(words.severalTracks, list.c_str());
 }
 
 }  // namespace
@@ -164,8 +164,8 @@ std::vector<Sentence> setSentences(const Outcome& outcome) {
     return {bothLanguages([](const Words& words) { return std::string(words.setComplete); })};
   }
   return {bothLanguages([&outcome](const Words& words) {
-    return console::formatted(words.setIncomplete, letters(outcome, true, words).c_str(),
-                              letters(outcome, false, words).c_str());
+    return texts::formatted(words.setIncomplete, letters(outcome, true, words).c_str(),
+                            letters(outcome, false, words).c_str());
   })};
 }
 
@@ -183,9 +183,9 @@ std::vector<Sentence> damageSentences(const Outcome& outcome, Giving giving) {
   for (std::int32_t disk = 0; disk <= diskSet::highestCutDisk; ++disk) {
     if (!tracks[disk].empty()) {
       sentences.push_back(bothLanguages([&](const Words& words) {
-        return console::formatted(words.dumpAgain[static_cast<int>(giving)],
-                                  diskSet::diskLetter(disk),
-                                  tracksToDump(tracks[disk], words).c_str());
+        return texts::formatted(words.dumpAgain[static_cast<int>(giving)],
+                                diskSet::diskLetter(disk),
+                                tracksToDump(tracks[disk], words).c_str());
       }));
     }
   }

@@ -3,9 +3,9 @@
 #include <cstdarg>
 #include <string>
 
-// Text formatted as printf formats it, for sentences said later: no platform below it, so the
-// page words its sentences with it as the programs do.
-namespace console {
+// The sentences of texts/ formatted as printf formats them, for what is said later: nothing below
+// it, so the page and the platform word their sentences with it as the programs do.
+namespace texts {
 
 // The text printf writes for `format` and its arguments.
 std::string formatted(const char* format, ...) __attribute__((format(printf, 1, 2)));
@@ -13,4 +13,4 @@ std::string formatted(const char* format, ...) __attribute__((format(printf, 1, 
 // The same, with the arguments as a list.
 std::string formattedFrom(const char* format, std::va_list args);
 
-}  // namespace console
+}  // namespace texts

@@ -1,8 +1,8 @@
-#include "console/formatted.h"
+#include "texts/formatted.h"
 
 #include <cstdio>
 
-namespace console {
+namespace texts {
 
 std::string formattedFrom(const char* format, std::va_list args) {
   std::va_list copy;
@@ -23,4 +23,4 @@ std::string formatted(const char* format, ...) {
   return text;
 }
 
-}  // namespace console
+}  // namespace texts
