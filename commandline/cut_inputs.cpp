@@ -107,6 +107,40 @@ bool cutInputFile(const char* path, ByteSource& input,
          kind == nullptr && !holdsNoDisk;
 }
 
+namespace {
+
+// Cuts the disk images of the zip `file`, named `zipName`, in turn; `othersFollow` when other
+// inputs follow the zip.
+bool cutZip(const char* zipName, ByteSource& file, const std::vector<platform::FileId>& inputIds,
+            RunSummary& summary, RunMemory& memory, const CutSettings& settings,
+            bool othersFollow) {
+  const zip::Problem opened = memory.zip.open(file);
+  if (opened != zip::Problem::none) {
+    console::errUtf8f(english::zipRefused, zipName,
+                      zip::reasonOf(opened, memory.zip.readError()).c_str());
+    summary.inputsNotOpened.push_back(zipName);
+    return false;
+  }
+  bool allWell = true;
+  for (std::int32_t index = 0; index < memory.zip.imageCount(); ++index) {
+    const std::string name = zip::nameInZip(zipName, memory.zip.imageName(index));
+    zip::Problem problem = zip::Problem::none;
+    ByteSource* image = memory.zip.imageSource(index, problem);
+    if (image == nullptr) {
+      console::errUtf8f(english::cannotRead, name.c_str(),
+                        zip::reasonOf(problem, memory.zip.readError()).c_str());
+      summary.inputsNotOpened.push_back(name);
+      allWell = false;
+      continue;
+    }
+    memory.othersFollow = othersFollow || index + 1 < memory.zip.imageCount();
+    allWell = cutInputFile(name.c_str(), *image, inputIds, summary, memory, settings) && allWell;
+  }
+  return allWell;
+}
+
+}  // namespace
+
 bool cutInputs(const std::vector<InputName>& inputs, platform::FileSource& source,
                RunSummary& summary, const CutSettings& settings) {
   // Taken before any is cut, so that none is written over before its turn: the file each name
@@ -139,7 +173,10 @@ bool cutInputs(const std::vector<InputName>& inputs, platform::FileSource& sourc
     }
     // The file opened, whatever its path named before.
     inputIds.push_back(source.id());
-    allWell = cutInputFile(name, source, inputIds, summary, memory, settings) && allWell;
+    allWell = (zip::isZip(source)
+                   ? cutZip(name, source, inputIds, summary, memory, settings, memory.othersFollow)
+                   : cutInputFile(name, source, inputIds, summary, memory, settings)) &&
+              allWell;
     inputIds.pop_back();
   }
   // Each file counts as it was left: one made whole by a later image is whole.

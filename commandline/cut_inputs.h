@@ -9,13 +9,16 @@
 #include "io/byte_source.h"
 #include "platform/files.h"
 #include "run/input_run.h"
+#include "zip/zip_archive.h"
 
 // What a run carries from one input to the next: the run itself, which combines the dumps of a
-// disk, and what it has said of each file; and whether other inputs follow the one being cut.
+// disk, and what it has said of each file; whether other inputs follow the one being cut; and
+// the zip whose disk images are cut, which holds the one cut last.
 struct RunMemory {
   run::Run run;
   FileStates files;
   bool othersFollow = false;
+  zip::Archive zip;
 };
 
 // An input as the command line names it, and the path that opens it from the current directory.
@@ -34,7 +37,8 @@ bool cutInputFile(const char* path, ByteSource& input,
                   const std::vector<platform::FileId>& inputIds, RunSummary& summary,
                   RunMemory& memory, const CutSettings& settings = {});
 
-// Cuts every input in turn into the current directory, each opened through `source`, as runs of
+// Cuts every input in turn into the current directory, each opened through `source`, and each
+// disk image of a zip among them in the zip's place, named set.zip:disk1.d88, as runs of
 // the program one after another on each of them would, but that no input is ever written (an
 // output name that is one of them is refused) and that the dumps of a disk combine: a sector
 // the last image of a disk lacks is taken from the nearest earlier one that gave it good. Says

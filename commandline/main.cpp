@@ -1,3 +1,4 @@
+#include <bitset>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "run/input_run.h"
 #include "texts/english.h"
 #include "texts/japanese.h"
+#include "zip/zip_archive.h"
 
 namespace {
 
@@ -33,18 +35,36 @@ std::vector<InputName> inputsOf(const RunOptions& options, bool ownWindow, bool 
   return inputs;
 }
 
+// The disks of the set the input open in `source` holds, a bit each; of a zip, those its disk
+// images hold.
+std::uint32_t disksIn(run::Run& scan, platform::FileSource& source, zip::Archive& archive) {
+  if (!zip::isZip(source)) {
+    return scan.disksIn(source);
+  }
+  std::uint32_t found = 0;
+  if (archive.open(source) == zip::Problem::none) {
+    for (std::int32_t index = 0; index < archive.imageCount(); ++index) {
+      zip::Problem problem = zip::Problem::none;
+      ByteSource* image = archive.imageSource(index, problem);
+      found |= image != nullptr ? scan.disksIn(*image) : 0;
+    }
+  }
+  return found;
+}
+
 // The dropped input that holds the most disks of the set, the first of them in the order they
 // are cut; null when none holds any, as for a text file dropped alone.
 const InputName* inputWithMostDisks(const std::vector<InputName>& inputs,
                                     platform::FileSource& source) {
   run::Run scan;
+  zip::Archive archive;
   const InputName* most = nullptr;
-  std::int32_t mostDisks = 0;
+  std::size_t mostDisks = 0;
   for (const InputName& input : inputs) {
     if (source.open(input.path.c_str())) {
       continue;
     }
-    const std::int32_t disks = scan.disksIn(source);
+    const std::size_t disks = std::bitset<32>(disksIn(scan, source, archive)).count();
     if (disks > mostDisks) {
       most = &input;
       mostDisks = disks;

@@ -16,6 +16,7 @@
 #include "probe/plain_verdict.h"
 #include "texts/english.h"
 #include "texts/japanese.h"
+#include "zip/zip_archive.h"
 
 namespace {
 
@@ -71,53 +72,93 @@ bool worthCombining(std::size_t filesProbed, const std::vector<CombinedDisk>& di
   return !disks.empty() && (filesProbed > 1 || severalDumps);
 }
 
-// Says on standard error that the file at `path` cannot be opened, and why; returns why.
-std::string sayCannotOpen(const char* path, std::error_code error, Reader reader) {
-  const std::string reason = error.default_error_condition().message();
-  console::errUtf8f(english::probeCannotOpen, shownPath(path, reader).c_str(), reason.c_str());
-  return reason;
-}
+// What probing the files gives as each is probed: the run they share, the verdicts to come, and
+// whether all went well.
+struct Probing {
+  Probing(const Arguments& given, Reader reading) : arguments(given), reader(reading) {}
 
-// Probes each file in turn, as a listing or as entries of the JSON document, then gives the
-// verdict on the disks of them all with their dumps combined; false when any file cannot be
-// opened or read in full. Each file's facts are shown and dropped before the next is read: only
-// its disks' files are kept, combined with those of the files before, and for a person its
-// plain verdict, which closes the report with the verdict on the disks, so that it stays in
-// view however long the listings above it are.
-bool probeFiles(const std::vector<const char*>& files, const Arguments& arguments, Reader reader) {
-  if (arguments.json) {
-    console::outUtf8(jsonReport::opening);
-  }
-  bool allWell = true;
-  std::size_t filesProbed = 0;
-  run::Run run;
-  CombinedDisks combined;
-  run::Outcome outcome;
-  std::vector<FileVerdict> verdicts;
-  for (std::size_t index = 0; index < files.size(); ++index) {
-    const char* path = files[index];
-    platform::FileSource input;
-    const std::error_code error = input.open(path);
-    if (error) {
-      const std::string reason = sayCannotOpen(path, error, reader);
-      if (arguments.json) {
-        jsonReport::writeErrorEntry(path, reason, index == 0);
-      }
-      verdicts.push_back({shownPath(path, reader), notOpenedVerdict(reason, reader)});
-      allWell = false;
-      continue;
-    }
-    FileProbe probe(path, input, arguments.tracks, run, &outcome);
+  // Says on standard error, in `line`, that the file `name` cannot be probed, and why.
+  void cannotProbe(const std::string& name, const char* line, const std::string& reason) {
+    const std::string shown = shownPath(name.c_str(), reader);
+    console::errUtf8f(line, shown.c_str(), reason.c_str());
     if (arguments.json) {
-      jsonReport::writeEntry(probe, index == 0);
+      jsonReport::writeErrorEntry(name, reason, entries++ == 0);
+    }
+    verdicts.push_back({shown, notOpenedVerdict(reason, reader)});
+    allWell = false;
+  }
+
+  void probe(const char* name, ByteSource& input) {
+    FileProbe probe(name, input, arguments.tracks, run, &outcome);
+    if (arguments.json) {
+      jsonReport::writeEntry(probe, entries++ == 0);
     } else {
       printListing(probe, reader);
-      verdicts.push_back({shownPath(path, reader), plainVerdict(probe.facts(), reader)});
+      verdicts.push_back({shownPath(name, reader), plainVerdict(probe.facts(), reader)});
     }
     ++filesProbed;
     allWell = checkReadInFull(probe.facts(), reader) && allWell;
     combined.add(probe.facts());
   }
+
+  // Probes each disk image of the zip `file`, named `zipName`, in turn, in the zip's place.
+  void probeZip(const char* zipName, ByteSource& file) {
+    const zip::Problem opened = archive.open(file);
+    if (opened != zip::Problem::none) {
+      cannotProbe(zipName, english::probeZipRefused, zip::reasonOf(opened, archive.readError()));
+      return;
+    }
+    for (std::int32_t index = 0; index < archive.imageCount(); ++index) {
+      const std::string name = zip::nameInZip(zipName, archive.imageName(index));
+      zip::Problem problem = zip::Problem::none;
+      ByteSource* image = archive.imageSource(index, problem);
+      if (image == nullptr) {
+        cannotProbe(name, english::probeCannotRead, zip::reasonOf(problem, archive.readError()));
+      } else {
+        probe(name.c_str(), *image);
+      }
+    }
+  }
+
+  const Arguments& arguments;
+  Reader reader;
+  run::Run run;
+  zip::Archive archive;  // the zip probed, which holds the disk image probed last
+  CombinedDisks combined;
+  run::Outcome outcome;
+  std::vector<FileVerdict> verdicts;
+  std::size_t entries = 0;  // of the JSON document
+  std::size_t filesProbed = 0;
+  bool allWell = true;
+};
+
+// Probes each file in turn, and each disk image of a zip in the zip's place, as a listing or as
+// entries of the JSON document, then gives the verdict on the disks of them all with their dumps
+// combined; false when any file cannot be opened or read in full. Each file's facts are shown
+// and dropped before the next is read: only its disks' files are kept, combined with those of
+// the files before, and for a person its plain verdict, which closes the report with the verdict
+// on the disks, so that it stays in view however long the listings above it are.
+bool probeFiles(const std::vector<const char*>& files, const Arguments& arguments, Reader reader) {
+  if (arguments.json) {
+    console::outUtf8(jsonReport::opening);
+  }
+  Probing probing(arguments, reader);
+  for (const char* path : files) {
+    platform::FileSource input;
+    const std::error_code error = input.open(path);
+    if (error) {
+      probing.cannotProbe(path, english::probeCannotOpen,
+                          error.default_error_condition().message());
+    } else if (zip::isZip(input)) {
+      probing.probeZip(path, input);
+    } else {
+      probing.probe(path, input);
+    }
+  }
+  const CombinedDisks& combined = probing.combined;
+  const std::size_t filesProbed = probing.filesProbed;
+  const bool allWell = probing.allWell;
+  const std::vector<FileVerdict>& verdicts = probing.verdicts;
   if (arguments.json) {
     console::outUtf8(jsonReport::closingOf(combined.disks()).c_str());
     return allWell;
@@ -125,7 +166,7 @@ bool probeFiles(const std::vector<const char*>& files, const Arguments& argument
   std::vector<std::string> onDisks = worthCombining(filesProbed, combined.disks())
                                          ? combinedVerdict(combined.disks(), reader)
                                          : std::vector<std::string>();
-  for (const std::string& line : closingWords(outcome, reader)) {
+  for (const std::string& line : closingWords(probing.outcome, reader)) {
     onDisks.push_back(line);
   }
   // A person gets the verdict on each file too, but for a lone file that cannot be opened,

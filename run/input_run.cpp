@@ -263,19 +263,17 @@ DiskImages& Run::images() {
   return state_->current;
 }
 
-std::int32_t Run::disksIn(ByteSource& input) {
+std::uint32_t Run::disksIn(ByteSource& input) {
   DiskImages& images = state_->open(input);
-  bool found[diskSet::highestDiskNumber + 1] = {};
-  std::int32_t count = 0;
+  std::uint32_t found = 0;
   for (std::int32_t index = 0; index < images.imageCount(); ++index) {
     images.selectImage(index);
     const recognition::Reason reason = recognition::ofImage(images);
-    if (reason.isRecognised() && !found[reason.number]) {
-      found[reason.number] = true;
-      ++count;
+    if (reason.isRecognised()) {
+      found |= 1u << reason.number;
     }
   }
-  return count;
+  return found;
 }
 
 void Run::forget() {

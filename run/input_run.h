@@ -119,9 +119,10 @@ class Run {
   const InputReport& cutInput(ByteSource& input, const std::string& name,
                               const InputSettings& settings, CutOutput& output);
 
-  // How many disks of the set `input` holds, each counted once, found without cutting: for a
-  // front end that chooses among its inputs before the run. Called before any input is cut.
-  std::int32_t disksIn(ByteSource& input);
+  // The disks of the set `input` holds, a bit each (1 << disk number), found without cutting:
+  // for a front end that chooses among its inputs before the run. Called before any input is
+  // cut.
+  std::uint32_t disksIn(ByteSource& input);
 
   // The images of the input cut last, for a listing of their tracks: the same object for every
   // input, whatever its container.

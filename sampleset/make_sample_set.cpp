@@ -1,6 +1,7 @@
 // Writes the sample set of the seven disks A to G, made from scratch: every sector holds the disk
 // number, its track index and sector number, then a pattern of its own. By default one D88 file
-// of the seven disks laid end to end; with --imd seven ImageDisk files, with --raw one raw image.
+// of the seven disks laid end to end; with --imd seven ImageDisk files, with --raw one raw image,
+// with --zip a zip of seven D88 files.
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -9,6 +10,7 @@
 
 #include "testimages/d88_builder.h"
 #include "testimages/imd_builder.h"
+#include "testimages/zip_builder.h"
 
 namespace {
 
@@ -46,9 +48,10 @@ int main(int argc, char* argv[]) {
   constexpr char usage[] =
       "Usage: make-sample-set OUTPUT.d88\n"
       "       make-sample-set --imd PREFIX\n"
-      "       make-sample-set --raw OUTPUT.img\n";
+      "       make-sample-set --raw OUTPUT.img\n"
+      "       make-sample-set --zip OUTPUT.zip\n";
   // Alone, only --help is an option and any other argument is the name of the file to write;
-  // --imd and --raw are options only when a name follows them.
+  // --imd, --raw and --zip are options only when a name follows them.
   if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
     std::fputs(usage, stdout);
     std::fputs(
@@ -58,6 +61,7 @@ int main(int argc, char* argv[]) {
         "  --imd PREFIX        seven ImageDisk files, PREFIX-A.imd to PREFIX-G.imd.\n"
         "  --raw OUTPUT.img    the seven disks' sectors in track order, 409,600 bytes a disk,\n"
         "                      laid end to end in one raw image.\n"
+        "  --zip OUTPUT.zip    a zip of seven D88 files, disk-A.d88 to disk-G.d88.\n"
         "A file named --help is written as ./--help.\n",
         stdout);
     return std::fflush(stdout) == 0 ? 0 : 1;
@@ -70,6 +74,9 @@ int main(int argc, char* argv[]) {
   }
   if (argc == 3 && std::strcmp(argv[1], "--raw") == 0) {
     return writeRawFile(argv[2]) ? 0 : 1;
+  }
+  if (argc == 3 && std::strcmp(argv[1], "--zip") == 0) {
+    return write(argv[2], zipBuild::sampleSetZip()) ? 0 : 1;
   }
   std::fputs(usage, stderr);
   return 1;

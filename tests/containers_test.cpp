@@ -221,7 +221,7 @@ TEST(ContainersTest, EachFileIsReadAsItsContainer) {
     EXPECT_EQ(report.length, static_cast<std::int64_t>(c.bytes.size()));
     EXPECT_EQ(run.disksIn(*std::make_unique<MemorySource>(
                   c.bytes.data(), static_cast<std::int64_t>(c.bytes.size()))),
-              c.recognised ? 1 : 0);
+              c.recognised ? 1u : 0u);
   }
 }
 

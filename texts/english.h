@@ -55,6 +55,29 @@ inline constexpr char version[] = "marlsplit %s\n";
 // what it is (io/archive_kind.h).
 inline constexpr char archive[] = "marlsplit: %s is %s: extract the .d88 files from it first\n";
 
+// A zip archive given as an input whose disk images cannot be read, with its name and why (a
+// reason below); a disk image in it that cannot be read is named set.zip:disk1.d88 in cannotRead.
+inline constexpr char zipRefused[] =
+    "marlsplit: %s is a zip archive whose disk images cannot be read: %s\n";
+
+// Why a zip archive, or a disk image in it, cannot be read (zip/zip_archive.h).
+namespace zipReason {
+inline constexpr char noImage[] = "it holds no .d88, .d77, .imd or .img file";
+inline constexpr char noDirectory[] = "its directory is missing: it is cut off or damaged";
+inline constexpr char damagedDirectory[] = "its directory is damaged";
+inline constexpr char severalParts[] = "it is one part of an archive split into several";
+inline constexpr char zip64[] = "it is in the ZIP64 form, which only archives past 4 GB need";
+inline constexpr char tooManyImages[] = "it holds more than %d disk images";
+inline constexpr char overlapping[] = "its files share bytes, as a zip bomb's do";
+inline constexpr char unsafeName[] =
+    "a file's name in it leads out of its folders or holds control codes";
+inline constexpr char encrypted[] = "it is encrypted";
+inline constexpr char unknownMethod[] = "it is compressed in a way this program cannot read";
+inline constexpr char tooLarge[] = "it is larger than %d MB, which no disk image is";
+inline constexpr char sizesLie[] = "its size in the zip's directory is wrong";
+inline constexpr char damagedData[] = "its compressed data is damaged";
+}  // namespace zipReason
+
 // After japanese::cannotOpen, the input's name and why it could not be opened.
 inline constexpr char cannotOpenWhy[] = "marlsplit: %s: %s\n";
 
@@ -147,6 +170,8 @@ inline constexpr char probeVersion[] = "d88probe %s\n";
 inline constexpr char probeMistake[] = "d88probe: %s\n";
 inline constexpr char probeCannotOpen[] = "d88probe: cannot open %s: %s\n";
 inline constexpr char probeCannotRead[] = "d88probe: cannot read %s: %s\n";
+inline constexpr char probeZipRefused[] =
+    "d88probe: %s is a zip archive whose disk images cannot be read: %s\n";
 
 // The progress line of each file cut, with its name.
 inline constexpr char cutting[] = "cutting ... %s\n";

@@ -1,0 +1,202 @@
+// The disk images of a zip: found by name in code-point order, inflated to their exact bytes,
+// and every lie a hostile zip may tell about its directory or its members refused.
+#include "zip/zip_archive.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "testimages/zip_builder.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+using zipBuild::Bytes;
+using zipBuild::Member;
+using zipBuild::put;
+using zipBuild::Zip;
+
+// Bytes that deflate well and differ from one member to the next.
+Bytes pattern(std::size_t size, std::uint8_t seed) {
+  Bytes bytes(size);
+  for (std::size_t i = 0; i < size; ++i) {
+    bytes[i] = static_cast<std::uint8_t>(seed + i / 64);
+  }
+  return bytes;
+}
+
+zip::Problem openBytes(zip::Archive& archive, MemorySource& source, const Bytes& bytes) {
+  source = MemorySource(bytes.data(), static_cast<std::int64_t>(bytes.size()));
+  return archive.open(source);
+}
+
+TEST(ZipArchiveTest, DiskImagesAreInflatedInTheOrderOfTheirNames) {
+  const std::vector<Member> members = {
+      {"set/disk-B.D88", pattern(5000, 2)},
+      {"readme.txt", pattern(10, 9)},
+      {"set/", {}, false},
+      {"set/disk-A.imd", pattern(3000, 1), false},
+      {"\x83\x66\x83\x42\x83\x58\x83\x4E.img", pattern(100, 3)},  // ディスク in Shift_JIS
+      {"disk-\xC3\xA9.d77", pattern(7, 4)},                       // é in UTF-8
+  };
+  Bytes bytes = zipBuild::zipOf(members).bytes;
+  // Bytes before the archive, as a self-extracting program has, move every offset.
+  bytes.insert(bytes.begin(), 77, 0xAA);
+  for (const bool inPlace : {true, false}) {
+    SCOPED_TRACE(inPlace ? "in place" : "by copies");
+    MemorySource memory(bytes.data(), static_cast<std::int64_t>(bytes.size()));
+    testSupport::FailingSource copies(bytes, -1, -1, false);
+    zip::Archive archive;
+    ASSERT_EQ(archive.open(inPlace ? static_cast<ByteSource&>(memory) : copies),
+              zip::Problem::none);
+    const std::vector<std::pair<std::string, std::size_t>> expected = {
+        {"disk-\xC3\xA9.d77", 5},
+        {"set/disk-A.imd", 3},
+        {"set/disk-B.D88", 0},
+        {"\xE3\x83\x87\xE3\x82\xA3\xE3\x82\xB9\xE3\x82\xAF.img", 4},
+    };
+    ASSERT_EQ(archive.imageCount(), 4);
+    for (std::int32_t index = 0; index < 4; ++index) {
+      const auto& [name, member] = expected[static_cast<std::size_t>(index)];
+      EXPECT_EQ(archive.imageName(index), name);
+      std::vector<unsigned char> out;
+      EXPECT_EQ(archive.inflate(index, out), zip::Problem::none) << name;
+      EXPECT_EQ(out, members[member].data) << name;
+    }
+  }
+}
+
+// An archive that cannot be read as a whole holds no image, and says why.
+TEST(ZipArchiveTest, AHostileDirectoryIsRefused) {
+  const Zip two = zipBuild::zipOf({{"a.d88", pattern(4000, 1)}, {"b.d88", pattern(4000, 2)}});
+  struct Case {
+    const char* what;
+    Bytes bytes;
+    zip::Problem problem;
+  };
+  const auto spoilt = [&two](auto spoil) {
+    Bytes bytes = two.bytes;
+    spoil(bytes);
+    return bytes;
+  };
+  std::vector<Member> many;
+  for (int i = 0; i < zip::maxImages + 1; ++i) {
+    many.push_back({std::to_string(100 + i) + ".img", {1, 2, 3}, false});
+  }
+  const Case cases[] = {
+      {"no disk image", zipBuild::zipOf({{"readme.txt", pattern(10, 1)}}).bytes,
+       zip::Problem::noImage},
+      {"cut off before its directory's end",
+       Bytes(two.bytes.begin(), two.bytes.begin() + static_cast<long>(two.end)),
+       zip::Problem::noDirectory},
+      {"too short for an end record", Bytes{'P', 'K', 5, 6}, zip::Problem::noDirectory},
+      {"one part of several", spoilt([&](Bytes& b) { put(b, two.end + 4, 1, 2); }),
+       zip::Problem::severalParts},
+      {"ZIP64", spoilt([&](Bytes& b) { put(b, two.end + 16, 0xFFFFFFFF, 4); }),
+       zip::Problem::zip64},
+      {"a directory larger than the file",
+       spoilt([&](Bytes& b) { put(b, two.end + 12, 0x7FFFFFF0, 4); }),
+       zip::Problem::damagedDirectory},
+      {"more entries than the directory holds", spoilt([&](Bytes& b) {
+         put(b, two.end + 8, 3, 2);
+         put(b, two.end + 10, 3, 2);
+       }),
+       zip::Problem::damagedDirectory},
+      {"a name running past the directory",
+       spoilt([&](Bytes& b) { put(b, two.entries[1] + 28, 0xFFFF, 2); }),
+       zip::Problem::damagedDirectory},
+      {"an entry's signature wrong", spoilt([&](Bytes& b) { b[two.entries[1]] = 'X'; }),
+       zip::Problem::damagedDirectory},
+      {"a local header past the end",
+       spoilt([&](Bytes& b) { put(b, two.entries[1] + 42, 0x7FFFFFFF, 4); }),
+       zip::Problem::damagedDirectory},
+      {"a local header's signature wrong", spoilt([&](Bytes& b) { b[two.locals[1]] = 'X'; }),
+       zip::Problem::damagedDirectory},
+      {"compressed bytes running into the directory",
+       spoilt([&](Bytes& b) { put(b, two.entries[1] + 20, 0x100000, 4); }),
+       zip::Problem::damagedDirectory},
+      {"two members sharing bytes",
+       spoilt([&](Bytes& b) { put(b, two.entries[1] + 42, two.locals[0], 4); }),
+       zip::Problem::overlapping},
+      {"more disk images than a run reads", zipBuild::zipOf(many).bytes,
+       zip::Problem::tooManyImages},
+      {"a name leading up out of its folder",
+       zipBuild::zipOf({{"set/../../evil.d88", {1}, false}}).bytes, zip::Problem::unsafeName},
+      {"an absolute name", zipBuild::zipOf({{"/evil.d88", {1}, false}}).bytes,
+       zip::Problem::unsafeName},
+      {"a name with a terminal's escape code",
+       zipBuild::zipOf({{"\x1B[2Jevil.d88", {1}, false}}).bytes, zip::Problem::unsafeName},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    zip::Archive archive;
+    MemorySource source;
+    EXPECT_EQ(openBytes(archive, source, c.bytes), c.problem);
+    EXPECT_EQ(archive.imageCount(), 0);
+  }
+}
+
+// A member whose bytes cannot be had is refused alone; the other members are still read.
+TEST(ZipArchiveTest, AMemberThatLiesIsRefusedAlone) {
+  const Bytes data = pattern(20000, 5);
+  struct Case {
+    const char* what;
+    bool deflated;
+    std::size_t field;  // in the directory entry
+    std::uint64_t value;
+    int count;
+    zip::Problem problem;
+  };
+  const Case cases[] = {
+      {"encrypted", true, 8, 1, 2, zip::Problem::encrypted},
+      {"compressed with another method", true, 10, 12, 2, zip::Problem::unknownMethod},
+      {"its checksum wrong", true, 16, 0x12345678, 4, zip::Problem::damagedData},
+      {"declaring 1 GB", true, 24, 1u << 30, 4, zip::Problem::tooLarge},
+      {"declaring more than its bytes can hold", true, 24, 60u << 20, 4, zip::Problem::sizesLie},
+      {"declaring a byte more than it holds", true, 24, 20001, 4, zip::Problem::sizesLie},
+      {"declaring a byte less than it holds", true, 24, 19999, 4, zip::Problem::sizesLie},
+      {"its compressed bytes cut short", true, 20, 40, 4, zip::Problem::damagedData},
+      {"stored, declaring another size", false, 24, 19999, 4, zip::Problem::sizesLie},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Zip zip = zipBuild::zipOf({{"a.d88", data, c.deflated}, {"b.d88", pattern(300, 7)}});
+    put(zip.bytes, zip.entries[0] + c.field, c.value, c.count);
+    zip::Archive archive;
+    MemorySource source;
+    ASSERT_EQ(openBytes(archive, source, zip.bytes), zip::Problem::none);
+    std::vector<unsigned char> out;
+    EXPECT_EQ(archive.inflate(0, out), c.problem);
+    EXPECT_TRUE(out.empty());
+    zip::Problem problem = zip::Problem::none;
+    EXPECT_EQ(archive.imageSource(0, problem), nullptr);
+    EXPECT_EQ(problem, c.problem);
+    ByteSource* other = archive.imageSource(1, problem);
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(other->length(), 300);
+  }
+}
+
+// Deflated data that is not deflate, and a read of the file that fails, are said as such.
+TEST(ZipArchiveTest, DamagedDataAndFailedReadsAreSaid) {
+  Zip zip = zipBuild::zipOf({{"a.d88", pattern(20000, 5)}});
+  const std::size_t dataAt = zip.locals[0] + 30 + 5;
+  zip.bytes[dataAt] = 0xFF;  // a block type deflate does not have
+  zip::Archive archive;
+  MemorySource source;
+  ASSERT_EQ(openBytes(archive, source, zip.bytes), zip::Problem::none);
+  std::vector<unsigned char> out;
+  EXPECT_EQ(archive.inflate(0, out), zip::Problem::damagedData);
+
+  // Stored and longer than the end the directory is sought in, so that only the copy fails.
+  const Bytes whole = zipBuild::zipOf({{"a.d88", pattern(100000, 5), false}}).bytes;
+  testSupport::FailingSource failing(whole, static_cast<std::int64_t>(dataAt) + 10,
+                                     static_cast<std::int64_t>(dataAt) + 11, true);
+  ASSERT_EQ(archive.open(failing), zip::Problem::none);
+  EXPECT_EQ(archive.inflate(0, out), zip::Problem::readFailed);
+  EXPECT_EQ(zip::reasonOf(zip::Problem::readFailed, archive.readError()),
+            std::make_error_code(std::errc::io_error).default_error_condition().message());
+}
+
+}  // namespace

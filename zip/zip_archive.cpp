@@ -1,0 +1,426 @@
+#include "zip/zip_archive.h"
+
+#include <algorithm>
+#include <cstring>
+
+#define ZLIB_CONST
+#include <zlib.h>
+
+#include "console/shift_jis.h"
+#include "console/utf8.h"
+#include "io/archive_kind.h"
+#include "texts/english.h"
+#include "texts/formatted.h"
+
+namespace zip {
+
+namespace {
+
+// The records of the format, by their signatures and fixed sizes.
+constexpr unsigned char endSignature[] = {'P', 'K', 5, 6};
+constexpr unsigned char entrySignature[] = {'P', 'K', 1, 2};
+constexpr unsigned char localSignature[] = {'P', 'K', 3, 4};
+constexpr std::int32_t endSize = 22;
+constexpr std::int32_t entrySize = 46;
+constexpr std::int32_t localSize = 30;
+constexpr std::int32_t longestComment = 0xFFFF;
+// The extra field that holds 64-bit sizes and offset for a field of all ones.
+constexpr std::uint32_t zip64Field = 0x0001;
+constexpr std::uint32_t allOnes16 = 0xFFFF;
+constexpr std::uint32_t allOnes32 = 0xFFFFFFFF;
+constexpr std::int32_t encryptedFlag = 0x0001;
+constexpr std::int32_t storedMethod = 0;
+constexpr std::int32_t deflatedMethod = 8;
+// Deflate gives at most 258 bytes for two bits of a stream: 1,032 for each of its bytes.
+constexpr std::int64_t mostInflatedPerByte = 1032;
+constexpr std::int32_t chunkSize = 64 << 10;
+static_assert(chunkSize <= endSize + longestComment, "a chunk fits the room of the end's search");
+
+std::uint32_t le16(const unsigned char* bytes) {
+  return static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8;
+}
+
+std::uint32_t le32(const unsigned char* bytes) {
+  return le16(bytes) | le16(bytes + 2) << 16;
+}
+
+std::uint64_t le64(const unsigned char* bytes) {
+  return le32(bytes) | static_cast<std::uint64_t>(le32(bytes + 4)) << 32;
+}
+
+bool isWellFormedUtf8(const std::string& text) {
+  for (std::size_t at = 0; at < text.size();) {
+    char32_t point = 0;
+    const std::size_t length = decodeUtf8(text.c_str() + at, point);
+    if (length == 0 || point == 0) {
+      return false;
+    }
+    at += length;
+  }
+  return true;
+}
+
+// A name that leads out of the folder it is unpacked in, or that would move a terminal's cursor
+// or change its colours where it is shown.
+bool isUnsafeName(const std::string& name) {
+  for (const char byte : name) {
+    const auto code = static_cast<unsigned char>(byte);
+    if (code < 0x20 || code == 0x7F) {
+      return true;
+    }
+  }
+  if (name.empty() || name[0] == '/' || name[0] == '\\' || (name.size() > 1 && name[1] == ':')) {
+    return true;
+  }
+  std::size_t start = 0;
+  while (start <= name.size()) {
+    std::size_t end = name.find_first_of("/\\", start);
+    end = end == std::string::npos ? name.size() : end;
+    if (name.compare(start, end - start, "..") == 0) {
+      return true;
+    }
+    start = end + 1;
+  }
+  return false;
+}
+
+// Replaces a field of all ones by its 64-bit value from the ZIP64 extra field, which holds
+// those values in order: size, compressed size, local header offset. False when it is missing.
+bool widen(const unsigned char* extra, std::int32_t length, std::uint64_t* fields[3]) {
+  std::int32_t at = 0;
+  while (at + 4 <= length) {
+    const std::uint32_t id = le16(extra + at);
+    const auto size = static_cast<std::int32_t>(le16(extra + at + 2));
+    at += 4;
+    if (at + size > length) {
+      return false;
+    }
+    if (id == zip64Field) {
+      std::int32_t field = 0;
+      for (int i = 0; i < 3; ++i) {
+        if (*fields[i] != allOnes32) {
+          continue;
+        }
+        if (field + 8 > size) {
+          return false;
+        }
+        *fields[i] = le64(extra + at + field);
+        field += 8;
+      }
+      return true;
+    }
+    at += size;
+  }
+  for (int i = 0; i < 3; ++i) {
+    if (*fields[i] == allOnes32) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+bool isZip(ByteSource& file) {
+  const char* kind = archiveKindOf(file);
+  return kind != nullptr && std::strcmp(archiveCodeOf(kind), "zip") == 0;
+}
+
+std::string reasonOf(Problem problem, std::error_code readError) {
+  namespace words = english::zipReason;
+  switch (problem) {
+    case Problem::none:
+      return {};
+    case Problem::noImage:
+      return words::noImage;
+    case Problem::noDirectory:
+      return words::noDirectory;
+    case Problem::damagedDirectory:
+      return words::damagedDirectory;
+    case Problem::severalParts:
+      return words::severalParts;
+    case Problem::zip64:
+      return words::zip64;
+    case Problem::tooManyImages:
+      return texts::formatted(words::tooManyImages, static_cast<int>(maxImages));
+    case Problem::overlapping:
+      return words::overlapping;
+    case Problem::unsafeName:
+      return words::unsafeName;
+    case Problem::readFailed:
+      return readError.default_error_condition().message();
+    case Problem::encrypted:
+      return words::encrypted;
+    case Problem::unknownMethod:
+      return words::unknownMethod;
+    case Problem::tooLarge:
+      return texts::formatted(words::tooLarge, static_cast<int>(maxImageBytes >> 20));
+    case Problem::sizesLie:
+      return words::sizesLie;
+    case Problem::damagedData:
+      break;
+  }
+  return words::damagedData;
+}
+
+std::string nameInZip(const std::string& zipName, const std::string& imageName) {
+  return zipName + ":" + imageName;
+}
+
+bool isDiskImageName(const std::string& name) {
+  static constexpr const char* endings[] = {".d88", ".d77", ".imd", ".img"};
+  if (name.size() < 4) {
+    return false;
+  }
+  std::string ending = name.substr(name.size() - 4);
+  for (char& byte : ending) {
+    byte = byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte - 'A' + 'a') : byte;
+  }
+  return std::find(std::begin(endings), std::end(endings), ending) != std::end(endings);
+}
+
+bool Archive::readExactly(std::int64_t position, unsigned char* out, std::int32_t count) {
+  const std::int32_t got = source_->readAt(position, out, count);
+  if (got < 0) {
+    readError_ = source_->lastReadError();
+  }
+  return got == count;
+}
+
+Problem Archive::open(ByteSource& source) {
+  source_ = &source;
+  images_.clear();
+  readError_ = {};
+  // Room for the end of the file the end record is sought in, and for a chunk of data.
+  chunk_.resize(endSize + longestComment);
+  const std::int64_t length = source.length();
+  // The end record lies in the last 22 bytes, or before a comment of at most 65,535.
+  const std::int64_t tailSize = std::min<std::int64_t>(length, endSize + longestComment);
+  if (tailSize < endSize) {
+    return Problem::noDirectory;
+  }
+  const std::int64_t tailAt = length - tailSize;
+  if (!readExactly(tailAt, chunk_.data(), static_cast<std::int32_t>(tailSize))) {
+    return readError_ ? Problem::readFailed : Problem::noDirectory;
+  }
+  std::int64_t at = tailSize - endSize;
+  while (at >= 0 && std::memcmp(chunk_.data() + at, endSignature, 4) != 0) {
+    --at;
+  }
+  if (at < 0) {
+    return Problem::noDirectory;
+  }
+  const unsigned char* end = chunk_.data() + at;
+  if (le16(end + 4) != 0 || le16(end + 6) != 0 || le16(end + 8) != le16(end + 10)) {
+    return Problem::severalParts;
+  }
+  const std::uint32_t entries = le16(end + 10);
+  const std::uint32_t directorySize = le32(end + 12);
+  const std::uint32_t directoryOffset = le32(end + 16);
+  if (entries == allOnes16 || directorySize == allOnes32 || directoryOffset == allOnes32) {
+    return Problem::zip64;
+  }
+  // Bytes before the archive, as a self-extracting program has, move every offset by as many.
+  const std::int64_t directoryAt = tailAt + at - directorySize;
+  const std::int64_t shift = directoryAt - directoryOffset;
+  if (directoryAt < 0 || shift < 0) {
+    return Problem::damagedDirectory;
+  }
+  Problem problem =
+      readDirectory(directoryAt, directorySize, static_cast<std::int32_t>(entries), shift);
+  if (problem == Problem::none && images_.size() > static_cast<std::size_t>(maxImages)) {
+    problem = Problem::tooManyImages;
+  }
+  if (problem == Problem::none) {
+    problem = images_.empty() ? Problem::noImage : placeData(directoryAt);
+  }
+  if (problem != Problem::none) {
+    images_.clear();
+    return problem;
+  }
+  // UTF-8 orders by code point as its bytes do; images of one name keep the archive's order.
+  std::stable_sort(images_.begin(), images_.end(),
+                   [](const Image& a, const Image& b) { return a.name < b.name; });
+  return Problem::none;
+}
+
+// Reads the `entries` entries of the directory of `size` bytes at `at`, keeping the disk images.
+Problem Archive::readDirectory(std::int64_t at, std::int64_t size, std::int32_t entries,
+                               std::int64_t shift) {
+  const std::int64_t directoryEnd = at + size;
+  for (std::int32_t entry = 0; entry < entries; ++entry) {
+    unsigned char fixed[entrySize];
+    if (at + entrySize > directoryEnd || !readExactly(at, fixed, entrySize)) {
+      return readError_ ? Problem::readFailed : Problem::damagedDirectory;
+    }
+    if (std::memcmp(fixed, entrySignature, 4) != 0) {
+      return Problem::damagedDirectory;
+    }
+    const auto nameLength = static_cast<std::int32_t>(le16(fixed + 28));
+    const auto extraLength = static_cast<std::int32_t>(le16(fixed + 30));
+    const auto commentLength = static_cast<std::int32_t>(le16(fixed + 32));
+    const std::int64_t next = at + entrySize + nameLength + extraLength + commentLength;
+    if (next > directoryEnd) {
+      return Problem::damagedDirectory;
+    }
+    std::string name(static_cast<std::size_t>(nameLength), '\0');
+    if (!readExactly(at + entrySize, reinterpret_cast<unsigned char*>(&name[0]), nameLength)) {
+      return readError_ ? Problem::readFailed : Problem::damagedDirectory;
+    }
+    if (isDiskImageName(name)) {
+      std::uint64_t size64 = le32(fixed + 24);
+      std::uint64_t packed64 = le32(fixed + 20);
+      std::uint64_t offset64 = le32(fixed + 42);
+      std::uint64_t* fields[3] = {&size64, &packed64, &offset64};
+      if (!readExactly(at + entrySize + nameLength, chunk_.data(), extraLength)) {
+        return readError_ ? Problem::readFailed : Problem::damagedDirectory;
+      }
+      // Past 2^62 no field names a place in any file.
+      if (!widen(chunk_.data(), extraLength, fields) || (size64 | packed64 | offset64) >> 62) {
+        return Problem::damagedDirectory;
+      }
+      Image image;
+      image.name = isWellFormedUtf8(name) ? name : shiftJis::toUtf8(name);
+      if (isUnsafeName(image.name)) {
+        return Problem::unsafeName;
+      }
+      image.headerAt = static_cast<std::int64_t>(offset64) + shift;
+      image.packedSize = static_cast<std::int64_t>(packed64);
+      image.size = static_cast<std::int64_t>(size64);
+      image.crc = le32(fixed + 16);
+      image.method = static_cast<std::int32_t>(le16(fixed + 10));
+      image.flags = static_cast<std::int32_t>(le16(fixed + 8));
+      images_.push_back(image);
+      // More images than a run reads: the rest of the directory is not needed.
+      if (images_.size() > static_cast<std::size_t>(maxImages)) {
+        return Problem::none;
+      }
+    }
+    at = next;
+  }
+  return Problem::none;
+}
+
+// Finds each image's compressed bytes after its local header, all before the directory at
+// `directoryAt`, and
+// checks that no two images share bytes.
+Problem Archive::placeData(std::int64_t directoryAt) {
+  for (Image& image : images_) {
+    unsigned char local[localSize];
+    if (!readExactly(image.headerAt, local, localSize)) {
+      return readError_ ? Problem::readFailed : Problem::damagedDirectory;
+    }
+    if (std::memcmp(local, localSignature, 4) != 0) {
+      return Problem::damagedDirectory;
+    }
+    image.dataAt = image.headerAt + localSize + le16(local + 26) + le16(local + 28);
+    if (image.packedSize > directoryAt - image.dataAt) {
+      return Problem::damagedDirectory;
+    }
+  }
+  std::vector<const Image*> byPlace;
+  for (const Image& image : images_) {
+    byPlace.push_back(&image);
+  }
+  std::sort(byPlace.begin(), byPlace.end(),
+            [](const Image* a, const Image* b) { return a->headerAt < b->headerAt; });
+  for (std::size_t i = 1; i < byPlace.size(); ++i) {
+    if (byPlace[i]->headerAt < byPlace[i - 1]->dataAt + byPlace[i - 1]->packedSize) {
+      return Problem::overlapping;
+    }
+  }
+  return Problem::none;
+}
+
+Problem Archive::inflate(std::int32_t index, std::vector<unsigned char>& out) {
+  const Image& image = images_[static_cast<std::size_t>(index)];
+  out.clear();
+  if ((image.flags & encryptedFlag) != 0) {
+    return Problem::encrypted;
+  }
+  if (image.size > maxImageBytes) {
+    return Problem::tooLarge;
+  }
+  Problem problem = Problem::unknownMethod;
+  if (image.method == storedMethod) {
+    problem = copyStored(image, out);
+  } else if (image.method == deflatedMethod) {
+    problem = inflateDeflated(image, out);
+  }
+  if (problem == Problem::none &&
+      crc32(0, out.data(), static_cast<uInt>(out.size())) != image.crc) {
+    problem = Problem::damagedData;
+  }
+  if (problem != Problem::none) {
+    out.clear();
+  }
+  return problem;
+}
+
+ByteSource* Archive::imageSource(std::int32_t index, Problem& problem) {
+  problem = inflate(index, image_);
+  imageBytes_ = MemorySource(image_.data(), static_cast<std::int64_t>(image_.size()));
+  return problem == Problem::none ? &imageBytes_ : nullptr;
+}
+
+Problem Archive::copyStored(const Image& image, std::vector<unsigned char>& out) {
+  if (image.packedSize != image.size) {
+    return Problem::sizesLie;
+  }
+  out.resize(static_cast<std::size_t>(image.size));
+  if (!readExactly(image.dataAt, out.data(), static_cast<std::int32_t>(image.size))) {
+    return readError_ ? Problem::readFailed : Problem::damagedData;
+  }
+  return Problem::none;
+}
+
+// Inflates into room for one byte more than declared, so that a stream that goes on past its
+// size is caught; a size its compressed bytes cannot hold is refused before any is made.
+Problem Archive::inflateDeflated(const Image& image, std::vector<unsigned char>& out) {
+  if (image.size > image.packedSize * mostInflatedPerByte) {
+    return Problem::sizesLie;
+  }
+  const unsigned char* inMemory = source_->inMemoryFaulted() ? nullptr : source_->bytesInMemory();
+  z_stream stream{};
+  if (inflateInit2(&stream, -MAX_WBITS) != Z_OK) {
+    return Problem::damagedData;
+  }
+  out.resize(static_cast<std::size_t>(image.size) + 1);
+  stream.next_out = out.data();
+  stream.avail_out = static_cast<uInt>(out.size());
+  std::int64_t fed = 0;
+  int status = Z_OK;
+  bool readFailed = false;
+  while (status == Z_OK) {
+    if (stream.avail_in == 0) {
+      if (fed == image.packedSize) {
+        break;
+      }
+      const auto count =
+          static_cast<std::int32_t>(std::min<std::int64_t>(image.packedSize - fed, chunkSize));
+      if (inMemory != nullptr) {
+        stream.next_in = inMemory + image.dataAt + fed;
+      } else if (readExactly(image.dataAt + fed, chunk_.data(), count)) {
+        stream.next_in = chunk_.data();
+      } else {
+        readFailed = true;
+        break;
+      }
+      stream.avail_in = static_cast<uInt>(count);
+      fed += count;
+    }
+    status = ::inflate(&stream, Z_NO_FLUSH);
+  }
+  const auto made = static_cast<std::int64_t>(stream.total_out);
+  inflateEnd(&stream);
+  out.resize(static_cast<std::size_t>(std::min(made, image.size)));
+  if (readFailed) {
+    return readError_ ? Problem::readFailed : Problem::damagedData;
+  }
+  if (status == Z_BUF_ERROR || (status == Z_STREAM_END && made != image.size)) {
+    return Problem::sizesLie;
+  }
+  return status == Z_STREAM_END ? Problem::none : Problem::damagedData;
+}
+
+}  // namespace zip

@@ -1,0 +1,104 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "io/byte_source.h"
+
+// The disk images a zip archive holds, as the programs read them: the members whose names end in
+// .d88, .d77, .imd or .img, in the code-point order of their names, each inflated whole into
+// memory when asked. The archive is read as a hostile one may be written: every size and offset
+// is checked against the file, the members read may not share bytes, and a member is inflated
+// only as far as its declared size, which may not pass 64 MiB nor what its compressed bytes can
+// hold, so that the work stays in proportion to the file.
+namespace zip {
+
+// Why an archive, or one of its disk images, cannot be read.
+enum class Problem {
+  none,
+  noImage,           // no member is a disk image
+  noDirectory,       // no end of the central directory: cut off, or no zip
+  damagedDirectory,  // its entries run past it or point outside the file
+  severalParts,      // one part of a split archive
+  zip64,             // the ZIP64 form, for archives past 4 GiB
+  tooManyImages,     // more disk images than one run reads
+  overlapping,       // members that share bytes, as a zip bomb's do
+  unsafeName,        // a name that leads out of the archive's folders or holds control codes
+  readFailed,        // a read of the file failed: readError() says why
+  // Of one disk image:
+  encrypted,
+  unknownMethod,  // compressed otherwise than stored or deflated
+  tooLarge,       // declares more than one image may hold
+  sizesLie,       // its data is longer or shorter than declared, or than its bytes can hold
+  damagedData,    // its compressed data or its checksum is wrong
+};
+
+// The disk images a zip may hold and the bytes each may inflate to.
+inline constexpr std::int32_t maxImages = 64;
+inline constexpr std::int64_t maxImageBytes = 64 << 20;
+
+// Whether a member's name is one of a disk image: it ends in .d88, .d77, .imd or .img, in any
+// case.
+bool isDiskImageName(const std::string& name);
+
+// Whether `file` is a zip archive, by its first bytes.
+bool isZip(ByteSource& file);
+
+// Why, in words: a reason of english::zipReason, or the system's for a failed read.
+std::string reasonOf(Problem problem, std::error_code readError);
+
+// The name the lines give a disk image of the zip given as `zipName`: "set.zip:disks/a.d88".
+std::string nameInZip(const std::string& zipName, const std::string& imageName);
+
+class Archive {
+ public:
+  // Reads the central directory of the zip `source`, which must stay open while its images are
+  // inflated. On any problem the archive holds no image.
+  Problem open(ByteSource& source);
+
+  std::int32_t imageCount() const { return static_cast<std::int32_t>(images_.size()); }
+  // The name of image `index` as UTF-8: as stored when flagged or well-formed UTF-8, else read
+  // as Shift_JIS, as zips made on Japanese Windows are.
+  const std::string& imageName(std::int32_t index) const { return images_[index].name; }
+
+  // Inflates image `index` into `out`, which then holds exactly its bytes.
+  Problem inflate(std::int32_t index, std::vector<unsigned char>& out);
+
+  // Image `index` inflated into the archive's own memory, as a source that stays valid until
+  // the next call, also after the next open, so that a run may still read it then; null when it
+  // cannot be inflated, with why in `problem`.
+  ByteSource* imageSource(std::int32_t index, Problem& problem);
+
+  // Why the read that gave Problem::readFailed failed.
+  std::error_code readError() const { return readError_; }
+
+ private:
+  struct Image {
+    std::string name;
+    std::int64_t headerAt = 0;  // its local header
+    std::int64_t dataAt = 0;    // its compressed bytes, once the local header is read
+    std::int64_t packedSize = 0;
+    std::int64_t size = 0;
+    std::uint32_t crc = 0;
+    std::int32_t method = 0;
+    std::int32_t flags = 0;
+  };
+
+  Problem readDirectory(std::int64_t at, std::int64_t size, std::int32_t entries,
+                        std::int64_t shift);
+  Problem placeData(std::int64_t directoryAt);
+  Problem copyStored(const Image& image, std::vector<unsigned char>& out);
+  Problem inflateDeflated(const Image& image, std::vector<unsigned char>& out);
+  bool readExactly(std::int64_t position, unsigned char* out, std::int32_t count);
+
+  ByteSource* source_ = nullptr;
+  std::vector<Image> images_;
+  std::vector<unsigned char> chunk_;  // bytes read from the file, when it is not in memory
+  std::vector<unsigned char> image_;  // the bytes of imageSource
+  MemorySource imageBytes_;
+  std::error_code readError_;
+};
+
+}  // namespace zip
