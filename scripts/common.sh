@@ -29,7 +29,7 @@ install_packages() {
 
 # The packages every build and test run needs.
 install_build_tools() {
-  install_packages cmake make g++ libgtest-dev
+  install_packages cmake make g++ libgtest-dev zlib1g-dev
 }
 
 # configure DIR CMAKE_ARGS...: configures a build in DIR; what CMake said is shown only when it

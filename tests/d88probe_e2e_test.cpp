@@ -12,6 +12,7 @@
 #include "diskset/disk_set.h"
 #include "testimages/d88_builder.h"
 #include "testimages/imd_builder.h"
+#include "testimages/zip_builder.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -363,6 +364,41 @@ TEST_F(D88ProbeTest, OtherContainersAreNamed) {
     EXPECT_NE(listed.out.find(c.line), std::string::npos) << listed.out;
     EXPECT_NE(listed.out.find("recognised: disk A"), std::string::npos) << listed.out;
     EXPECT_NE(run({"--json", c.file}).out.find(c.kind), std::string::npos);
+  }
+}
+
+// Each disk image of a zip is probed in the zip's place, named set.zip:NAME; a zip that cannot
+// be read, and an image of it that cannot be inflated, are said with why, on standard error and
+// in the JSON document, each in its place.
+TEST_F(D88ProbeTest, AZipsDiskImagesAreProbedInItsPlace) {
+  zipBuild::Zip zip = zipBuild::zipOf({{"b.d88", d88Build::setDisk(1).bytes()},
+                                       {"a.imd", imdBuild::fileOf(d88Build::setDisk(0)).bytes()},
+                                       {"c.d88", d88Build::setDisk(2).bytes()}});
+  zipBuild::put(zip.bytes, zip.entries[2] + 16, 0, 4);  // c.d88's checksum
+  testSupport::writeFile(temp.work() / "set.zip", zip.bytes);
+  testSupport::writeFile(temp.work() / "notes.zip", zipBuild::zipOf({{"notes.txt", {'x'}}}).bytes);
+  const std::string damaged = "its compressed data is damaged";
+  const std::string noImage = "it holds no .d88, .d77, .imd or .img file";
+  const RunResult listed = run({"set.zip", "notes.zip"});
+  EXPECT_EQ(listed.status, 1);
+  EXPECT_EQ(listed.err,
+            linesOf({"d88probe: cannot read set.zip:c.d88: " + damaged,
+                     "d88probe: notes.zip is a zip archive whose disk images cannot be read: " +
+                         noImage}));
+  for (const std::string& line :
+       std::vector<std::string>{"file: \"set.zip:a.imd\", 410850 bytes, an ImageDisk file, 1 image",
+                                "recognised: disk A", "recognised: disk B"}) {
+    EXPECT_NE(listed.out.find(line), std::string::npos) << line << "\n" << listed.out;
+  }
+  EXPECT_LT(listed.out.find("set.zip:a.imd"), listed.out.find("set.zip:b.d88"));
+  const RunResult json = run({"--json", "set.zip", "notes.zip"});
+  EXPECT_EQ(json.status, 1);
+  for (const std::string& entry : std::vector<std::string>{
+           "\n{\"name\": \"set.zip:a.imd\", \"size\": ",
+           ",\n{\"name\": \"set.zip:b.d88\", \"size\": ",
+           ",\n{\"name\": \"set.zip:c.d88\", \"error\": \"" + damaged + "\"},\n",
+           "{\"name\": \"notes.zip\", \"error\": \"" + noImage + "\"}\n"}) {
+    EXPECT_NE(json.out.find(entry), std::string::npos) << entry << "\n" << json.out;
   }
 }
 

@@ -1,5 +1,5 @@
-// marlsplit cuts ImageDisk files and raw images as it cuts D88 files, and combines dumps of one
-// disk whatever container holds each.
+// marlsplit cuts ImageDisk files and raw images as it cuts D88 files, and the disk images of a
+// zip in the zip's place, and combines dumps of one disk whatever container holds each.
 // Each runs the built program in a fresh folder and checks its streams, its exit status and
 // every file it leaves, byte for byte.
 #include <gtest/gtest.h>
@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "testimages/imd_builder.h"
+#include "testimages/zip_builder.h"
 #include "tests/support/marlsplit_e2e.h"
 #include "tests/support/test_support.h"
 
@@ -75,6 +76,108 @@ TEST_F(CutTest, ARawImageOfTheSetCutsEveryDisk) {
   EXPECT_EQ(expected.size(), 82u);
   expected["set.img"] = raw;
   EXPECT_EQ(testSupport::filesIn(temp.work()), expected);
+}
+
+// The sample set zipped, as most users download it, cuts as the set does.
+TEST_F(CutTest, AZipOfTheSetCutsEveryDisk) {
+  std::vector<std::vector<std::string>> lines;
+  Files expected;
+  for (int number = 0; number <= diskSet::highestCutDisk; ++number) {
+    lines.push_back(linesOfDisk(number));
+    const Files files = filesOfDisk(d88Build::setDisk(number), number);
+    expected.insert(files.begin(), files.end());
+  }
+  const Bytes zip = zipBuild::sampleSetZip();
+  testSupport::writeFile(temp.work() / "set.zip", zip);
+  const RunResult result = run({"set.zip"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, linesOf(joined(lines)));
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(expected.size(), 82u);
+  expected["set.zip"] = zip;
+  EXPECT_EQ(testSupport::filesIn(temp.work()), expected);
+}
+
+// A zip's disk images are cut in the order of their names, in the zip's place among the inputs,
+// as inputs of their own that combine, and the lines name each as set.zip:NAME.
+TEST_F(CutTest, AZipsDiskImagesAreCutInItsPlace) {
+  const Image a = d88Build::setDisk(0);
+  imdBuild::File lacking = imdBuild::fileOf(a);
+  for (imdBuild::Track& track : lacking.tracks) {
+    if (track.cylinder == 35 && track.head == 1) {
+      track.sectors[0].code = 0x00;
+    }
+  }
+  const Bytes zip =
+      zipBuild::zipOf({{"dumps/2-lacking.imd", lacking.bytes()}, {"dumps/1-good.D88", a.bytes()}})
+          .bytes;
+  const Image c = d88Build::setDisk(2);
+  const Files inputs = {{"set.zip", zip}, {"c.d88", c.bytes()}, {"a.imd", lacking.bytes()}};
+  for (const auto& [name, bytes] : inputs) {
+    testSupport::writeFile(temp.work() / name, bytes);
+  }
+  const RunResult result = run({"a.imd", "c.d88", "set.zip"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out,
+            linesOf(joined({linesOfDisk(0), linesOfDisk(2), linesOfDisk(0), linesOfDisk(0)})));
+  EXPECT_EQ(result.err,
+            linesOf({notWholeLine("MA100", "track 71 sector 1 missing", 1024, 5120),
+                     "marlsplit: MA100: track 71 sector 1 has no data mark in the dump",
+                     "marlsplit: MA100: whole, cut again from image 0 of set.zip:dumps/1-good.D88",
+                     "marlsplit: MA100: whole; track 71 sector 1 taken from image 0 of "
+                     "set.zip:dumps/1-good.D88"}));
+  Files expected = filesOfDisk(a, 0);
+  const Files ofC = filesOfDisk(c, 2);
+  expected.insert(ofC.begin(), ofC.end());
+  expected.insert(inputs.begin(), inputs.end());
+  EXPECT_EQ(testSupport::filesIn(temp.work()), expected);
+}
+
+// A zip that cannot be read is said to be one, with why; a disk image of it that cannot be
+// inflated is named alone, and the others are cut. The status is 1.
+TEST_F(CutTest, AZipThatCannotBeReadIsSaid) {
+  const Image a = d88Build::setDisk(0);
+  zipBuild::Zip damaged =
+      zipBuild::zipOf({{"disk-A.d88", a.bytes()}, {"disk-B.d88", d88Build::setDisk(1).bytes()}});
+  zipBuild::put(damaged.bytes, damaged.entries[1] + 16, 0x12345678, 4);  // its checksum
+  struct Case {
+    const char* what;
+    Bytes zip;
+    std::vector<std::string> out;
+    std::vector<std::string> err;
+    Files files;
+  };
+  const std::string refused =
+      "marlsplit: set.zip is a zip archive whose disk images cannot be read: ";
+  const Case cases[] = {
+      {"no disk image",
+       zipBuild::zipOf({{"readme.txt", {'h', 'i'}}}).bytes,
+       {},
+       {refused + "it holds no .d88, .d77, .imd or .img file"},
+       {}},
+      {"a name that leads out of its folder",
+       zipBuild::zipOf({{"../disk-A.d88", a.bytes()}}).bytes,
+       {},
+       {refused + "a file's name in it leads out of its folders or holds control codes"},
+       {}},
+      {"one image damaged",
+       damaged.bytes,
+       linesOfDisk(0),
+       {"marlsplit: cannot read set.zip:disk-B.d88: its compressed data is damaged"},
+       filesOfDisk(a, 0)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    testSupport::writeFile(dir.work() / "set.zip", c.zip);
+    const RunResult result = testSupport::runProgram(MARLSPLIT_EXE, dir, {"set.zip"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, linesOf(c.out));
+    EXPECT_EQ(result.err, linesOf(c.err));
+    Files expected = c.files;
+    expected["set.zip"] = c.zip;
+    EXPECT_EQ(testSupport::filesIn(dir.work()), expected);
+  }
 }
 
 }  // namespace
