@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <initializer_list>
+#include <vector>
 
 #include "cutter/catalogue.h"
 #include "cutter/cut.h"
@@ -10,6 +11,7 @@
 #include "diskset/disk_set.h"
 #include "imd/imd_file.h"
 #include "run/input_run.h"
+#include "zip/zip_archive.h"
 
 namespace fuzzTargets {
 
@@ -17,6 +19,8 @@ namespace {
 
 D88File reader;
 ImdFile imdReader;
+zip::Archive archive;
+std::vector<unsigned char> inflated;
 CutBuffers buffers;
 run::Run inputRun;
 unsigned char fileBytes[diskSet::diskBytes];
@@ -290,6 +294,27 @@ int readImageDisk(const std::uint8_t* data, std::size_t size) {
   inputRun.forget();
   run::InputSettings settings;
   inputRun.cutInput(source, "input", settings, output);
+  return failedChecks;
+}
+
+int readZip(const std::uint8_t* data, std::size_t size) {
+  failedChecks = 0;
+  MemorySource source(data, static_cast<std::int64_t>(size));
+  const zip::Problem opened = archive.open(source);
+  check(opened == zip::Problem::none ? archive.imageCount() > 0 : archive.imageCount() == 0);
+  check(archive.imageCount() <= zip::maxImages);
+  std::int64_t inflatedBytes = 0;
+  for (std::int32_t index = 0; index < archive.imageCount(); ++index) {
+    check(zip::isDiskImageName(archive.imageName(index)));
+    check(index == 0 || archive.imageName(index - 1) <= archive.imageName(index));
+    const zip::Problem problem = archive.inflate(index, inflated);
+    check(problem == zip::Problem::none || inflated.empty());
+    check(static_cast<std::int64_t>(inflated.size()) <= zip::maxImageBytes);
+    inflatedBytes += static_cast<std::int64_t>(inflated.size());
+  }
+  // No deflate stream gives more than 1,032 bytes for each of its own, and no two images share
+  // bytes: what is inflated stays in proportion to the input.
+  check(inflatedBytes <= 1032 * static_cast<std::int64_t>(size));
   return failedChecks;
 }
 

@@ -24,4 +24,8 @@ int listSectors(const std::uint8_t* data, std::size_t size);
 // read twice at several lengths, and the run over the input as the programs make it.
 int readImageDisk(const std::uint8_t* data, std::size_t size);
 
+// The zip reader: the directory read, every disk image inflated and checked against what the
+// directory declares of it.
+int readZip(const std::uint8_t* data, std::size_t size);
+
 }  // namespace fuzzTargets

@@ -2,6 +2,7 @@
 
 #include "d88/d88_format.h"
 #include "testimages/imd_builder.h"
+#include "testimages/zip_builder.h"
 
 namespace {
 
@@ -77,5 +78,11 @@ std::vector<std::pair<std::string, Bytes>> seedInputs() {
   oddImd.tracks.back().mode = 3;
   const Bytes oddBytes = oddImd.bytes();
   seeds.emplace_back("imd-odd-tracks", d88Build::prefix(oddBytes, oddBytes.size() - 300));
+  // Zips of small disks, stored and deflated, one with a name the reader refuses.
+  const Bytes zipped = d88Build::prefix(smallDisk(2).bytes(), 3000);
+  seeds.emplace_back(
+      "zip-two-images",
+      zipBuild::zipOf({{"b.d88", zipped}, {"a.IMD", zipped, false}, {"notes.txt", {1}}}).bytes);
+  seeds.emplace_back("zip-climbing-name", zipBuild::zipOf({{"../a.img", zipped, false}}).bytes);
   return seeds;
 }

@@ -267,6 +267,8 @@ Problem Archive::readDirectory(std::int64_t at, std::int64_t size, std::int32_t 
     if (!readExactly(at + entrySize, reinterpret_cast<unsigned char*>(&name[0]), nameLength)) {
       return readError_ ? Problem::readFailed : Problem::damagedDirectory;
     }
+    // Read as the name shows: a Shift_JIS lead byte may take the dot of an ending with it.
+    name = isWellFormedUtf8(name) ? name : shiftJis::toUtf8(name);
     if (isDiskImageName(name)) {
       std::uint64_t size64 = le32(fixed + 24);
       std::uint64_t packed64 = le32(fixed + 20);
@@ -280,7 +282,7 @@ Problem Archive::readDirectory(std::int64_t at, std::int64_t size, std::int32_t 
         return Problem::damagedDirectory;
       }
       Image image;
-      image.name = isWellFormedUtf8(name) ? name : shiftJis::toUtf8(name);
+      image.name = name;
       if (isUnsafeName(image.name)) {
         return Problem::unsafeName;
       }

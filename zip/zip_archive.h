@@ -61,7 +61,9 @@ class Archive {
   std::int32_t imageCount() const { return static_cast<std::int32_t>(images_.size()); }
   // The name of image `index` as UTF-8: as stored when flagged or well-formed UTF-8, else read
   // as Shift_JIS, as zips made on Japanese Windows are.
-  const std::string& imageName(std::int32_t index) const { return images_[index].name; }
+  const std::string& imageName(std::int32_t index) const {
+    return images_[static_cast<std::size_t>(index)].name;
+  }
 
   // Inflates image `index` into `out`, which then holds exactly its bytes.
   Problem inflate(std::int32_t index, std::vector<unsigned char>& out);

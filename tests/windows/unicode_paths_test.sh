@@ -1,19 +1,21 @@
 #!/usr/bin/env bash
-# tests/windows/unicode_paths_test.sh MARLSPLIT_EXE SAMPLE_SET DAMAGED_SET
+# tests/windows/unicode_paths_test.sh MARLSPLIT_EXE SAMPLE_SET DAMAGED_SET SAMPLE_ZIP
 # Runs marlsplit.exe under wine as Windows users do, with file and folder names that no ANSI
 # code page holds whole, on a Western (1252) and a Japanese (932) system; wine takes its code
 # page from LANG. Every run must cut the sample set into its 82 files, byte for byte as a run
 # in a plain folder does. Also: a look-alike name that Windows' best-fit mapping would open
 # instead, an input named like an output in a Japanese folder, the console's lines, and the
-# manifest in the program; and what a window of its own says last when files are dropped: the
-# damaged files of a damaged dump (DAMAGED_SET, the set with sectors of MB702 and ADPCM marked
-# bad), the disks a set lacks, a file that holds no disk, and a damaged dump dropped again into
+# manifest in the program; a zip of the set (SAMPLE_ZIP) dropped, cut into a folder named after
+# it; and what a window of its own says last when files are dropped: the damaged files of a
+# damaged dump (DAMAGED_SET, the set with sectors of MB702 and ADPCM marked bad), the disks a
+# set lacks, a file that holds no disk, and a damaged dump dropped again into
 # the folder of a good one. Prints one line per check and "N passed, N failed" at the end.
 set -uo pipefail
 
 exe=$1
 sample=$2
 damaged=$3
+sample_zip=$4
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 passed=0
@@ -179,6 +181,18 @@ drop "$work/dropped-again.txt" "$dir/セット2.d88" "$dir/セット.d88"
 check "a file holds the folder's name: the 82 files in \"セット (2)\"" \
   test "$(digest "$dir/セット (2)")" = "$expected"
 check "a file holds the folder's name: it is left as it was" test "$(cat "$dir/セット")" = mine
+
+# A zip dropped with a file of three disks: its disk images count as the zip's, so the folder is
+# named after the zip, which holds all seven.
+dir="$work/dropped-zip"
+mkdir -p "$dir"
+cp "$sample_zip" "$dir/ディスク.zip"
+tail -c +$((4 * image + 1)) "$sample" >"$dir/セット2.d88"
+drop "$work/dropped-zip.txt" "$dir/セット2.d88" "$dir/ディスク.zip"
+check "a zip dropped: the 82 files in a new folder named after the zip" \
+  test "$(digest "$dir/ディスク")" = "$expected"
+check "a zip dropped: nothing else beside them" \
+  test "$(ls -A "$dir" | LC_ALL=C sort | tr '\n' ' ')" = "セット2.d88 ディスク ディスク.zip "
 
 # A damaged dump dropped: the window's last lines name the damaged files, say that the dump
 # marks their sectors bad and keeps their bytes, and say to dump disk G again and drop both dumps
