@@ -136,10 +136,9 @@ bool ImdFile::readTrack(std::int64_t position, Track& track, std::int64_t& next)
   for (std::int32_t i = 0; i < count; ++i) {
     const std::int32_t size =
         sizeTable != nullptr ? sizeTable[2 * i] + sizeTable[2 * i + 1] * 256 : 128 << head.sizeCode;
-    track.ids[i][0] = cylinderMap != nullptr ? cylinderMap[i] : opening[imd::trackCylinder];
-    track.ids[i][1] = headMap != nullptr ? headMap[i] : static_cast<unsigned char>(head.head);
-    track.ids[i][2] = sectorMap[i];
-    track.ids[i][3] = static_cast<unsigned char>(imd::sizeCodeFor(size));
+    const std::int32_t c = cylinderMap != nullptr ? cylinderMap[i] : opening[imd::trackCylinder];
+    const std::int32_t h = headMap != nullptr ? headMap[i] : head.head;
+    track.ids[i] = idKey(c, h, sectorMap[i], imd::sizeCodeFor(size));
     track.sizes[i] = size;
     track.codes[i] = notInFile;
     track.records[i] = -1;
@@ -195,10 +194,12 @@ DiskImages::SectorRead ImdFile::sector(std::int32_t track, std::int32_t c, std::
     return {room, 0, sectorStatus::normal, input_.failedSinceForgotten()};
   }
   // The first match the dump does not mark bad, or the first of all when it marks every one.
+  // An ID byte is never above 255, so no sector matches such a value.
+  const bool inRange = ((c | h | r | n) & ~0xFF) == 0;
+  const std::uint32_t key = idKey(c, h, r, n);
   std::int32_t found = -1;
-  for (std::int32_t i = 0; i < track_.count; ++i) {
-    const unsigned char* id = track_.ids[i];
-    if (id[0] != c || id[1] != h || id[2] != r || id[3] != n) {
+  for (std::int32_t i = 0; inRange && i < track_.count; ++i) {
+    if (track_.ids[i] != key) {
       continue;
     }
     const bool marked = sectorStatus::isMarkedBad(imd::statusOf(track_.codes[i]));
@@ -257,7 +258,9 @@ std::int32_t ImdFile::readSectorIds(std::int32_t track, unsigned char* buffer,
   }
   std::int32_t written = 0;
   for (std::int32_t i = 0; i < track_.count && written < maxLength; ++i) {
-    std::memcpy(buffer + written, track_.ids[i], 4);
+    for (std::int32_t byte = 0; byte < 4; ++byte) {
+      buffer[written + byte] = static_cast<unsigned char>(track_.ids[i] >> (8 * byte));
+    }
     written += 4;
   }
   return written;

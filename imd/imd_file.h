@@ -75,11 +75,17 @@ class ImdFile : public DiskImages {
     std::int32_t head = 0;
     std::int32_t count = 0;
     bool whole = false;
-    unsigned char ids[imd::maxSectors][4] = {};
+    std::uint32_t ids[imd::maxSectors] = {};  // C, H, R, N from the lowest byte up: idKey
     unsigned char codes[imd::maxSectors] = {};
     std::int32_t sizes[imd::maxSectors] = {};
     std::int32_t records[imd::maxSectors] = {};
   };
+
+  // A sector's ID bytes as one value, so that a track is searched one compare a sector.
+  static std::uint32_t idKey(std::int32_t c, std::int32_t h, std::int32_t r, std::int32_t n) {
+    return static_cast<std::uint32_t>(c & 0xFF) | static_cast<std::uint32_t>(h & 0xFF) << 8 |
+           static_cast<std::uint32_t>(r & 0xFF) << 16 | static_cast<std::uint32_t>(n & 0xFF) << 24;
+  }
 
   void walkFile();
   bool readTrack(std::int64_t position, Track& track, std::int64_t& next);

@@ -602,8 +602,8 @@ TEST_F(D88ProbeTest, TakesJsonAndTracksInEitherOrder) {
 }
 
 // The JSON document, read by python3's own parser: its format, the facts of a set, of a damaged
-// disk, of a zip and of a file that cannot be opened, in their places, the enumerations by their
-// codes, and the disks of the set the run found, with the status of the normal mode.
+// disk, of an archive and of a file that cannot be opened, in their places, the enumerations by
+// their codes, and the disks of the set the run found, with the status of the normal mode.
 TEST_F(D88ProbeTest, WritesOneJsonDocumentForAllFiles) {
   if (!pythonReadsJson()) {
     GTEST_SKIP() << "python3 with its json module is not installed: the JSON document is not "
@@ -615,10 +615,10 @@ TEST_F(D88ProbeTest, WritesOneJsonDocumentForAllFiles) {
   damaged.tracks[71][0].r = 9;
   damaged.tracks[38][4].status = 0xB0;
   testSupport::writeFile(temp.work() / "damaged.d88", damaged.bytes());
-  Bytes zip = {'P', 'K', 0x03, 0x04};
-  zip.resize(3000, 0x41);
-  testSupport::writeFile(temp.work() / "set.zip", zip);
-  std::vector<std::string> args = {"--json", "set.d88", "missing.d88", "damaged.d88", "set.zip"};
+  Bytes lzh = {0x20, 0x00, '-', 'l', 'h', '5', '-'};
+  lzh.resize(3000, 0x41);
+  testSupport::writeFile(temp.work() / "set.lzh", lzh);
+  std::vector<std::string> args = {"--json", "set.d88", "missing.d88", "damaged.d88", "set.lzh"};
 #ifndef _WIN32
   // A name that is no UTF-8, with a control character.
   testSupport::writeFile(temp.work() / "\x01\xFF.d88", smallImage().bytes());
@@ -662,7 +662,7 @@ TEST_F(D88ProbeTest, WritesOneJsonDocumentForAllFiles) {
       " |MB102|38|19|0|5|marked-bad|data-crc|track 38 sector 5 has a data CRC error in the dump",
       "  []",
       // Its first bytes are no D88 image header.
-      "'set.zip'|3000|zip|0||-|-|-|",
+      "'set.lzh'|3000|lzh|0||-|-|-|",
       "  ['no image: the file does not begin with a D88 image header']",
   };
 #ifndef _WIN32
@@ -873,14 +873,14 @@ TEST_F(D88ProbeTest, NamesTheSectorsTheDumpMarks) {
              "reads 1)");
 }
 
-// A zip of the set is said to be one on the first line, before what a scan makes of it.
+// An LZH archive of the set is said to be one on the first line, before what a scan makes of it.
 TEST_F(D88ProbeTest, SaysAnArchiveIsOneFirst) {
-  Bytes zip = {'P', 'K', 0x03, 0x04};
-  zip.resize(3000, 0x41);
-  const RunResult result = probe(zip);
+  Bytes lzh = {0x20, 0x00, '-', 'l', 'h', '5', '-'};
+  lzh.resize(3000, 0x41);
+  const RunResult result = probe(lzh);
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.out.substr(0, result.out.find('\n')),
-            "file: \"input.d88\", 3000 bytes, a zip archive: extract the .d88 files from it "
+            "file: \"input.d88\", 3000 bytes, an LZH archive: extract the .d88 files from it "
             "first" +
                 std::string(linesOf({""}).size() > 1 ? "\r" : ""));
 }

@@ -140,6 +140,7 @@ TEST_F(CutTest, AZipThatCannotBeReadIsSaid) {
   zipBuild::Zip damaged =
       zipBuild::zipOf({{"disk-A.d88", a.bytes()}, {"disk-B.d88", d88Build::setDisk(1).bytes()}});
   zipBuild::put(damaged.bytes, damaged.entries[1] + 16, 0x12345678, 4);  // its checksum
+  const Bytes cutOff(damaged.bytes.begin(), damaged.bytes.begin() + 100000);
   struct Case {
     const char* what;
     Bytes zip;
@@ -150,6 +151,11 @@ TEST_F(CutTest, AZipThatCannotBeReadIsSaid) {
   const std::string refused =
       "marlsplit: set.zip is a zip archive whose disk images cannot be read: ";
   const Case cases[] = {
+      {"cut off before its directory",
+       cutOff,
+       {},
+       {refused + "its directory is missing: it is cut off or damaged"},
+       {}},
       {"no disk image",
        zipBuild::zipOf({{"readme.txt", {'h', 'i'}}}).bytes,
        {},

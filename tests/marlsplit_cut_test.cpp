@@ -63,10 +63,10 @@ TEST_F(MarlsplitTest, AnInputThatCannotBeOpenedIsReported) {
   }
 }
 
-// A set downloaded as an archive is said to be one, with what to do, whatever a scan of it finds.
+// A set downloaded as an archive other than a zip is said to be one, with what to do, whatever a
+// scan of it finds.
 TEST_F(MarlsplitTest, AnArchiveIsSaidToBeOne) {
   const std::vector<std::pair<std::string, std::string>> kinds = {
-      {std::string("PK\x03\x04", 4), "a zip archive"},
       {std::string("\x1F\x8B\x08\x00", 4), "a gzip file"},
       {std::string("7z\xBC\xAF\x27\x1C", 6), "a 7z archive"},
       {std::string("Rar!\x1A\x07\x00", 7), "a RAR archive"},

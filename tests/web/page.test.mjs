@@ -839,7 +839,7 @@ test("a zip among the files chosen: its .d88 and .d77 files, in any folder, cut 
   }
 });
 
-test("the sample set as seven ImageDisk files, as one raw image, and in zips of them: the same 82 files as from the D88 set, each input listed by its name", async () => {
+test("the sample set as seven ImageDisk files, as one raw image, and in zips of them: the same 82 files as from the D88 set and as the program cuts from each, each input listed by its name", async () => {
   // make-sample-set writes SET-A.imd to SET-G.imd, and SET.img, the disks' sectors end to end.
   const inputs = join(work, "inputs");
   mkdirSync(inputs, { recursive: true });
@@ -859,14 +859,22 @@ test("the sample set as seven ImageDisk files, as one raw image, and in zips of 
     imd: Object.fromEntries(inZip.map((name, disk) => [name, readFileSync(imdFiles[disk])])),
   }));
   const rawZip = writeInput("raw-set.zip", zipSync({ "SET.img": readFileSync(raw) }));
+  // The program opens the zips as the page does: the same lines and files.
+  const fromImdZip = runProgramOnce([imdZip]);
+  const fromRawZip = runProgramOnce([rawZip]);
+  for (const fromZip of [fromImdZip, fromRawZip]) {
+    assert.equal(fromZip.errors, "");
+    assertSameFiles(fromZip.files, expected.files);
+  }
+  assert.equal(fromImdZip.lines, runProgramOnce(imdFiles).lines);
   const allDisks = "disks A, B, C, D, E, F, G; 82 files";
   const cases = [
     { given: imdFiles, zip: "SET-A.zip", lines: runProgramOnce(imdFiles).lines,
       inputs: letters.map((l, disk) => `SET-${l}.imd: ${imdLines[disk]}`) },
     { given: [raw], zip: "SET.zip", lines: runProgram([raw]).lines, inputs: [`SET.img: ${allDisks}`] },
-    { given: [imdZip], zip: "imd-set-marlsplit.zip", lines: runProgramOnce(imdFiles).lines,
+    { given: [imdZip], zip: "imd-set-marlsplit.zip", lines: fromImdZip.lines,
       inputs: inZip.map((name, disk) => `imd-set.zip:imd/${name}: ${imdLines[disk]}`) },
-    { given: [rawZip], zip: "raw-set-marlsplit.zip", lines: runProgram([raw]).lines,
+    { given: [rawZip], zip: "raw-set-marlsplit.zip", lines: fromRawZip.lines,
       inputs: [`raw-set.zip:SET.img: ${allDisks}`] },
   ];
   const { tab, context, downloads, allProblems } = await openPage("en-US");
