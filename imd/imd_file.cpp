@@ -1,5 +1,6 @@
 #include "imd/imd_file.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -133,9 +134,26 @@ bool ImdFile::readTrack(std::int64_t position, Track& track, std::int64_t& next)
   track.count = count;
   track.whole = true;
   std::int64_t at = position + imd::trackHeadSize + mapsSize;
+  // The sectors' records, in place where the input lies in memory, as far as they can reach:
+  // each data code is then read there rather than by a copy of its own.
+  const auto sizeOf = [&](std::int32_t i) {
+    return sizeTable != nullptr ? sizeTable[2 * i] + sizeTable[2 * i + 1] * 256
+                                : 128 << head.sizeCode;
+  };
+  std::int64_t reach = 0;
   for (std::int32_t i = 0; i < count; ++i) {
-    const std::int32_t size =
-        sizeTable != nullptr ? sizeTable[2 * i] + sizeTable[2 * i + 1] * 256 : 128 << head.sizeCode;
+    reach += 1 + sizeOf(i);
+  }
+  const unsigned char* records = nullptr;
+  const std::int32_t inPlace =
+      input_.readsInPlace() ? input_.inPlace(at,
+                                             static_cast<std::int32_t>(std::min<std::int64_t>(
+                                                 reach, std::numeric_limits<std::int32_t>::max())),
+                                             records)
+                            : 0;
+  const std::int64_t recordsAt = at;
+  for (std::int32_t i = 0; i < count; ++i) {
+    const std::int32_t size = sizeOf(i);
     const std::int32_t c = cylinderMap != nullptr ? cylinderMap[i] : opening[imd::trackCylinder];
     const std::int32_t h = headMap != nullptr ? headMap[i] : head.head;
     track.ids[i] = idKey(c, h, sectorMap[i], imd::sizeCodeFor(size));
@@ -143,7 +161,11 @@ bool ImdFile::readTrack(std::int64_t position, Track& track, std::int64_t& next)
     track.codes[i] = notInFile;
     track.records[i] = -1;
     unsigned char code = notInFile;
-    if (!track.whole || at > highestPosition || input_.readAt(at, &code, 1) < 1 ||
+    const bool held = at - recordsAt < inPlace;
+    if (held) {
+      code = records[at - recordsAt];
+    }
+    if (!track.whole || at > highestPosition || (!held && input_.readAt(at, &code, 1) < 1) ||
         !imd::isDataCode(code)) {
       track.whole = false;
       continue;
