@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <initializer_list>
+#include <utility>
 #include <vector>
 
 #include "cutter/catalogue.h"
@@ -262,8 +263,15 @@ int readImageDisk(const std::uint8_t* data, std::size_t size) {
   imdReader.openBytes(data, static_cast<std::int64_t>(size));
   check(imdReader.imageCount() >= 0 && imdReader.imageCount() <= 1);
   imdReader.selectImage(0);
+  // Every filed track is listed, and of the others those past either end and the first one:
+  // the rest are alike, and walking them all would halve the inputs tried a second.
   std::int32_t firstFiled = -1;
+  bool unfiledSeen = false;
   for (std::int32_t track = -1; track <= ImdFile::trackIndexes; ++track) {
+    const bool outside = track < 0 || track == ImdFile::trackIndexes;
+    if (!outside && imdReader.trackOffset(track) == 0 && std::exchange(unfiledSeen, true)) {
+      continue;
+    }
     const std::int32_t listed = imdReader.readSectorIds(track, smallBuffer, diskSet::sectorSize);
     check(listed >= 0 && listed % 4 == 0 && listed <= diskSet::sectorSize + 3);
     const bool filed = imdReader.trackOffset(track) != 0;

@@ -84,5 +84,13 @@ std::vector<std::pair<std::string, Bytes>> seedInputs() {
       "zip-two-images",
       zipBuild::zipOf({{"b.d88", zipped}, {"a.IMD", zipped, false}, {"notes.txt", {1}}}).bytes);
   seeds.emplace_back("zip-climbing-name", zipBuild::zipOf({{"../a.img", zipped, false}}).bytes);
+  // The same zip lying: two entries on one member's bytes, a member of 1 GiB, sizes that lie.
+  zipBuild::Zip lying = zipBuild::zipOf({{"b.d88", zipped}, {"a.d88", zipped}});
+  zipBuild::put(lying.bytes, lying.entries[1] + 42, lying.locals[0], 4);
+  seeds.emplace_back("zip-overlapping-members", lying.bytes);
+  lying = zipBuild::zipOf({{"b.d88", zipped}, {"a.d88", zipped, false}});
+  zipBuild::put(lying.bytes, lying.entries[0] + 24, 1u << 30, 4);
+  zipBuild::put(lying.bytes, lying.entries[1] + 20, 100, 4);
+  seeds.emplace_back("zip-lying-sizes", lying.bytes);
   return seeds;
 }

@@ -157,6 +157,7 @@ bool ImdFile::readTrack(std::int64_t position, Track& track, std::int64_t& next)
     const std::int32_t c = cylinderMap != nullptr ? cylinderMap[i] : opening[imd::trackCylinder];
     const std::int32_t h = headMap != nullptr ? headMap[i] : head.head;
     track.ids[i] = idKey(c, h, sectorMap[i], imd::sizeCodeFor(size));
+    track.numbers[i] = sectorMap[i];
     track.sizes[i] = size;
     track.codes[i] = notInFile;
     track.records[i] = -1;
@@ -215,12 +216,19 @@ DiskImages::SectorRead ImdFile::sector(std::int32_t track, std::int32_t c, std::
   if (!loadTrack(track)) {
     return {room, 0, sectorStatus::normal, input_.failedSinceForgotten()};
   }
-  // The first match the dump does not mark bad, or the first of all when it marks every one.
-  // An ID byte is never above 255, so no sector matches such a value.
+  // The first match the dump does not mark bad, or the first of all when it marks every one;
+  // sought by the sector number first, a byte search. An ID byte is never above 255, so no
+  // sector matches such a value.
   const bool inRange = ((c | h | r | n) & ~0xFF) == 0;
   const std::uint32_t key = idKey(c, h, r, n);
   std::int32_t found = -1;
   for (std::int32_t i = 0; inRange && i < track_.count; ++i) {
+    const void* number =
+        std::memchr(track_.numbers + i, r, static_cast<std::size_t>(track_.count - i));
+    if (number == nullptr) {
+      break;
+    }
+    i = static_cast<std::int32_t>(static_cast<const unsigned char*>(number) - track_.numbers);
     if (track_.ids[i] != key) {
       continue;
     }

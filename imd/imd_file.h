@@ -75,7 +75,8 @@ class ImdFile : public DiskImages {
     std::int32_t head = 0;
     std::int32_t count = 0;
     bool whole = false;
-    std::uint32_t ids[imd::maxSectors] = {};  // C, H, R, N from the lowest byte up: idKey
+    std::uint32_t ids[imd::maxSectors] = {};      // C, H, R, N from the lowest byte up: idKey
+    unsigned char numbers[imd::maxSectors] = {};  // R alone, the byte a search looks for first
     unsigned char codes[imd::maxSectors] = {};
     std::int32_t sizes[imd::maxSectors] = {};
     std::int32_t records[imd::maxSectors] = {};
