@@ -55,8 +55,9 @@ TEST_F(CutTest, AnImageDiskDumpAndAD88DumpCombine) {
   }
 }
 
-// The whole set as one raw file cuts every file of every disk, as the sample set does.
-TEST_F(CutTest, ARawImageOfTheSetCutsEveryDisk) {
+// The whole set as one raw file, and zipped as most users download it, cuts every file of every
+// disk, as the sample set does.
+TEST_F(CutTest, TheSetAsRawImagesOrZippedCutsEveryDisk) {
   std::vector<Bytes> disks;
   std::vector<std::vector<std::string>> lines;
   Files expected;
@@ -67,35 +68,21 @@ TEST_F(CutTest, ARawImageOfTheSetCutsEveryDisk) {
     const Files files = filesOfDisk(disk, number);
     expected.insert(files.begin(), files.end());
   }
-  const Bytes raw = d88Build::concatenate(disks);
-  testSupport::writeFile(temp.work() / "set.img", raw);
-  const RunResult result = run({"set.img"});
-  EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.out, linesOf(joined(lines)));
-  EXPECT_EQ(result.err, "");
-  EXPECT_EQ(expected.size(), 82u);
-  expected["set.img"] = raw;
-  EXPECT_EQ(testSupport::filesIn(temp.work()), expected);
-}
-
-// The sample set zipped, as most users download it, cuts as the set does.
-TEST_F(CutTest, AZipOfTheSetCutsEveryDisk) {
-  std::vector<std::vector<std::string>> lines;
-  Files expected;
-  for (int number = 0; number <= diskSet::highestCutDisk; ++number) {
-    lines.push_back(linesOfDisk(number));
-    const Files files = filesOfDisk(d88Build::setDisk(number), number);
-    expected.insert(files.begin(), files.end());
+  ASSERT_EQ(expected.size(), 82u);
+  const Files inputs = {{"set.img", d88Build::concatenate(disks)},
+                        {"set.zip", zipBuild::sampleSetZip()}};
+  for (const auto& [name, bytes] : inputs) {
+    SCOPED_TRACE(name);
+    TempDir dir;
+    testSupport::writeFile(dir.work() / name, bytes);
+    const RunResult result = testSupport::runProgram(MARLSPLIT_EXE, dir, {name});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, linesOf(joined(lines)));
+    EXPECT_EQ(result.err, "");
+    Files left = expected;
+    left[name] = bytes;
+    EXPECT_EQ(testSupport::filesIn(dir.work()), left);
   }
-  const Bytes zip = zipBuild::sampleSetZip();
-  testSupport::writeFile(temp.work() / "set.zip", zip);
-  const RunResult result = run({"set.zip"});
-  EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.out, linesOf(joined(lines)));
-  EXPECT_EQ(result.err, "");
-  EXPECT_EQ(expected.size(), 82u);
-  expected["set.zip"] = zip;
-  EXPECT_EQ(testSupport::filesIn(temp.work()), expected);
 }
 
 // A zip's disk images are cut in the order of their names, in the zip's place among the inputs,
