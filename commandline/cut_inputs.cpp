@@ -115,6 +115,10 @@ bool cutZip(const char* zipName, ByteSource& file, const std::vector<platform::F
             RunSummary& summary, RunMemory& memory, const CutSettings& settings,
             bool othersFollow) {
   const zip::Problem opened = memory.zip.open(file);
+  // A disk image whose first bytes happen to be a zip's is cut as it is.
+  if (opened != zip::Problem::none && memory.run.disksIn(file) != 0) {
+    return cutInputFile(zipName, file, inputIds, summary, memory, settings);
+  }
   if (opened != zip::Problem::none) {
     console::errUtf8f(english::zipRefused, zipName,
                       zip::reasonOf(opened, memory.zip.readError()).c_str());

@@ -36,18 +36,19 @@ std::vector<InputName> inputsOf(const RunOptions& options, bool ownWindow, bool 
 }
 
 // The disks of the set the input open in `source` holds, a bit each; of a zip, those its disk
-// images hold.
+// images hold, and of a file that only begins as a zip does, its own.
 std::uint32_t disksIn(run::Run& scan, platform::FileSource& source, zip::Archive& archive) {
   if (!zip::isZip(source)) {
     return scan.disksIn(source);
   }
+  if (archive.open(source) != zip::Problem::none) {
+    return scan.disksIn(source);
+  }
   std::uint32_t found = 0;
-  if (archive.open(source) == zip::Problem::none) {
-    for (std::int32_t index = 0; index < archive.imageCount(); ++index) {
-      zip::Problem problem = zip::Problem::none;
-      ByteSource* image = archive.imageSource(index, problem);
-      found |= image != nullptr ? scan.disksIn(*image) : 0;
-    }
+  for (std::int32_t index = 0; index < archive.imageCount(); ++index) {
+    zip::Problem problem = zip::Problem::none;
+    ByteSource* image = archive.imageSource(index, problem);
+    found |= image != nullptr ? scan.disksIn(*image) : 0;
   }
   return found;
 }

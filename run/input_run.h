@@ -120,8 +120,8 @@ class Run {
                               const InputSettings& settings, CutOutput& output);
 
   // The disks of the set `input` holds, a bit each (1 << disk number), found without cutting:
-  // for a front end that chooses among its inputs before the run. Called before any input is
-  // cut.
+  // for a front end that chooses among its inputs before the run, or tells what an input is.
+  // Called between inputs; the images of the input cut last are then gone.
   std::uint32_t disksIn(ByteSource& input);
 
   // The images of the input cut last, for a listing of their tracks: the same object for every

@@ -173,4 +173,19 @@ TEST_F(CutTest, AZipThatCannotBeReadIsSaid) {
   }
 }
 
+// A D88 image whose name begins with a zip's signature holds a disk: it is cut as it is.
+TEST_F(CutTest, ADiskImageThatBeginsAsAZipDoesIsCutAsItIs) {
+  Image e = d88Build::setDisk(4);
+  e.name = {'P', 'K', 3, 4};
+  const Bytes bytes = e.bytes();
+  testSupport::writeFile(temp.work() / "e.d88", bytes);
+  const RunResult result = run({"e.d88"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, linesOf(linesOfDisk(4)));
+  EXPECT_EQ(result.err, "");
+  Files expected = filesOfDisk(e, 4);
+  expected["e.d88"] = bytes;
+  EXPECT_EQ(testSupport::filesIn(temp.work()), expected);
+}
+
 }  // namespace
