@@ -7,6 +7,9 @@ namespace {
 // Decoded revolutions kept: the cut reads a track's sectors together, and the run reads a
 // revolution again while it cuts the next.
 constexpr std::int32_t cacheSlots = 4;
+// The revolutions a capture track's IDs are looked for in, so that a file whose tracks hold no
+// sector costs a few decodes of each.
+constexpr std::int32_t identifyingRevolutions = 3;
 
 }  // namespace
 
@@ -25,6 +28,7 @@ struct FluxImages::Work {
   // track's IDs have been read to file it.
   std::int16_t filed[trackIndexes];
   bool identified[maxEntries];
+  bool allIdentified = false;
 
   void forget() {
     for (Slot& slot : slots) {
@@ -33,6 +37,7 @@ struct FluxImages::Work {
     }
     std::memset(filed, 0xFF, sizeof filed);
     std::memset(identified, 0, sizeof identified);
+    allIdentified = false;
   }
 };
 
@@ -63,6 +68,15 @@ void FluxImages::close() {
   if (work_) {
     work_->forget();
   }
+}
+
+bool FluxImages::holdsATrack() const {
+  for (const std::int32_t offset : entryOffsets_) {
+    if (offset != 0) {
+      return revolutions_ > 0;
+    }
+  }
+  return false;
 }
 
 std::int64_t FluxImages::imageStart(std::int32_t index) const {
@@ -125,7 +139,7 @@ const mfm::Track* FluxImages::decodedTrack(std::int32_t entry, std::int32_t revo
 }
 
 // Files capture track `entry` under the track index its first sector's ID names, from the first
-// revolution that gives one, unless another is filed there already.
+// of its first revolutions that gives one, unless another is filed there already.
 void FluxImages::identify(std::int32_t entry) const {
   Work& work = *work_;
   if (work.identified[entry]) {
@@ -133,7 +147,8 @@ void FluxImages::identify(std::int32_t entry) const {
   }
   work.identified[entry] = true;
   FluxImages& self = const_cast<FluxImages&>(*this);
-  for (std::int32_t revolution = 0; revolution < revolutions_; ++revolution) {
+  for (std::int32_t revolution = 0;
+       revolution < revolutions_ && revolution < identifyingRevolutions; ++revolution) {
     const mfm::Track* track = self.decoded(entry, revolution);
     if (track != nullptr && track->count > 0) {
       const std::int32_t index = track->records[0].id[0] * 2 + track->records[0].id[1];
@@ -150,7 +165,7 @@ std::int32_t FluxImages::filedEntry(std::int32_t track) const {
     return -1;
   }
   Work& work = *work_;
-  if (work.filed[track] >= 0) {
+  if (work.filed[track] >= 0 || work.allIdentified) {
     return work.filed[track];
   }
   // The capture track a drive stepping twice a cylinder reads it at, then the one a drive
@@ -171,6 +186,7 @@ std::int32_t FluxImages::filedEntry(std::int32_t track) const {
       identify(entry);
     }
   }
+  work.allIdentified = work.filed[track] < 0;
   return work.filed[track];
 }
 
@@ -218,8 +234,9 @@ DiskImages::SectorRead FluxImages::sector(std::int32_t track, std::int32_t c, st
   return {room, length > 0 ? length : 0, found->status, input_.failedSinceForgotten()};
 }
 
+// A track the capture holds is walked to its end, also in a revolution that gives nothing.
 DiskImages::WalkEnd FluxImages::walkEnd(std::int32_t track) {
-  return selectedTrack(track) != nullptr ? WalkEnd::countReached : WalkEnd::noTrack;
+  return filedEntry(track) >= 0 ? WalkEnd::countReached : WalkEnd::noTrack;
 }
 
 std::int32_t FluxImages::readSectorIds(std::int32_t track, unsigned char* buffer,

@@ -29,6 +29,9 @@ class FluxImages : public DiskImages {
   bool openBytes(const unsigned char* data, std::int64_t size);
   void close();
 
+  // Whether the file names a capture track where one can start.
+  bool holdsATrack() const;
+
   std::int32_t imageCount() const override { return revolutions_; }
   std::int64_t fileLength() const override { return input_.length(); }
   std::int64_t unreadImagesAt() const override { return -1; }

@@ -155,28 +155,29 @@ void Pll::start(double cellTicks) {
 }
 
 double Pll::cellFromHistogram(const std::uint32_t* histogram, std::int32_t bins) {
-  std::uint64_t total = 0;
+  // below[i]: how many intervals are shorter than i ticks.
+  constexpr std::int32_t mostBins = 4096;
+  bins = bins < mostBins ? bins : mostBins;
+  std::uint64_t below[mostBins + 1];
+  below[0] = 0;
   for (std::int32_t i = 0; i < bins; ++i) {
-    total += histogram[i];
+    below[i + 1] = below[i] + histogram[i];
   }
+  const std::uint64_t total = below[bins];
   if (total < 64) {
     return 0.0;
   }
   // The first interval at which an eighth of them start a cluster an eighth wide: two cells.
   for (std::int32_t i = 1; i < bins; ++i) {
-    const std::int32_t end = i + (i / 8 > 0 ? i / 8 : 1);
-    std::uint64_t near = 0;
-    for (std::int32_t j = i; j <= end && j < bins; ++j) {
-      near += histogram[j];
-    }
-    if (near * 8 < total) {
+    const std::int32_t end = i + (i / 8 > 0 ? i / 8 : 1) + 1;
+    if ((below[end < bins ? end : bins] - below[i]) * 8 < total) {
       continue;
     }
     // Their mean over the cluster, which ends well before three cells.
-    const std::int32_t last = i + i * 3 / 8 + 1;
+    const std::int32_t last = i + i * 3 / 8 + 2;
     std::uint64_t count = 0;
     std::uint64_t sum = 0;
-    for (std::int32_t j = i; j <= last && j < bins; ++j) {
+    for (std::int32_t j = i; j < last && j < bins; ++j) {
       count += histogram[j];
       sum += histogram[j] * static_cast<std::uint64_t>(j);
     }

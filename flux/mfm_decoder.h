@@ -60,16 +60,6 @@ class Cells {
     }
   }
 
-  // Adds one cell, with a transition or without.
-  void pushCell(bool flux) {
-    if (flux) {
-      pushFlux(0);
-    } else if (count_ < maxCells) {
-      ++count_;
-      shift_ <<= 1;
-    }
-  }
-
   // Finds the sectors of the cells into `track`.
   void decode(Track& track) const;
 
@@ -94,8 +84,8 @@ class Pll {
  public:
   // Starts at a cell of `cellTicks`, and lets the period stray up to 15 % from it.
   void start(double cellTicks);
-  // The cell found from a histogram of intervals (`bins` bins of one tick each), or 0 when it
-  // holds too few to tell.
+  // The cell found from a histogram of intervals (`bins` bins of one tick each, at most 4096), or
+  // 0 when it holds too few to tell.
   static double cellFromHistogram(const std::uint32_t* histogram, std::int32_t bins);
 
   // Feeds one interval; adds its cells.

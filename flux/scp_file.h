@@ -31,5 +31,5 @@ class ScpFile : public FluxImages {
   void forEachInterval(std::int64_t position, std::int64_t bytes, Each each);
 
   unsigned char chunk_[chunkSize];
-  std::uint32_t histogram_[4096];
+  std::uint32_t histogram_[1024];  // one bin a tick: up to 25.6 us at 25 ns a tick
 };

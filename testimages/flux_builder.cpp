@@ -80,7 +80,7 @@ void putLe32(Bytes& bytes, std::size_t at, std::uint32_t value) {
   d88Build::putLe32(bytes, at, value);
 }
 
-// The capture tracks: which track index each holds (-1 for noise, -2 for none), in entry order.
+// The capture tracks: which track index each holds (-1 for noise), in entry order.
 std::vector<std::int32_t> captureLayout(const Capture& capture) {
   std::vector<std::int32_t> layout;
   for (std::int32_t entry = 0;
@@ -180,7 +180,8 @@ Bytes scpOf(const d88Build::Image& image, const Capture& capture) {
   std::uint32_t random = capture.seed * 747796405u + 12345u;
   const double cellNs = 60e9 / capture.captureRpm / cellsPerRevolution(capture);
   for (std::size_t entry = 0; entry < layout.size(); ++entry) {
-    if (layout[entry] == -2) {
+    // A track the image does not hold is not captured.
+    if (layout[entry] >= 0 && image.tracks.count(layout[entry]) == 0) {
       continue;
     }
     putLe32(file, 16 + 4 * entry, static_cast<std::uint32_t>(file.size()));

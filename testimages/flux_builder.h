@@ -41,7 +41,8 @@ struct Capture {
 std::vector<std::uint8_t> trackCells(const d88Build::Image& image, std::int32_t track,
                                      const Capture& capture, std::int32_t revolution);
 
-// The image as a SuperCard Pro file: resolution 25 ns, index-cued revolutions.
+// The image as a SuperCard Pro file: resolution 25 ns, index-cued revolutions; a track the
+// image does not hold is not captured.
 Bytes scpOf(const d88Build::Image& image, const Capture& capture = {});
 
 // The image as an HFE file of version 1, or 3 with opcodes among the cells (index, bit rate,
