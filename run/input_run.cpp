@@ -211,6 +211,9 @@ struct Containers {
     return d88;
   }
 
+  // A flux capture's images are its revolutions.
+  bool imagesAreRevolutions() const { return kind == Kind::scp || kind == Kind::hfe; }
+
   DiskImages& opened() {
     switch (kind) {
       case Kind::imd:
@@ -316,7 +319,8 @@ const InputReport& Run::cutInput(ByteSource& input, const std::string& name,
   clear(report);
   DiskImages& images = state.open(input);
   state.names.push_back(name);
-  state.copies.beginInput(state.names.back().c_str(), settings.othersFollow);
+  state.copies.beginInput(state.names.back().c_str(), settings.othersFollow,
+                          state.readers.imagesAreRevolutions());
   Combining combining{state.copies, state};
   Recorder recorder(&output, report);
   const std::int32_t count = std::min(images.imageCount(), settings.imagesLookedAt);

@@ -389,6 +389,7 @@ TEST(ContainersTest, TheRevolutionsOfACaptureCombine) {
       EXPECT_EQ(taken.sector, 1);
       EXPECT_EQ(taken.from.image, c.taken);
       EXPECT_EQ(std::string(taken.from.input), "a.scp");
+      EXPECT_TRUE(taken.from.revolution);
     }
     if (!c.whole) {
       ASSERT_EQ(ma100->gaps.count, 1);

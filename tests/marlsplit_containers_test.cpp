@@ -90,8 +90,9 @@ TEST_F(CutTest, TheRevolutionsOfACaptureCombine) {
   const RunResult result = run({"a.scp"});
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.out, linesOf(joined({linesOfDisk(0), linesOfDisk(0)})));
-  EXPECT_EQ(result.err,
-            linesOf({"marlsplit: MA100: whole; track 71 sector 1 taken from image 0 of a.scp"}));
+  EXPECT_EQ(
+      result.err,
+      linesOf({"marlsplit: MA100: whole; track 71 sector 1 taken from revolution 1 of a.scp"}));
   Files expected = filesOfDisk(a, 0);
   expected["a.scp"] = scp;
   EXPECT_EQ(testSupport::filesIn(temp.work()), expected);
