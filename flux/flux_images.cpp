@@ -10,6 +10,11 @@ constexpr std::int32_t cacheSlots = 4;
 // The revolutions a capture track's IDs are looked for in, so that a file whose tracks hold no
 // sector costs a few decodes of each.
 constexpr std::int32_t identifyingRevolutions = 3;
+// The cells read to file capture tracks stop at this many for every byte of the file and a few
+// more, so that a file whose table points at the same flux again and again is read in time
+// linear in its size. A capture reads each track once in far fewer.
+constexpr std::int64_t identifyingCellsPerByte = 32;
+constexpr std::int64_t identifyingCellsBefore = 1 << 21;
 
 }  // namespace
 
@@ -29,6 +34,7 @@ struct FluxImages::Work {
   std::int16_t filed[trackIndexes];
   bool identified[maxEntries];
   bool allIdentified = false;
+  std::int64_t identifyingCells = 0;
 
   void forget() {
     for (Slot& slot : slots) {
@@ -38,6 +44,7 @@ struct FluxImages::Work {
     std::memset(filed, 0xFF, sizeof filed);
     std::memset(identified, 0, sizeof identified);
     allIdentified = false;
+    identifyingCells = 0;
   }
 };
 
@@ -146,10 +153,21 @@ void FluxImages::identify(std::int32_t entry) const {
     return;
   }
   work.identified[entry] = true;
+  // A capture track that starts where another already read does is that one again.
+  for (std::int32_t other = 0; other < maxEntries; ++other) {
+    if (other != entry && work.identified[other] && entryOffsets_[other] == entryOffsets_[entry]) {
+      return;
+    }
+  }
+  const std::int64_t length = input_.length() > 0 ? input_.length() : 0;
+  if (work.identifyingCells > length * identifyingCellsPerByte + identifyingCellsBefore) {
+    return;
+  }
   FluxImages& self = const_cast<FluxImages&>(*this);
   for (std::int32_t revolution = 0;
        revolution < revolutions_ && revolution < identifyingRevolutions; ++revolution) {
     const mfm::Track* track = self.decoded(entry, revolution);
+    work.identifyingCells += work.cells.count();
     if (track != nullptr && track->count > 0) {
       const std::int32_t index = track->records[0].id[0] * 2 + track->records[0].id[1];
       if (track->records[0].id[1] <= 1 && work.filed[index] < 0) {

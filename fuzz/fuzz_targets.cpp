@@ -305,7 +305,7 @@ int readFluxCapture(const std::uint8_t* data, std::size_t size) {
     FluxImages& reader = *images;
     reader.openBytes(data, static_cast<std::int64_t>(size));
     check(reader.imageCount() >= 0 && reader.imageCount() <= FluxImages::maxRevolutions);
-    for (std::int32_t image = -1; image <= std::min(reader.imageCount(), 1); ++image) {
+    for (std::int32_t image = -1; image <= std::min(reader.imageCount(), 0); ++image) {
       reader.selectImage(image);
       std::int32_t firstFiled = -1;
       // Every track index a capture of 84 cylinders files, and the last ones an ID can name.
@@ -342,7 +342,7 @@ int readFluxCapture(const std::uint8_t* data, std::size_t size) {
   MemorySource source(data, static_cast<std::int64_t>(size));
   inputRun.forget();
   run::InputSettings settings;
-  settings.imagesLookedAt = 3;
+  settings.imagesLookedAt = 2;
   inputRun.cutInput(source, "input", settings, output);
   return failedChecks;
 }

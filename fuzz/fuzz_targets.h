@@ -25,8 +25,8 @@ int listSectors(const std::uint8_t* data, std::size_t size);
 int readImageDisk(const std::uint8_t* data, std::size_t size);
 
 // The flux readers, SuperCard Pro and HFE alike: the sector-ID listing of every track index in
-// the first revolutions, the sectors of a few tracks read twice at several lengths, and the run
-// over the input as the programs make it.
+// the first revolution, the sectors of a few tracks read twice at several lengths, and the run
+// over the input's first two revolutions as the programs make it.
 int readFluxCapture(const std::uint8_t* data, std::size_t size);
 
 }  // namespace fuzzTargets
