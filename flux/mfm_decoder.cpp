@@ -152,6 +152,16 @@ void Pll::start(double cellTicks) {
   lowest_ = cellTicks * 0.85;
   highest_ = cellTicks * 1.15;
   carry_ = 0.0;
+  pending_ = 0.0;
+  sincePeriod_ = 0;
+}
+
+void Pll::follow() {
+  period_ += pending_ * frequencyGain;
+  period_ = period_ < lowest_ ? lowest_ : (period_ > highest_ ? highest_ : period_);
+  inverse_ = 1.0 / period_;
+  pending_ = 0.0;
+  sincePeriod_ = 0;
 }
 
 double Pll::cellFromHistogram(const std::uint32_t* histogram, std::int32_t bins) {

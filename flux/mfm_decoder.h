@@ -91,33 +91,30 @@ class Pll {
   // Feeds one interval; adds its cells.
   void flux(double ticks, Cells& cells) {
     const double time = carry_ + ticks;
-    double cellsOf = time * inverse_ + 0.5;
-    if (cellsOf < 1.0) {
-      cellsOf = 1.0;
-    }
-    if (cellsOf > static_cast<double>(maxCells)) {
-      cellsOf = static_cast<double>(maxCells);
-    }
-    const std::int64_t n = static_cast<std::int64_t>(cellsOf);
-    const double error = time - static_cast<double>(n) * period_;
-    // The frequency follows the error slowly, shared among the cells of the interval; the phase
-    // moves most of the way to the transition.
-    if (n <= 4) {
-      period_ += error * frequencyGain * shareOf[n];
-      period_ = period_ < lowest_ ? lowest_ : (period_ > highest_ ? highest_ : period_);
-      // One Newton step keeps the inverse of a period that moves a little at a time.
-      inverse_ *= 2.0 - period_ * inverse_;
-    }
+    // Rounded to the nearest whole cell by adding and taking away 1.5 x 2^52, which keeps the
+    // chain from one interval to the next short; at least one cell.
+    double whole = (time * inverse_ + roundingMagic) - roundingMagic;
+    whole = whole < 1.0 ? 1.0 : whole;
+    const double error = time - whole * period_;
+    // The phase moves most of the way to the transition.
     carry_ = error * (1.0 - phaseGain);
-    carry_ = carry_ < -period_ ? -period_ : (carry_ > period_ ? period_ : carry_);
-    cells.pushFlux(n - 1);
+    // The frequency follows the error slowly, shared among the cells of an interval, applied a
+    // few intervals at a time.
+    if (whole <= 4.0) {
+      pending_ += error / whole;
+    }
+    if (++sincePeriod_ == periodEvery) {
+      follow();
+    }
+    cells.pushFlux(static_cast<std::int64_t>(whole < maxCells ? whole : maxCells) - 1);
   }
 
   double period() const { return period_; }
 
   static constexpr double frequencyGain = 0.05;
   static constexpr double phaseGain = 0.6;
-  static constexpr double shareOf[5] = {0.0, 1.0, 1.0 / 2, 1.0 / 3, 1.0 / 4};
+  static constexpr std::int32_t periodEvery = 8;
+  static constexpr double roundingMagic = 6755399441055744.0;
 
  private:
   double period_ = 1.0;
@@ -125,6 +122,10 @@ class Pll {
   double lowest_ = 1.0;
   double highest_ = 1.0;
   double carry_ = 0.0;
+  double pending_ = 0.0;
+  std::int32_t sincePeriod_ = 0;
+
+  void follow();
 };
 
 }  // namespace mfm

@@ -201,7 +201,11 @@ Bytes scpOf(const d88Build::Image& image, const Capture& capture) {
           }
           const double shift =
               capture.jitter * (static_cast<double>(next(random) % 2001u) / 1000.0 - 1.0);
-          const double at = (static_cast<double>(i) + 0.5 + shift) * cellNs;
+          // A speed that swings: the time of cell i is the integral of its varying length.
+          const double turn = static_cast<double>(i) / static_cast<double>(cells.size());
+          const double swing = capture.wobble * static_cast<double>(cells.size()) /
+                               (2 * 3.14159265358979) * (1 - std::cos(2 * 3.14159265358979 * turn));
+          const double at = (static_cast<double>(i) + swing + 0.5 + shift) * cellNs;
           const std::int64_t tick = std::llround(at / tickNs);
           intervals.push_back(
               static_cast<std::uint32_t>(tick - lastTick > 0 ? tick - lastTick : 1));
