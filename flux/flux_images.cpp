@@ -153,12 +153,6 @@ void FluxImages::identify(std::int32_t entry) const {
     return;
   }
   work.identified[entry] = true;
-  // A capture track that starts where another already read does is that one again.
-  for (std::int32_t other = 0; other < maxEntries; ++other) {
-    if (other != entry && work.identified[other] && entryOffsets_[other] == entryOffsets_[entry]) {
-      return;
-    }
-  }
   const std::int64_t length = input_.length() > 0 ? input_.length() : 0;
   if (work.identifyingCells > length * identifyingCellsPerByte + identifyingCellsBefore) {
     return;

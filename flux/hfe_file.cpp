@@ -18,20 +18,20 @@ constexpr unsigned char bitRateOpcode = 0x4F;
 constexpr unsigned char skipBitsOpcode = 0xCF;
 constexpr unsigned char weakOpcode = 0x2F;
 
-// The cells without a transition before the first with, of a byte read least-significant first.
-struct TrailingZeros {
+// Each byte with its bits in the other order: the cells of a byte read least-significant first.
+struct Reversed {
   unsigned char of[256];
-  constexpr TrailingZeros() : of() {
-    for (std::uint32_t i = 1; i < 256; ++i) {
-      std::uint32_t zeros = 0;
-      while (((i >> zeros) & 1u) == 0) {
-        ++zeros;
+  constexpr Reversed() : of() {
+    for (std::uint32_t i = 0; i < 256; ++i) {
+      std::uint32_t value = 0;
+      for (std::uint32_t bit = 0; bit < 8; ++bit) {
+        value |= ((i >> bit) & 1u) << (7 - bit);
       }
-      of[i] = static_cast<unsigned char>(zeros);
+      of[i] = static_cast<unsigned char>(value);
     }
   }
 };
-constexpr TrailingZeros trailingZeros;
+constexpr Reversed reversed;
 
 std::uint32_t le16(const unsigned char* p) {
   return std::uint32_t{p[0]} | (std::uint32_t{p[1]} << 8);
@@ -82,8 +82,6 @@ bool HfeFile::readCells(std::int32_t entry, std::int32_t revolution, mfm::Cells&
   enum class Next { cells, bitRate, skipCount, skipped };
   Next next = Next::cells;
   std::int32_t skip = 0;
-  // Cells without a transition since the last one.
-  std::int64_t pendingZeros = 0;
   for (std::int32_t done = 0; done < sideBytes && !cells.full(); at += blockSize) {
     const std::int32_t asked = sideBytes - done < halfBlock ? sideBytes - done : halfBlock;
     const unsigned char* data = nullptr;
@@ -121,18 +119,9 @@ bool HfeFile::readCells(std::int32_t entry, std::int32_t revolution, mfm::Cells&
         weak ^= weak << 5;
         byte = weak & 0xFFu;
       }
-      // The cells of the byte, least-significant first, a run of zeros and a transition at a
-      // time.
-      std::uint32_t rest = (byte & 0xFFu) >> first;
-      std::int32_t left = 8 - first;
-      while (rest != 0) {
-        const std::int32_t zeros = trailingZeros.of[rest];
-        cells.pushFlux(zeros + pendingZeros);
-        pendingZeros = 0;
-        rest >>= zeros + 1;
-        left -= zeros + 1;
-      }
-      pendingZeros += left;
+      // The cells of the byte, least-significant first.
+      const std::int32_t count = 8 - first;
+      cells.pushCells(reversed.of[byte & 0xFFu] & ((1u << count) - 1u), count);
     }
     done += asked;
     if (got < asked) {

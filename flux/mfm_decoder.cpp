@@ -48,7 +48,23 @@ std::uint16_t crcAfterSync(unsigned char mark) {
   return crc16(crc16(0xFFFF, syncBytes, 3), &mark, 1);
 }
 
+// For each value of the eight cells before the last eight, the places a sync could end.
+struct SyncEnds {
+  unsigned char entries[256];
+  constexpr SyncEnds() : entries() {
+    for (std::uint32_t back = 0; back < 8; ++back) {
+      const std::uint32_t middle = (0x4489u >> (8 - back)) & 0xFFu;
+      entries[middle] = static_cast<unsigned char>(entries[middle] | (1u << back));
+    }
+  }
+};
+constexpr SyncEnds syncEndsTable;
+
 }  // namespace
+
+std::uint32_t Cells::syncEnds(std::uint32_t middle) {
+  return syncEndsTable.entries[middle & 0xFFu];
+}
 
 std::uint16_t crc16(std::uint16_t crc, const unsigned char* bytes, std::int32_t count) {
   for (std::int32_t i = 0; i < count; ++i) {

@@ -60,10 +60,39 @@ class Cells {
     }
   }
 
+  // Adds `count` cells (1 to 8), the low bits of `value`, the first most significant: the cells
+  // of a bitstream, a byte at a time. A sync is looked for where the byte before the last could
+  // hold its middle.
+  void pushCells(std::uint32_t value, std::int32_t count) {
+    if (count_ > maxCells - count) {
+      count_ = maxCells;
+      return;
+    }
+    const std::int32_t at = count_;
+    const std::uint32_t placed = value << (16 - (at & 7) - count);
+    bits_[at >> 3] = static_cast<unsigned char>(bits_[at >> 3] | (placed >> 8));
+    bits_[(at >> 3) + 1] = static_cast<unsigned char>(bits_[(at >> 3) + 1] | (placed & 0xFFu));
+    count_ += count;
+    shift_ = (shift_ << count) | value;
+    const std::uint32_t candidates = syncEnds(shift_ >> 8) & ((1u << count) - 1u);
+    if (candidates != 0) {
+      for (std::int32_t back = count - 1; back >= 0; --back) {
+        if (((candidates >> back) & 1u) != 0 && ((shift_ >> back) & 0xFFFFu) == 0x4489u &&
+            syncCount_ < maxSyncs) {
+          syncs_[syncCount_++] = count_ - back;
+        }
+      }
+    }
+  }
+
   // Finds the sectors of the cells into `track`.
   void decode(Track& track) const;
 
  private:
+  // Where a sync could end among the last cells when the eight before the last eight are
+  // `middle`: bit k set for a sync ending k cells before the last.
+  static std::uint32_t syncEnds(std::uint32_t middle);
+
   // The data byte whose 16 cells start at cell `at`; the cells must lie inside.
   unsigned char byteAt(std::int32_t at) const;
   // Decodes `count` bytes from cell `at` on into `out`, returning their CRC from `crc` on.
