@@ -63,6 +63,7 @@ std::int32_t goodSectors(FluxImages& images, const Image& disk) {
 }
 
 constexpr std::int32_t sectorsOfDisk = diskSet::trackSides * diskSet::sectorsPerTrack;
+constexpr std::size_t sectorBytes = diskSet::sectorSize;
 
 TEST(MfmTest, TheCrcIsCcittFromAllOnes) {
   const unsigned char text[] = {'1', '2', '3', '4', '5', '6', '7', '8', '9'};
@@ -179,18 +180,18 @@ TEST(ScpFileTest, EachRevolutionReadsItsOwnMarks) {
     bool sameBytes;
   };
   const Case cases[] = {
-      {10, 1, 0, sectorStatus::deletedData, 1024, true},
-      {10, 2, 1, sectorStatus::dataCrcError, 1024, true},
+      {10, 1, 0, sectorStatus::deletedData, sectorBytes, true},
+      {10, 2, 1, sectorStatus::dataCrcError, sectorBytes, true},
       {10, 3, 0, sectorStatus::noDataMark, 0, false},
-      {71, 1, 0, sectorStatus::dataCrcError, 1024, false},
-      {71, 1, 1, sectorStatus::normal, 1024, true},
-      {71, 2, 0, sectorStatus::normal, 1024, true},
-      {71, 2, 1, sectorStatus::dataCrcError, 1024, false},
+      {71, 1, 0, sectorStatus::dataCrcError, sectorBytes, false},
+      {71, 1, 1, sectorStatus::normal, sectorBytes, true},
+      {71, 2, 0, sectorStatus::normal, sectorBytes, true},
+      {71, 2, 1, sectorStatus::dataCrcError, sectorBytes, false},
       {71, 3, 0, sectorStatus::normal, 0, false},
-      {71, 3, 1, sectorStatus::normal, 1024, true},
-      {71, 4, 0, sectorStatus::dataCrcError, 1024, false},
-      {71, 4, 1, sectorStatus::dataCrcError, 1024, false},
-      {71, 5, 0, sectorStatus::normal, 1024, true},
+      {71, 3, 1, sectorStatus::normal, sectorBytes, true},
+      {71, 4, 0, sectorStatus::dataCrcError, sectorBytes, false},
+      {71, 4, 1, sectorStatus::dataCrcError, sectorBytes, false},
+      {71, 5, 0, sectorStatus::normal, sectorBytes, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.track << " " << c.r << " revolution " << c.revolution);
@@ -364,7 +365,7 @@ TEST(FluxHostileTest, DamagedFilesReadWhatTheyHold) {
     for (std::int32_t image = 0; image < scp.imageCount(); ++image) {
       for (std::int32_t r = diskSet::firstSector; r <= diskSet::lastSector; ++r) {
         const Read read = readSector(scp, image, diskSet::idTrack, r);
-        good += read.status == sectorStatus::normal && read.bytes.size() == 1024 ? 1 : 0;
+        good += read.status == sectorStatus::normal && read.bytes.size() == sectorBytes ? 1 : 0;
       }
     }
     EXPECT_EQ(good, c.goodIn79);
@@ -393,7 +394,7 @@ TEST(FluxHostileTest, DamagedFilesReadWhatTheyHold) {
     std::int32_t good = 0;
     for (std::int32_t r = diskSet::firstSector; r <= diskSet::lastSector; ++r) {
       const Read read = readSector(reader, 0, diskSet::idTrack, r);
-      good += read.status == sectorStatus::normal && read.bytes.size() == 1024 ? 1 : 0;
+      good += read.status == sectorStatus::normal && read.bytes.size() == sectorBytes ? 1 : 0;
     }
     EXPECT_EQ(good, c.goodIn79);
   }
