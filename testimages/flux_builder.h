@@ -26,8 +26,8 @@ struct Capture {
   std::int32_t dataRate = 250;    // kbit/s, as the disk was written
   std::int32_t writtenRpm = 300;  // the speed of the drive that wrote it
   std::int32_t captureRpm = 300;  // the speed of the drive that reads it
-  double jitter = 0.0;            // each transition moves up to this part of a cell either way
-  double wobble = 0.0;  // the speed swings by up to this part, once up and down a revolution
+  double jitter = 0.0;            // each transition moves up to this fraction of a cell either way
+  double wobble = 0.0;  // the speed swings by up to this fraction, once up and down a revolution
   std::int32_t revolutions = 2;
   // A drive of 80 tracks: cylinder C read at capture cylinder 2C; the odd ones between hold
   // noise, or, with oddCopies, the cylinder before read again.

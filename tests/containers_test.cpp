@@ -416,13 +416,13 @@ std::filesystem::path unpackedVector(const std::string& kind, char letter, std::
   std::filesystem::create_directories(dir);
   const std::filesystem::path out = dir / (std::string("disk-") + letter + "." + kind);
   if (!std::filesystem::exists(out)) {
-    const std::filesystem::path part = out.string() + ".containers.part";
-    const std::string command = "xz -dc '" + packed.string() + "' > '" + part.string() + "'";
+    const std::filesystem::path unpacking = out.string() + ".containers-test.unpacking";
+    const std::string command = "xz -dc '" + packed.string() + "' > '" + unpacking.string() + "'";
     if (std::system(command.c_str()) != 0) {
       why = "xz could not unpack " + packed.string();
       return {};
     }
-    std::filesystem::rename(part, out);
+    std::filesystem::rename(unpacking, out);
   }
   return out;
 }

@@ -266,13 +266,13 @@ std::filesystem::path unpacked(const std::string& kind, char letter, std::string
   std::filesystem::create_directories(dir);
   const std::filesystem::path out = dir / (std::string("disk-") + letter + "." + kind);
   if (!std::filesystem::exists(out)) {
-    const std::filesystem::path part = out.string() + ".part";
-    const std::string command = "xz -dc '" + packed.string() + "' > '" + part.string() + "'";
+    const std::filesystem::path unpacking = out.string() + ".flux-test.unpacking";
+    const std::string command = "xz -dc '" + packed.string() + "' > '" + unpacking.string() + "'";
     if (std::system(command.c_str()) != 0) {
       why = "xz could not unpack " + packed.string();
       return {};
     }
-    std::filesystem::rename(part, out);
+    std::filesystem::rename(unpacking, out);
   }
   return out;
 }
