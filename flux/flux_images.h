@@ -29,7 +29,7 @@ class FluxImages : public DiskImages {
   bool openBytes(const unsigned char* data, std::int64_t size);
   void close();
 
-  // Whether the file names a capture track where one can start.
+  // Whether the file points at a capture track.
   bool holdsATrack() const;
 
   std::int32_t imageCount() const override { return revolutions_; }

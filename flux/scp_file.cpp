@@ -47,10 +47,14 @@ void ScpFile::readLayout() {
       tableEnd = offset;
     }
   }
+  // A track is where the table points at "TRK".
   for (std::int32_t i = 0; i < maxEntries && tableAt + 4 * (i + 1) <= tableEnd; ++i) {
     const std::uint32_t offset = le32(table + 4 * i);
+    unsigned char opening[trackHeaderSize];
     if (offset >= tableEnd && offset <= 0x7FFFFFFFu &&
-        (length < 0 || std::int64_t{offset} + trackHeaderSize <= length)) {
+        (length < 0 || std::int64_t{offset} + trackHeaderSize <= length) &&
+        input_.readAt(offset, opening, trackHeaderSize) == trackHeaderSize && opening[0] == 'T' &&
+        opening[1] == 'R' && opening[2] == 'K') {
       entryOffsets_[i] = static_cast<std::int32_t>(offset);
     }
   }

@@ -170,7 +170,7 @@ struct Containers {
     if (isImd) {
       return open(Kind::imd, input);
     }
-    // Three letters alone could open a D88 image's name: a capture also holds a track.
+    // Three letters alone could open a D88 image's name: a capture also points at a "TRK".
     if (got >= ScpFile::signatureSize && ScpFile::isScp(opening)) {
       open(Kind::scp, input);
       if (scp.holdsATrack()) {

@@ -182,6 +182,8 @@ TEST(ContainersTest, AnImageDiskFileOfEveryDiskCutsAsItsD88Image) {
 TEST(ContainersTest, EachFileIsReadAsItsContainer) {
   const Image a = d88Build::setDisk(0);
   const Image smallA = d88Build::setDiskWithTracks(0, {diskSet::idTrack});
+  Image namedScp = a;
+  namedScp.name = {'S', 'C', 'P', ' ', 'D', 'I', 'S', 'K'};
   const Bytes rawA = imdBuild::rawOf(a);
   const Bytes textOfRawSize(diskSet::diskBytes, 'x');
   // A D88 image, then bytes a scan takes for one more image that runs past the end.
@@ -204,6 +206,7 @@ TEST(ContainersTest, EachFileIsReadAsItsContainer) {
       {"a SuperCard Pro capture of 2 revolutions", fluxBuild::scpOf(smallA), 2, true, false},
       {"an HFE file", fluxBuild::hfeOf(smallA), 1, true, false},
       {"an HFE file of version 3", fluxBuild::hfeOf(smallA, {}, 3), 1, true, false},
+      {"a D88 image whose name starts with SCP", namedScp.bytes(), 1, true, false},
       {"a D88 image of a raw image's size", d88OfRawSize, 2, true, false},
       {"text of a raw image's size", textOfRawSize, 1, false, false},
       {"text of another size", Bytes(5000, 'x'), 0, false, true},
