@@ -145,8 +145,11 @@ std::string describeTaken(const SectorTaken* taken, std::int32_t count) {
   std::string text;
   for (const Stretch<SectorTaken>& stretch : takenStretches(taken, count)) {
     const CopySource& from = stretch.first.from;
-    text += (text.empty() ? "" : ", ") + stretchName(stretch) + " taken from image " +
-            std::to_string(from.image) + " of " + from.input;
+    // Revolutions are counted from 1, as capture programs show them.
+    text += (text.empty() ? "" : ", ") + stretchName(stretch) +
+            (from.revolution ? " taken from revolution " + std::to_string(from.image + 1)
+                             : " taken from image " + std::to_string(from.image)) +
+            " of " + from.input;
   }
   return text;
 }

@@ -101,8 +101,9 @@ std::string describeMarks(const SectorGap* gaps, std::int32_t count);
 std::string describeDamage(const SectorGap* gaps, std::int32_t count);
 
 // The sectors taken from earlier images, in words: "track 71 sector 3 taken from image 0 of
-// a1.d88", a stretch from one image as "track 7 sector 1 to track 8 sector 5 taken from ...",
-// joined by commas; empty when none was. The inputs' names are as given, in UTF-8.
+// a1.d88" ("... taken from revolution 1 of a.scp" for a flux capture's), a stretch from one image
+// as "track 7 sector 1 to track 8 sector 5 taken from ...", joined by commas; empty when none
+// was. The inputs' names are as given, in UTF-8.
 std::string describeTaken(const SectorTaken* taken, std::int32_t count);
 
 // The sectors of `sectors` (`count` of them) one by one, in words: "track 71 sector 1, track 71

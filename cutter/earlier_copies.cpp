@@ -28,9 +28,10 @@ EarlierCopies::EarlierCopies() {
 
 EarlierCopies::~EarlierCopies() = default;
 
-void EarlierCopies::beginInput(const char* name, bool othersFollow) {
+void EarlierCopies::beginInput(const char* name, bool othersFollow, bool revolutions) {
   input_ = name;
   othersFollow_ = othersFollow;
+  revolutions_ = revolutions;
   // The images noted belong to the input before, which is closed now; its sectors were kept.
   ++inputSerial_;
 }
@@ -58,7 +59,7 @@ EarlierCopy EarlierCopies::copyOf(const diskSet::SectorAddress& at, std::int32_t
   // An image of this input comes after any of an input before.
   const std::int32_t image = notedInput_[disk_] == inputSerial_ ? notedImage_[disk_][place] : -1;
   if (image >= 0 && image != image_ && notedLength_[disk_][place] >= length) {
-    return {nullptr, image, {input_, image}};
+    return {nullptr, image, {input_, image, revolutions_}};
   }
   const Disk* disk = disks_[disk_].get();
   if (disk != nullptr && disk->held[place] >= length) {
@@ -103,5 +104,5 @@ void EarlierCopies::keep(const diskSet::SectorAddress& at, const unsigned char* 
   }
   std::memcpy(disk->bytes[place], bytes, static_cast<std::size_t>(length));
   disk->held[place] = static_cast<std::int16_t>(length);
-  disk->from[place] = {input_, image_};
+  disk->from[place] = {input_, image_, revolutions_};
 }

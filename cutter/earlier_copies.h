@@ -6,10 +6,11 @@
 #include "diskset/disk_set.h"
 
 // Where a copy of a sector came from: the input, as the user named it, and the image's index
-// in it. The name must live as long as the copies do.
+// in it, which is a revolution's of a flux capture. The name must live as long as the copies do.
 struct CopySource {
   const char* input;
   std::int32_t image;
+  bool revolution = false;
 };
 
 // The good copy of a sector that an earlier image gave: its bytes, kept; or, for an image of
@@ -31,8 +32,9 @@ class EarlierCopies {
   EarlierCopies(const EarlierCopies&) = delete;
   EarlierCopies& operator=(const EarlierCopies&) = delete;
 
-  // The input the images that follow come from, and whether other inputs follow it in the run.
-  void beginInput(const char* name, bool othersFollow);
+  // The input the images that follow come from, whether other inputs follow it in the run, and
+  // whether its images are the revolutions of a flux capture.
+  void beginInput(const char* name, bool othersFollow, bool revolutions = false);
   // Image `image` of the input, disk `diskNumber` (0 to 6), is cut next.
   void beginImage(std::int32_t diskNumber, std::int32_t image);
   // Forgets every copy, keeping the memory for the next run.
@@ -59,5 +61,6 @@ class EarlierCopies {
   std::int32_t disk_ = -1;
   const char* input_ = "";
   bool othersFollow_ = false;
+  bool revolutions_ = false;
   std::int32_t image_ = 0;
 };

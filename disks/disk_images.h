@@ -30,7 +30,7 @@ class DiskImages {
 
   virtual std::int32_t imageCount() const = 0;
 
-  // The container, for scripts: "d88", "imd" or "raw".
+  // The container, for scripts: "d88", "imd", "raw", "scp" or "hfe".
   virtual const char* containerCode() const = 0;
 
   // The file's length (-1 when it cannot be told), and where images start that lie past what is

@@ -10,6 +10,8 @@
 #include "cutter/cut.h"
 #include "d88/d88_file.h"
 #include "diskset/disk_set.h"
+#include "flux/hfe_file.h"
+#include "flux/scp_file.h"
 #include "imd/imd_file.h"
 #include "run/input_run.h"
 #include "zip/zip_archive.h"
@@ -22,6 +24,8 @@ D88File reader;
 ImdFile imdReader;
 zip::Archive archive;
 std::vector<unsigned char> inflated;
+ScpFile scpReader;
+HfeFile hfeReader;
 CutBuffers buffers;
 run::Run inputRun;
 unsigned char fileBytes[diskSet::diskBytes];
@@ -323,6 +327,56 @@ int readZip(const std::uint8_t* data, std::size_t size) {
   // No deflate stream gives more than 1,032 bytes for each of its own, and no two images share
   // bytes: what is inflated stays in proportion to the input.
   check(inflatedBytes <= 1032 * static_cast<std::int64_t>(size));
+  return failedChecks;
+}
+
+int readFluxCapture(const std::uint8_t* data, std::size_t size) {
+  failedChecks = 0;
+  CheckingOutput output;
+  for (FluxImages* images :
+       {static_cast<FluxImages*>(&scpReader), static_cast<FluxImages*>(&hfeReader)}) {
+    FluxImages& reader = *images;
+    reader.openBytes(data, static_cast<std::int64_t>(size));
+    check(reader.imageCount() >= 0 && reader.imageCount() <= FluxImages::maxRevolutions);
+    for (std::int32_t image = -1; image <= std::min(reader.imageCount(), 0); ++image) {
+      reader.selectImage(image);
+      std::int32_t firstFiled = -1;
+      // Every track index a capture of 84 cylinders files, and the last ones an ID can name.
+      for (std::int32_t track = -1; track <= FluxImages::trackIndexes; ++track) {
+        if (track == FluxImages::maxEntries) {
+          track = FluxImages::trackIndexes - 2;
+        }
+        const std::int32_t listed = reader.readSectorIds(track, smallBuffer, diskSet::sectorSize);
+        check(listed >= 0 && listed % 4 == 0 && listed <= diskSet::sectorSize + 3);
+        const bool filed = reader.trackOffset(track) != 0;
+        check(filed == (reader.walkEnd(track) != DiskImages::WalkEnd::noTrack));
+        firstFiled = firstFiled < 0 && filed ? track : firstFiled;
+      }
+      for (std::int32_t track : {firstFiled, diskSet::idTrack}) {
+        unsigned char ids[mfm::maxRecords * 4];
+        constexpr std::int32_t sectorsRead = 8;
+        const std::int32_t listed =
+            std::min(reader.readSectorIds(track, ids, sizeof ids), sectorsRead * 4);
+        for (std::int32_t at = 0; at < listed; at += 4) {
+          for (std::int32_t maxLength : {1, 17, diskSet::sectorSize}) {
+            readTwiceFrom(reader, track, ids + at, maxLength);
+          }
+        }
+      }
+    }
+    reader.selectImage(0);
+    const std::int32_t number = diskSet::readDiskNumber(reader).number;
+    if (number > diskSet::highestDiskNumber) {
+      cutDisk(reader, number % (diskSet::highestCutDisk + 1), buffers, output);
+    }
+    reader.close();
+  }
+  // The run, as the programs make it, tells the file for what it is.
+  MemorySource source(data, static_cast<std::int64_t>(size));
+  inputRun.forget();
+  run::InputSettings settings;
+  settings.imagesLookedAt = 2;
+  inputRun.cutInput(source, "input", settings, output);
   return failedChecks;
 }
 

@@ -27,5 +27,9 @@ int readImageDisk(const std::uint8_t* data, std::size_t size);
 // The zip reader: the directory read, every disk image inflated and checked against what the
 // directory declares of it.
 int readZip(const std::uint8_t* data, std::size_t size);
+// The flux readers, SuperCard Pro and HFE alike: the sector-ID listing of every track index in
+// the first revolution, the sectors of a few tracks read twice at several lengths, and the run
+// over the input's first two revolutions as the programs make it.
+int readFluxCapture(const std::uint8_t* data, std::size_t size);
 
 }  // namespace fuzzTargets

@@ -1,4 +1,5 @@
 // Writes the seed inputs of the fuzzer, one file each, into a directory.
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -10,9 +11,14 @@ int main(int argc, char* argv[]) {
     return 1;
   }
   for (const auto& [name, bytes] : seedInputs()) {
-    const bool imageDisk =
-        bytes.size() >= 4 && std::string(bytes.begin(), bytes.begin() + 4) == "IMD ";
-    const std::string path = std::string(argv[1]) + "/" + name + (imageDisk ? ".imd" : ".d88");
+    const std::string opening(
+        bytes.begin(),
+        bytes.begin() + std::min<std::ptrdiff_t>(static_cast<std::ptrdiff_t>(bytes.size()), 4));
+    const char* extension = opening == "IMD "                        ? ".imd"
+                            : opening == "HXCP" || opening == "HXCH" ? ".hfe"
+                            : opening.compare(0, 3, "SCP") == 0      ? ".scp"
+                                                                     : ".d88";
+    const std::string path = std::string(argv[1]) + "/" + name + extension;
     if (!d88Build::writeFile(path, bytes)) {
       std::fprintf(stderr, "make-seed-corpus: cannot write %s\n", path.c_str());
       return 1;

@@ -1,6 +1,9 @@
 #include "fuzz/seed_corpus.h"
 
+#include <algorithm>
+
 #include "d88/d88_format.h"
+#include "testimages/flux_builder.h"
 #include "testimages/imd_builder.h"
 #include "testimages/zip_builder.h"
 
@@ -12,6 +15,24 @@ using d88Build::Image;
 // A disk of the set small enough to mutate quickly, with the tracks of a few cuts.
 Image smallDisk(int number) {
   return d88Build::setDiskWithTracks(number, {9, 10, 73, 79});
+}
+
+// The first `length` bytes of an HFE file of track index 78 and 79 alone: its header, a table
+// of one track and that track's blocks.
+Bytes hfeOfLastCylinder(const Bytes& hfe, std::size_t length) {
+  Bytes file(hfe.begin(), hfe.begin() + 1024);
+  file[9] = 1;
+  const std::size_t at =
+      512 * (std::size_t{hfe[512 + 4 * 39]} | std::size_t{hfe[512 + 4 * 39 + 1]} << 8);
+  file[512] = 2;
+  file[513] = 0;
+  file[514] = hfe[512 + 4 * 39 + 2];
+  file[515] = hfe[512 + 4 * 39 + 3];
+  const std::size_t end = std::min(hfe.size(), at + length - 1024);
+  for (std::size_t i = at; i < end; ++i) {
+    file.push_back(hfe[i]);
+  }
+  return file;
 }
 
 }  // namespace
@@ -92,5 +113,37 @@ std::vector<std::pair<std::string, Bytes>> seedInputs() {
   zipBuild::put(lying.bytes, lying.entries[0] + 24, 1u << 30, 4);
   zipBuild::put(lying.bytes, lying.entries[1] + 20, 100, 4);
   seeds.emplace_back("zip-lying-sizes", lying.bytes);
+
+  // Flux captures of the identification track, cut after its first sector to be quick to fuzz:
+  // file of one revolution whose flux count runs past the end; one of three revolutions, the
+  // second empty, the third a run of zeros, with an entry past the end; HFE files of version 1
+  // and 3, and one whose table lies past the end.
+  const Image lastTrack = d88Build::setDiskWithTracks(0, {diskSet::idTrack});
+  fluxBuild::Capture one;
+  one.revolutions = 1;
+  const Bytes scp = fluxBuild::scpOf(lastTrack, one);
+  seeds.emplace_back("scp-track-79", d88Build::prefix(scp, 16000));
+  Bytes oddScp = d88Build::prefix(scp, 12000);
+  // Room for two more revolution entries after the first, and the flux times after them.
+  const std::size_t track = 16 + 168 * 4;
+  oddScp[5] = 3;
+  oddScp.insert(oddScp.begin() + static_cast<std::ptrdiff_t>(track + 16), 24, 0);
+  d88Build::putLe32(oddScp, track + 4 + 8, 40);
+  d88Build::putLe32(oddScp, track + 16 + 4, 0);
+  d88Build::putLe32(oddScp, track + 16 + 8, 40);
+  d88Build::putLe32(oddScp, track + 28 + 4, 3000);
+  d88Build::putLe32(oddScp, track + 28 + 8, 11000);
+  std::fill(oddScp.end() - 2000, oddScp.end(), 0);
+  d88Build::putLe32(oddScp, 16 + 4 * 80, 0x7FFFFFF0);
+  seeds.emplace_back("scp-odd-revolutions", oddScp);
+  const Bytes hfe1 = fluxBuild::hfeOf(lastTrack);
+  seeds.emplace_back("hfe-track-79", hfeOfLastCylinder(hfe1, 8000));
+  fluxBuild::Capture weak;
+  weak.badReads = {fluxBuild::BadRead{diskSet::idTrack, 1, 0, false}};
+  seeds.emplace_back("hfe3-track-79",
+                     hfeOfLastCylinder(fluxBuild::hfeOf(lastTrack, weak, 3), 8000));
+  Bytes tablePastEnd = hfeOfLastCylinder(hfe1, 6000);
+  tablePastEnd[18] = 0x40;
+  seeds.emplace_back("hfe-table-past-end", tablePastEnd);
   return seeds;
 }

@@ -8,6 +8,8 @@
 #include "cutter/cut.h"
 #include "cutter/earlier_copies.h"
 #include "d88/d88_file.h"
+#include "flux/hfe_file.h"
+#include "flux/scp_file.h"
 #include "imd/imd_file.h"
 #include "io/archive_kind.h"
 #include "raw/raw_images.h"
@@ -153,18 +155,30 @@ class CurrentImages : public DiskImages {
 };
 
 // The readers of every container, one of each, and the one place where containers are told
-// apart: an ImageDisk file by its signature, a D88 file unless its first header is none a D88
-// image has, raw images of the set by their size, and any other file as D88, which then holds
-// no image.
+// apart: an ImageDisk, SuperCard Pro or HFE file by its signature (a SuperCard Pro file also by a
+// track), a D88 file unless its first
+// header is none a D88 image has, raw images of the set by their size, and any other file as
+// D88, which then holds no image.
 struct Containers {
-  enum class Kind { d88, imd, raw };
+  enum class Kind { d88, imd, raw, scp, hfe };
 
   DiskImages& open(ByteSource& input) {
-    unsigned char opening[imd::signatureSize] = {};
-    const bool isImd = input.readAt(0, opening, imd::signatureSize) == imd::signatureSize &&
-                       std::memcmp(opening, imd::signature, imd::signatureSize) == 0;
+    unsigned char opening[HfeFile::signatureSize] = {};
+    const std::int32_t got = input.readAt(0, opening, HfeFile::signatureSize);
+    const bool isImd =
+        got >= imd::signatureSize && std::memcmp(opening, imd::signature, imd::signatureSize) == 0;
     if (isImd) {
       return open(Kind::imd, input);
+    }
+    // Three letters alone could open a D88 image's name: a capture also points at a "TRK".
+    if (got >= ScpFile::signatureSize && ScpFile::isScp(opening)) {
+      open(Kind::scp, input);
+      if (scp.holdsATrack()) {
+        return scp;
+      }
+    }
+    if (got >= HfeFile::signatureSize && HfeFile::isHfe(opening)) {
+      return open(Kind::hfe, input);
     }
     d88.open(input);
     if (d88.isNotD88() && RawImages::isRawSize(input.length())) {
@@ -184,6 +198,12 @@ struct Containers {
       case Kind::raw:
         raw.open(input);
         return raw;
+      case Kind::scp:
+        scp.open(input);
+        return scp;
+      case Kind::hfe:
+        hfe.open(input);
+        return hfe;
       case Kind::d88:
         break;
     }
@@ -191,12 +211,19 @@ struct Containers {
     return d88;
   }
 
+  // A flux capture's images are its revolutions.
+  bool imagesAreRevolutions() const { return kind == Kind::scp || kind == Kind::hfe; }
+
   DiskImages& opened() {
     switch (kind) {
       case Kind::imd:
         return imd;
       case Kind::raw:
         return raw;
+      case Kind::scp:
+        return scp;
+      case Kind::hfe:
+        return hfe;
       case Kind::d88:
         break;
     }
@@ -207,6 +234,8 @@ struct Containers {
   D88File d88;
   ImdFile imd;
   RawImages raw;
+  ScpFile scp;
+  HfeFile hfe;
 };
 
 // The state of a run. The buffers come last: a cut of an input in memory never touches most of
@@ -288,7 +317,8 @@ const InputReport& Run::cutInput(ByteSource& input, const std::string& name,
   clear(report);
   DiskImages& images = state.open(input);
   state.names.push_back(name);
-  state.copies.beginInput(state.names.back().c_str(), settings.othersFollow);
+  state.copies.beginInput(state.names.back().c_str(), settings.othersFollow,
+                          state.readers.imagesAreRevolutions());
   Combining combining{state.copies, state};
   Recorder recorder(&output, report);
   const std::int32_t count = std::min(images.imageCount(), settings.imagesLookedAt);

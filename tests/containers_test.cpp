@@ -12,6 +12,7 @@
 
 #include "cutter/catalogue.h"
 #include "run/input_run.h"
+#include "testimages/flux_builder.h"
 #include "testimages/imd_builder.h"
 #include "tests/support/cut_in_memory.h"
 #include "tests/support/test_support.h"
@@ -180,6 +181,9 @@ TEST(ContainersTest, AnImageDiskFileOfEveryDiskCutsAsItsD88Image) {
 // notes of a D88 scan for a D88 file alone.
 TEST(ContainersTest, EachFileIsReadAsItsContainer) {
   const Image a = d88Build::setDisk(0);
+  const Image smallA = d88Build::setDiskWithTracks(0, {diskSet::idTrack});
+  Image namedScp = a;
+  namedScp.name = {'S', 'C', 'P', ' ', 'D', 'I', 'S', 'K'};
   const Bytes rawA = imdBuild::rawOf(a);
   const Bytes textOfRawSize(diskSet::diskBytes, 'x');
   // A D88 image, then bytes a scan takes for one more image that runs past the end.
@@ -199,6 +203,10 @@ TEST(ContainersTest, EachFileIsReadAsItsContainer) {
       {"an ImageDisk file", imdBuild::fileOf(a).bytes(), 1, true, false},
       {"an ImageDisk file of a raw image's size", imdOfRawSize, 1, true, false},
       {"a raw image", rawA, 1, true, false},
+      {"a SuperCard Pro capture of 2 revolutions", fluxBuild::scpOf(smallA), 2, true, false},
+      {"an HFE file", fluxBuild::hfeOf(smallA), 1, true, false},
+      {"an HFE file of version 3", fluxBuild::hfeOf(smallA, {}, 3), 1, true, false},
+      {"a D88 image whose name starts with SCP", namedScp.bytes(), 1, true, false},
       {"a D88 image of a raw image's size", d88OfRawSize, 2, true, false},
       {"text of a raw image's size", textOfRawSize, 1, false, false},
       {"text of another size", Bytes(5000, 'x'), 0, false, true},
@@ -298,6 +306,147 @@ TEST(ContainersTest, LibDsksImageDiskFilesCutAsTheD88Images) {
     ASSERT_GT(written.size(), 4u);
     EXPECT_EQ(std::string(written.begin(), written.begin() + 4), "IMD ");
     EXPECT_EQ(filesOf(written), filesOf(disk.bytes()));
+  }
+}
+
+// The sample set as SuperCard Pro captures of 2 revolutions and as HFE files, a disk a file,
+// cuts the files of the set's D88 file, byte for byte: all 82.
+TEST(ContainersTest, FluxCapturesOfTheSetCutEveryFile) {
+  const Files expected = filesOf(d88Build::sampleSet());
+  for (const bool scp : {true, false}) {
+    SCOPED_TRACE(scp ? "scp" : "hfe");
+    run::Run run;
+    KeepingOutput output;
+    for (std::int32_t number = 0; number <= diskSet::highestCutDisk; ++number) {
+      const Image disk = d88Build::setDisk(number);
+      const Bytes file = scp ? fluxBuild::scpOf(disk) : fluxBuild::hfeOf(disk);
+      const run::InputReport& report = cut(run, file, "disk", output);
+      EXPECT_EQ(report.images.size(), scp ? 2u : 1u);
+      EXPECT_EQ(std::string(report.container), scp ? "scp" : "hfe");
+    }
+    EXPECT_EQ(output.files, expected);
+  }
+}
+
+// Captures as drives give them cut as the D88 image of the disk: a drive of 80 tracks stepping
+// twice, with noise or a copy between the cylinders; a drive at 360 rpm; jitter of a tenth of a
+// cell on every transition; three revolutions.
+TEST(ContainersTest, CapturesOfEveryDriveCutAsTheD88Image) {
+  const Image disk = d88Build::setDisk(2);
+  const Files expected = filesOf(disk.bytes());
+  fluxBuild::Capture doubleStep;
+  doubleStep.doubleStep = true;
+  fluxBuild::Capture copies = doubleStep;
+  copies.oddCopies = true;
+  fluxBuild::Capture rpm360;
+  rpm360.captureRpm = 360;
+  fluxBuild::Capture jitter;
+  jitter.jitter = 0.1;
+  jitter.revolutions = 3;
+  const std::pair<const char*, fluxBuild::Capture> cases[] = {
+      {"80 tracks, noise between", doubleStep},
+      {"80 tracks, copies between", copies},
+      {"360 rpm", rpm360},
+      {"jitter, 3 revolutions", jitter}};
+  for (const auto& [what, capture] : cases) {
+    SCOPED_TRACE(what);
+    EXPECT_EQ(filesOf(fluxBuild::scpOf(disk, capture)), expected);
+  }
+}
+
+// A sector of MA100 (track 71 sector 1) read bad in some revolutions: the revolutions combine
+// as dumps of one disk, so that MA100 is whole when any revolution read it good, naming the
+// revolution it was taken from when the last did not; read bad in every one, it is not whole
+// and holds the bytes of the last.
+TEST(ContainersTest, TheRevolutionsOfACaptureCombine) {
+  const Image a = d88Build::setDisk(0);
+  const Bytes good = filesOf(a.bytes()).at("MA100");
+  struct Case {
+    const char* what;
+    std::int32_t badRevolution;
+    bool whole;
+    std::int32_t taken;  // from this revolution, or -1 when none is
+  };
+  const Case cases[] = {{"bad in the first", 0, true, -1},
+                        {"bad in the second", 1, true, 0},
+                        {"bad in every revolution", -1, false, -1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fluxBuild::Capture capture;
+    capture.badReads = {fluxBuild::BadRead{71, 1, c.badRevolution, false}};
+    run::Run run;
+    KeepingOutput output;
+    const run::InputReport& report = cut(run, fluxBuild::scpOf(a, capture), "a.scp", output);
+    const run::FileReport* ma100 = nullptr;
+    for (const run::FileReport& file : report.files) {
+      if (cutCatalogue[file.row].name == std::string("MA100") && file.image == 1) {
+        ma100 = &file;
+      }
+    }
+    ASSERT_NE(ma100, nullptr);
+    EXPECT_EQ(ma100->whole(), c.whole);
+    EXPECT_EQ(ma100->taken.count, c.taken >= 0 ? 1 : 0);
+    if (c.taken >= 0) {
+      const SectorTaken& taken = report.takenOf(*ma100)[0];
+      EXPECT_EQ(taken.track, 71);
+      EXPECT_EQ(taken.sector, 1);
+      EXPECT_EQ(taken.from.image, c.taken);
+      EXPECT_EQ(std::string(taken.from.input), "a.scp");
+      EXPECT_TRUE(taken.from.revolution);
+    }
+    if (!c.whole) {
+      ASSERT_EQ(ma100->gaps.count, 1);
+      const SectorGap& gap = report.gapsOf(*ma100)[0];
+      EXPECT_EQ(gap.track, 71);
+      EXPECT_EQ(gap.sector, 1);
+      EXPECT_EQ(gap.state, SectorState::markedBad);
+      EXPECT_EQ(gap.status, sectorStatus::dataCrcError);
+    }
+    EXPECT_EQ(output.files.at("MA100") == good, c.whole);
+  }
+}
+
+// Where the shared vectors' flux files are unpacked, or empty, with `why`, when xz or they are
+// missing.
+std::filesystem::path unpackedVector(const std::string& kind, char letter, std::string& why) {
+  const std::filesystem::path packed =
+      vectors() / kind / (std::string("disk-") + letter + "." + kind + ".xz");
+  if (std::system("xz --version >/dev/null 2>&1") != 0) {
+    why = "xz is missing (Debian: xz-utils)";
+    return {};
+  }
+  const std::filesystem::path dir = UNPACKED_DIR;
+  std::filesystem::create_directories(dir);
+  const std::filesystem::path out = dir / (std::string("disk-") + letter + "." + kind);
+  if (!std::filesystem::exists(out)) {
+    const std::filesystem::path unpacking = out.string() + ".containers-test.unpacking";
+    const std::string command = "xz -dc '" + packed.string() + "' > '" + unpacking.string() + "'";
+    if (std::system(command.c_str()) != 0) {
+      why = "xz could not unpack " + packed.string();
+      return {};
+    }
+    std::filesystem::rename(unpacking, out);
+  }
+  return out;
+}
+
+// Greaseweazle's SuperCard Pro and HFE files of every disk cut the files its D88 image cuts,
+// byte for byte.
+TEST(ContainersTest, TheFluxVectorsOfEveryDiskCutAsTheirD88Image) {
+  SKIP_WITHOUT_VECTORS();
+  for (const char letter : std::string("ABCDEFG")) {
+    SCOPED_TRACE(letter);
+    const std::string disk = std::string("disk-") + letter;
+    const Files expected = filesOf(testSupport::readFile(vectors() / "d88" / (disk + ".d88")));
+    for (const std::string kind : {"scp", "hfe"}) {
+      SCOPED_TRACE(kind);
+      std::string why;
+      const std::filesystem::path path = unpackedVector(kind, letter, why);
+      if (path.empty()) {
+        GTEST_SKIP() << why;
+      }
+      EXPECT_EQ(filesOf(testSupport::readFile(path)), expected);
+    }
   }
 }
 

@@ -196,6 +196,19 @@ TEST(DamageWordsTest, AStretchEndsWhereTheNextSectorDiffers) {
             "track 71 sector 1 to track 71 sector 2 taken from image 0 of a.d88, track 71 "
             "sector 3 taken from image 1 of a.d88, track 71 sector 4 taken from image 1 of "
             "b.d88, track 72 sector 1 taken from image 1 of b.d88");
+
+  // A flux capture's images are its revolutions, counted from 1.
+  const char* scp = "a.scp";
+  CutDamage fromRevolutions;
+  for (const SectorTaken& sector :
+       {SectorTaken{71, 1, {scp, 2, true}}, SectorTaken{71, 2, {scp, 2, true}},
+        SectorTaken{71, 3, {scp, 0, true}}}) {
+    fromRevolutions.noteTaken(sector,
+                              {sector.track, sector.sector, 0, 1024, SectorState::missing, 0});
+  }
+  EXPECT_EQ(describeTaken(fromRevolutions.taken, fromRevolutions.takenCount),
+            "track 71 sector 1 to track 71 sector 2 taken from revolution 3 of a.scp, track 71 "
+            "sector 3 taken from revolution 1 of a.scp");
 }
 
 TEST_F(CutFileTest, ASectorNumberAboveTheRangeKeepsCountingOnItsTrack) {

@@ -19,6 +19,7 @@ void replay(const d88Build::Bytes& bytes) {
   EXPECT_EQ(fuzzTargets::listSectors(bytes.data(), bytes.size()), 0);
   EXPECT_EQ(fuzzTargets::readImageDisk(bytes.data(), bytes.size()), 0);
   EXPECT_EQ(fuzzTargets::readZip(bytes.data(), bytes.size()), 0);
+  EXPECT_EQ(fuzzTargets::readFluxCapture(bytes.data(), bytes.size()), 0);
 }
 
 TEST(FuzzRegressionTest, SeedInputs) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "testimages/flux_builder.h"
 #include "testimages/imd_builder.h"
 #include "testimages/zip_builder.h"
 #include "tests/support/marlsplit_e2e.h"
@@ -186,6 +187,37 @@ TEST_F(CutTest, ADiskImageThatBeginsAsAZipDoesIsCutAsItIs) {
   Files expected = filesOfDisk(e, 4);
   expected["e.d88"] = bytes;
   EXPECT_EQ(testSupport::filesIn(temp.work()), expected);
+}
+
+// A SuperCard Pro capture of disk A whose second revolution reads MA100's first sector bad:
+// each revolution is cut as a dump of the disk, and the last takes the sector from the first,
+// saying so; every file is the disk's. An HFE file of the disk cuts the same files.
+TEST_F(CutTest, TheRevolutionsOfACaptureCombine) {
+  const Image a = d88Build::setDisk(0);
+  fluxBuild::Capture capture;
+  capture.badReads = {fluxBuild::BadRead{71, 1, 1, false}};
+  const Bytes scp = fluxBuild::scpOf(a, capture);
+  testSupport::writeFile(temp.work() / "a.scp", scp);
+  const RunResult result = run({"a.scp"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, linesOf(joined({linesOfDisk(0), linesOfDisk(0)})));
+  EXPECT_EQ(
+      result.err,
+      linesOf({"marlsplit: MA100: whole; track 71 sector 1 taken from revolution 1 of a.scp"}));
+  Files expected = filesOfDisk(a, 0);
+  expected["a.scp"] = scp;
+  EXPECT_EQ(testSupport::filesIn(temp.work()), expected);
+
+  TempDir other;
+  const Bytes hfe = fluxBuild::hfeOf(a);
+  testSupport::writeFile(other.work() / "a.hfe", hfe);
+  const RunResult fromHfe = testSupport::runProgram(MARLSPLIT_EXE, other, {"a.hfe"});
+  EXPECT_EQ(fromHfe.status, 0);
+  EXPECT_EQ(fromHfe.out, linesOf(linesOfDisk(0)));
+  EXPECT_EQ(fromHfe.err, "");
+  expected.erase("a.scp");
+  expected["a.hfe"] = hfe;
+  EXPECT_EQ(testSupport::filesIn(other.work()), expected);
 }
 
 }  // namespace

@@ -1,0 +1,264 @@
+#include "flux/flux_images.h"
+
+#include <cstring>
+
+namespace {
+
+// Decoded revolutions kept: the cut reads a track's sectors together, and the run reads a
+// revolution again while it cuts the next.
+constexpr std::int32_t cacheSlots = 4;
+// The revolutions a capture track's IDs are looked for in, so that a file whose tracks hold no
+// sector costs a few decodes of each.
+constexpr std::int32_t identifyingRevolutions = 3;
+// The cells read to file capture tracks stop at this many for every byte of the file and a few
+// more, so that a file whose table points at the same flux again and again is read in time
+// linear in its size. A capture reads each track once in far fewer.
+constexpr std::int64_t identifyingCellsPerByte = 32;
+constexpr std::int64_t identifyingCellsBefore = 1 << 21;
+
+}  // namespace
+
+struct FluxImages::Work {
+  struct Slot {
+    std::int32_t entry = -1;
+    std::int32_t revolution = -1;
+    std::uint32_t used = 0;
+    bool present = false;
+    mfm::Track track;
+  };
+  mfm::Cells cells;
+  Slot slots[cacheSlots];
+  std::uint32_t clock = 0;
+  // The capture track each track index is filed from (-1 for none yet), and whether each capture
+  // track's IDs have been read to file it.
+  std::int16_t filed[trackIndexes];
+  bool identified[maxEntries];
+  bool allIdentified = false;
+  std::int64_t identifyingCells = 0;
+
+  void forget() {
+    for (Slot& slot : slots) {
+      slot.entry = -1;
+      slot.revolution = -1;
+    }
+    std::memset(filed, 0xFF, sizeof filed);
+    std::memset(identified, 0, sizeof identified);
+    allIdentified = false;
+    identifyingCells = 0;
+  }
+};
+
+FluxImages::FluxImages() = default;
+FluxImages::~FluxImages() = default;
+
+bool FluxImages::open(ByteSource& source) {
+  close();
+  input_.open(source);
+  if (!work_) {
+    work_.reset(new Work);
+  }
+  work_->forget();
+  readLayout();
+  return true;
+}
+
+bool FluxImages::openBytes(const unsigned char* data, std::int64_t size) {
+  bytes_ = MemorySource(data, size);
+  return open(bytes_);
+}
+
+void FluxImages::close() {
+  input_.close();
+  revolutions_ = 0;
+  selected_ = -1;
+  std::memset(entryOffsets_, 0, sizeof entryOffsets_);
+  if (work_) {
+    work_->forget();
+  }
+}
+
+bool FluxImages::holdsATrack() const {
+  for (const std::int32_t offset : entryOffsets_) {
+    if (offset != 0) {
+      return revolutions_ > 0;
+    }
+  }
+  return false;
+}
+
+std::int64_t FluxImages::imageStart(std::int32_t index) const {
+  return index >= 0 && index < revolutions_ ? 0 : -1;
+}
+
+std::int64_t FluxImages::imageSizeAt(std::int32_t index) const {
+  return index >= 0 && index < revolutions_ && input_.length() > 0 ? input_.length() : 0;
+}
+
+bool FluxImages::selectImage(std::int32_t index) {
+  selected_ = index >= 0 && index < revolutions_ ? index : -1;
+  return selected_ >= 0;
+}
+
+std::int32_t FluxImages::bytesAt(std::int64_t position, std::int32_t count, unsigned char* scratch,
+                                 const unsigned char*& data) {
+  if (input_.readsInPlace()) {
+    const std::int32_t got = input_.inPlace(position, count, data);
+    // Memory that failed to read is left; the bytes are read again by copies.
+    if (input_.readsInPlace()) {
+      return got;
+    }
+  }
+  data = scratch;
+  const std::int32_t got = input_.readAt(position, scratch, count);
+  return got > 0 ? got : 0;
+}
+
+const mfm::Track* FluxImages::decoded(std::int32_t entry, std::int32_t revolution) {
+  if (!work_ || entry < 0 || entry >= maxEntries || revolution < 0 || revolution >= revolutions_ ||
+      entryOffsets_[entry] == 0) {
+    return nullptr;
+  }
+  Work& work = *work_;
+  Work::Slot* oldest = &work.slots[0];
+  for (Work::Slot& slot : work.slots) {
+    if (slot.entry == entry && slot.revolution == revolution) {
+      slot.used = ++work.clock;
+      return slot.present ? &slot.track : nullptr;
+    }
+    oldest = slot.used < oldest->used ? &slot : oldest;
+  }
+  work.cells.clear();
+  oldest->present = readCells(entry, revolution, work.cells);
+  oldest->track.count = 0;
+  if (oldest->present) {
+    work.cells.decode(oldest->track);
+  }
+  // A revolution read while a read failed is read again next time.
+  const bool failed = input_.failedSinceForgotten();
+  oldest->entry = failed ? -1 : entry;
+  oldest->revolution = revolution;
+  oldest->used = ++work.clock;
+  return oldest->present ? &oldest->track : nullptr;
+}
+
+const mfm::Track* FluxImages::decodedTrack(std::int32_t entry, std::int32_t revolution) {
+  return decoded(entry, revolution);
+}
+
+// Files capture track `entry` under the track index its first sector's ID names, from the first
+// of its first revolutions that gives one, unless another is filed there already.
+void FluxImages::identify(std::int32_t entry) const {
+  Work& work = *work_;
+  if (work.identified[entry]) {
+    return;
+  }
+  work.identified[entry] = true;
+  const std::int64_t length = input_.length() > 0 ? input_.length() : 0;
+  if (work.identifyingCells > length * identifyingCellsPerByte + identifyingCellsBefore) {
+    return;
+  }
+  FluxImages& self = const_cast<FluxImages&>(*this);
+  for (std::int32_t revolution = 0;
+       revolution < revolutions_ && revolution < identifyingRevolutions; ++revolution) {
+    const mfm::Track* track = self.decoded(entry, revolution);
+    work.identifyingCells += work.cells.count();
+    if (track != nullptr && track->count > 0) {
+      const std::int32_t index = track->records[0].id[0] * 2 + track->records[0].id[1];
+      if (track->records[0].id[1] <= 1 && work.filed[index] < 0) {
+        work.filed[index] = static_cast<std::int16_t>(entry);
+      }
+      return;
+    }
+  }
+}
+
+std::int32_t FluxImages::filedEntry(std::int32_t track) const {
+  if (!work_ || selected_ < 0 || track < 0 || track >= trackIndexes) {
+    return -1;
+  }
+  Work& work = *work_;
+  if (work.filed[track] >= 0 || work.allIdentified) {
+    return work.filed[track];
+  }
+  // The capture track a drive stepping twice a cylinder reads it at, then the one a drive
+  // stepping once does, then every other.
+  const std::int32_t cylinder = track / 2;
+  const std::int32_t head = track % 2;
+  const std::int32_t likely[2] = {cylinder * 4 + head, track};
+  for (const std::int32_t entry : likely) {
+    if (entry < maxEntries && entryOffsets_[entry] != 0) {
+      identify(entry);
+      if (work.filed[track] >= 0) {
+        return work.filed[track];
+      }
+    }
+  }
+  for (std::int32_t entry = 0; entry < maxEntries && work.filed[track] < 0; ++entry) {
+    if (entryOffsets_[entry] != 0) {
+      identify(entry);
+    }
+  }
+  work.allIdentified = work.filed[track] < 0;
+  return work.filed[track];
+}
+
+const mfm::Track* FluxImages::selectedTrack(std::int32_t track) {
+  const std::int32_t entry = filedEntry(track);
+  return entry >= 0 ? decoded(entry, selected_) : nullptr;
+}
+
+std::int32_t FluxImages::trackOffset(std::int32_t track) const {
+  const std::int32_t entry = filedEntry(track);
+  return entry >= 0 ? entryOffsets_[entry] : 0;
+}
+
+DiskImages::SectorRead FluxImages::sector(std::int32_t track, std::int32_t c, std::int32_t h,
+                                          std::int32_t r, std::int32_t n, unsigned char* room,
+                                          std::int32_t maxLength) {
+  input_.forgetFailure();
+  const mfm::Track* decodedTrack = selectedTrack(track);
+  if (decodedTrack == nullptr) {
+    return {room, 0, sectorStatus::normal, input_.failedSinceForgotten()};
+  }
+  // The first match the revolution read good, or the first of all when it read none good.
+  const mfm::Record* found = nullptr;
+  for (std::int32_t i = 0; i < decodedTrack->count; ++i) {
+    const mfm::Record& record = decodedTrack->records[i];
+    if (record.id[0] != c || record.id[1] != h || record.id[2] != r || record.id[3] != n) {
+      continue;
+    }
+    const bool marked = sectorStatus::isMarkedBad(record.status);
+    if (found == nullptr || !marked) {
+      found = &record;
+    }
+    if (!marked) {
+      break;
+    }
+  }
+  if (found == nullptr) {
+    return {room, 0, sectorStatus::normal, input_.failedSinceForgotten()};
+  }
+  const std::int32_t length = maxLength < found->length ? maxLength : found->length;
+  // The bytes are copied: a later read may put another revolution in their place.
+  if (length > 0) {
+    std::memcpy(room, decodedTrack->data + found->dataAt, static_cast<std::size_t>(length));
+  }
+  return {room, length > 0 ? length : 0, found->status, input_.failedSinceForgotten()};
+}
+
+// A track the capture holds is walked to its end, also in a revolution that gives nothing.
+DiskImages::WalkEnd FluxImages::walkEnd(std::int32_t track) {
+  return filedEntry(track) >= 0 ? WalkEnd::countReached : WalkEnd::noTrack;
+}
+
+std::int32_t FluxImages::readSectorIds(std::int32_t track, unsigned char* buffer,
+                                       std::int32_t maxLength) {
+  const mfm::Track* decodedTrack = selectedTrack(track);
+  std::int32_t written = 0;
+  for (std::int32_t i = 0;
+       decodedTrack != nullptr && i < decodedTrack->count && written < maxLength; ++i) {
+    std::memcpy(buffer + written, decodedTrack->records[i].id, 4);
+    written += 4;
+  }
+  return written;
+}

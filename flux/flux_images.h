@@ -1,0 +1,99 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <system_error>
+
+#include "d88/input_window.h"
+#include "disks/disk_images.h"
+#include "flux/mfm_decoder.h"
+#include "io/byte_source.h"
+
+// A flux capture through the door every container shares, whatever file holds it: each image is
+// one revolution of every track, so that the run combines the revolutions as dumps of one disk.
+// A capture track is decoded on demand, one revolution at a time, into a small fixed cache. Its
+// sectors are filed by the cylinder and head of their own IDs (track index C x 2 + H), so that a
+// capture of every other track of an 80-track drive gives each cylinder once: the capture track
+// at the cylinder's place, or a double-stepped one (cylinder 2C), is tried first, then any other.
+class FluxImages : public DiskImages {
+ public:
+  FluxImages();
+  ~FluxImages() override;
+  FluxImages(const FluxImages&) = delete;
+  FluxImages& operator=(const FluxImages&) = delete;
+
+  // Reads `source` as the file, which must outlive its use: until the next open or close, or the
+  // reader's end. Always true, also when it holds no image.
+  bool open(ByteSource& source);
+  // Reads the `size` bytes at `data` as the file; they must stay unchanged meanwhile.
+  bool openBytes(const unsigned char* data, std::int64_t size);
+  void close();
+
+  // Whether the file points at a capture track.
+  bool holdsATrack() const;
+
+  std::int32_t imageCount() const override { return revolutions_; }
+  std::int64_t fileLength() const override { return input_.length(); }
+  std::int64_t unreadImagesAt() const override { return -1; }
+  // Every revolution is the whole file.
+  std::int64_t imageStart(std::int32_t index) const override;
+  std::int64_t imageSizeAt(std::int32_t index) const override;
+  std::int64_t imageBytesMissing(std::int32_t) const override { return 0; }
+
+  bool selectImage(std::int32_t index) override;
+
+  // A capture holds no name; the set's disks are 2D (0x00).
+  const char* imageName() const override { return ""; }
+  std::int32_t mediaType() const override { return selected_ >= 0 ? 0x00 : -1; }
+
+  SectorRead sector(std::int32_t track, std::int32_t c, std::int32_t h, std::int32_t r,
+                    std::int32_t n, unsigned char* room, std::int32_t maxLength) override;
+
+  std::error_code firstReadError() const override { return input_.readErrorReason(); }
+
+  // Where the capture track a track index is filed from starts in the file, or 0 for none.
+  std::int32_t trackOffset(std::int32_t track) const override;
+  bool isTrackInside(std::int32_t track) const override { return trackOffset(track) != 0; }
+
+  WalkEnd walkEnd(std::int32_t track) override;
+  std::int32_t readSectorIds(std::int32_t track, unsigned char* buffer,
+                             std::int32_t maxLength) override;
+
+  // The sectors revolution `revolution` of capture track `entry` gives; null when the file holds
+  // no such revolution.
+  const mfm::Track* decodedTrack(std::int32_t entry, std::int32_t revolution);
+
+  // Track indexes sectors are filed under: two heads of 256 cylinders.
+  static constexpr std::int32_t trackIndexes = 2 * 256;
+  // Capture tracks a file can hold, and revolutions read of each.
+  static constexpr std::int32_t maxEntries = 168;
+  static constexpr std::int32_t maxRevolutions = 32;
+
+ protected:
+  // Reads the file's header and table from `input_`: how many revolutions it holds (0 when it is
+  // not the container), and where each capture track starts (0 for none).
+  virtual void readLayout() = 0;
+  // Decodes revolution `revolution` of capture track `entry` into `cells`; false when the file
+  // holds none.
+  virtual bool readCells(std::int32_t entry, std::int32_t revolution, mfm::Cells& cells) = 0;
+
+  // Reads up to `count` bytes at `position` in place when it can, else into `scratch` (at least
+  // `count` bytes); points `data` at them and returns how many.
+  std::int32_t bytesAt(std::int64_t position, std::int32_t count, unsigned char* scratch,
+                       const unsigned char*& data);
+
+  InputWindow input_;
+  std::int32_t revolutions_ = 0;
+  std::int32_t entryOffsets_[maxEntries] = {};
+
+ private:
+  struct Work;
+  const mfm::Track* decoded(std::int32_t entry, std::int32_t revolution);
+  std::int32_t filedEntry(std::int32_t track) const;
+  void identify(std::int32_t entry) const;
+  const mfm::Track* selectedTrack(std::int32_t track);
+
+  MemorySource bytes_;  // the source of openBytes
+  std::int32_t selected_ = -1;
+  std::unique_ptr<Work> work_;
+};

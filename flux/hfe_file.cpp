@@ -1,0 +1,132 @@
+#include "flux/hfe_file.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr std::int32_t blockSize = 512;
+constexpr std::int32_t halfBlock = blockSize / 2;
+constexpr char version1[] = "HXCPICFE";
+constexpr char version3[] = "HXCHFEV3";
+constexpr std::int32_t tracksField = 9;
+constexpr std::int32_t sidesField = 10;
+constexpr std::int32_t tableField = 18;
+
+// The opcodes of version 3, as the file holds them: their cells start 1111, which no MFM holds;
+// no-op (0x0F) and index (0x8F) give no cells.
+constexpr unsigned char bitRateOpcode = 0x4F;
+constexpr unsigned char skipBitsOpcode = 0xCF;
+constexpr unsigned char weakOpcode = 0x2F;
+
+// Each byte with its bits in the other order: the cells of a byte read least-significant first.
+struct Reversed {
+  unsigned char of[256];
+  constexpr Reversed() : of() {
+    for (std::uint32_t i = 0; i < 256; ++i) {
+      std::uint32_t value = 0;
+      for (std::uint32_t bit = 0; bit < 8; ++bit) {
+        value |= ((i >> bit) & 1u) << (7 - bit);
+      }
+      of[i] = static_cast<unsigned char>(value);
+    }
+  }
+};
+constexpr Reversed reversed;
+
+std::uint32_t le16(const unsigned char* p) {
+  return std::uint32_t{p[0]} | (std::uint32_t{p[1]} << 8);
+}
+
+}  // namespace
+
+bool HfeFile::isHfe(const unsigned char* opening) {
+  return std::memcmp(opening, version1, signatureSize) == 0 ||
+         std::memcmp(opening, version3, signatureSize) == 0;
+}
+
+void HfeFile::readLayout() {
+  unsigned char header[blockSize] = {};
+  if (input_.readAt(0, header, 26) < 26 || !isHfe(header)) {
+    return;
+  }
+  version3_ = std::memcmp(header, version3, signatureSize) == 0;
+  revolutions_ = 1;
+  const std::int32_t tracks = header[tracksField] < maxTracks ? header[tracksField] : maxTracks;
+  const std::int32_t sides = header[sidesField] < 2 ? header[sidesField] : 2;
+  const std::int64_t tableAt = std::int64_t{le16(header + tableField)} * blockSize;
+  unsigned char table[maxTracks * 4] = {};
+  // A table cut short by the end of the file gives the tracks it holds whole.
+  const std::int32_t got = input_.readAt(tableAt, table, tracks * 4);
+  const std::int64_t length = input_.length();
+  for (std::int32_t track = 0; track < tracks && 4 * (track + 1) <= got; ++track) {
+    const std::int64_t at = std::int64_t{le16(table + 4 * track)} * blockSize;
+    trackLengths_[track] = static_cast<std::int32_t>(le16(table + 4 * track + 2));
+    for (std::int32_t side = 0; side < sides; ++side) {
+      const std::int64_t first = at + side * halfBlock;
+      if (at > 0 && (length < 0 || first < length)) {
+        entryOffsets_[track * 2 + side] = static_cast<std::int32_t>(first);
+      }
+    }
+  }
+}
+
+bool HfeFile::readCells(std::int32_t entry, std::int32_t revolution, mfm::Cells& cells) {
+  if (revolution != 0 || entryOffsets_[entry] == 0) {
+    return false;
+  }
+  const std::int32_t sideBytes = trackLengths_[entry / 2] / 2;
+  std::int64_t at = entryOffsets_[entry];
+  // A weak byte reads as cells that differ from read to read: here a fixed sequence.
+  std::uint32_t weak = 0x2545F491u;
+  // What the byte after an opcode is: its operand, a skip's count, or the cells it skips into.
+  enum class Next { cells, bitRate, skipCount, skipped };
+  Next next = Next::cells;
+  std::int32_t skip = 0;
+  for (std::int32_t done = 0; done < sideBytes && !cells.full(); at += blockSize) {
+    const std::int32_t asked = sideBytes - done < halfBlock ? sideBytes - done : halfBlock;
+    const unsigned char* data = nullptr;
+    const std::int32_t got = bytesAt(at, asked, half_, data);
+    for (std::int32_t i = 0; i < got; ++i) {
+      std::uint32_t byte = data[i];
+      std::int32_t first = 0;
+      if (next == Next::bitRate) {
+        next = Next::cells;
+        continue;
+      }
+      if (next == Next::skipCount) {
+        skip = static_cast<std::int32_t>(byte & 7u);
+        next = Next::skipped;
+        continue;
+      }
+      if (next == Next::skipped) {
+        first = skip;
+        next = Next::cells;
+      } else if (version3_ && (byte & 0x0Fu) == 0x0Fu) {
+        if (byte == bitRateOpcode) {
+          next = Next::bitRate;
+          continue;
+        }
+        if (byte == skipBitsOpcode) {
+          next = Next::skipCount;
+          continue;
+        }
+        if (byte != weakOpcode) {
+          // No-op, index, or an opcode the format does not define: no cells.
+          continue;
+        }
+        weak ^= weak << 13;
+        weak ^= weak >> 17;
+        weak ^= weak << 5;
+        byte = weak & 0xFFu;
+      }
+      // The cells of the byte, least-significant first.
+      const std::int32_t count = 8 - first;
+      cells.pushCells(reversed.of[byte & 0xFFu] & ((1u << count) - 1u), count);
+    }
+    done += asked;
+    if (got < asked) {
+      break;
+    }
+  }
+  return true;
+}

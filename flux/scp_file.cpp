@@ -1,0 +1,133 @@
+#include "flux/scp_file.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr std::int32_t headerSize = 16;
+constexpr std::int32_t revolutionsField = 5;
+constexpr std::int32_t flagsField = 8;
+// Extended mode puts the table after 0x80 bytes of header.
+constexpr unsigned char extendedFlag = 0x40;
+constexpr std::int32_t extendedTableAt = 0x80;
+constexpr std::int32_t trackHeaderSize = 4;
+constexpr std::int32_t revolutionEntrySize = 12;
+// The intervals the cell is found from.
+constexpr std::int32_t histogramIntervals = 4 * 1024;
+
+std::uint32_t le32(const unsigned char* p) {
+  return std::uint32_t{p[0]} | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16) |
+         (std::uint32_t{p[3]} << 24);
+}
+
+}  // namespace
+
+bool ScpFile::isScp(const unsigned char* opening) {
+  return opening[0] == 'S' && opening[1] == 'C' && opening[2] == 'P';
+}
+
+void ScpFile::readLayout() {
+  unsigned char header[headerSize];
+  if (input_.readAt(0, header, headerSize) < headerSize || !isScp(header)) {
+    return;
+  }
+  const std::int32_t revolutions = header[revolutionsField];
+  revolutions_ = revolutions < maxRevolutions ? revolutions : maxRevolutions;
+  const std::int32_t tableAt =
+      (header[flagsField] & extendedFlag) != 0 ? extendedTableAt : headerSize;
+  unsigned char table[maxEntries * 4] = {};
+  const std::int32_t got = input_.readAt(tableAt, table, sizeof table);
+  const std::int64_t length = input_.length();
+  // The table ends where the first track starts, when that is sooner: older files hold 166
+  // entries.
+  std::int64_t tableEnd = tableAt + std::int64_t{got};
+  for (std::int32_t i = 0; i < got / 4; ++i) {
+    const std::uint32_t offset = le32(table + 4 * i);
+    if (offset >= static_cast<std::uint32_t>(tableAt) && offset < tableEnd) {
+      tableEnd = offset;
+    }
+  }
+  // A track is where the table points at "TRK".
+  for (std::int32_t i = 0; i < maxEntries && tableAt + 4 * (i + 1) <= tableEnd; ++i) {
+    const std::uint32_t offset = le32(table + 4 * i);
+    unsigned char opening[trackHeaderSize];
+    if (offset >= tableEnd && offset <= 0x7FFFFFFFu &&
+        (length < 0 || std::int64_t{offset} + trackHeaderSize <= length) &&
+        input_.readAt(offset, opening, trackHeaderSize) == trackHeaderSize && opening[0] == 'T' &&
+        opening[1] == 'R' && opening[2] == 'K') {
+      entryOffsets_[i] = static_cast<std::int32_t>(offset);
+    }
+  }
+}
+
+template <typename Each>
+void ScpFile::forEachInterval(std::int64_t position, std::int64_t bytes, Each each) {
+  std::uint32_t carried = 0;
+  while (bytes >= 2) {
+    const std::int32_t asked =
+        static_cast<std::int32_t>(bytes < chunkSize ? bytes : chunkSize) & ~1;
+    const unsigned char* data = nullptr;
+    const std::int32_t got = bytesAt(position, asked, chunk_, data) & ~1;
+    if (got <= 0) {
+      return;
+    }
+    for (std::int32_t i = 0; i < got; i += 2) {
+      const std::uint32_t value = (std::uint32_t{data[i]} << 8) | data[i + 1];
+      if (value == 0) {
+        carried += 65536;
+        // A run of zeros past any flux a drive gives is a long gap; it is counted no further.
+        carried = carried > 0x40000000u ? 0x40000000u : carried;
+        continue;
+      }
+      if (!each(carried + value)) {
+        return;
+      }
+      carried = 0;
+    }
+    position += got;
+    bytes -= got;
+  }
+}
+
+bool ScpFile::readCells(std::int32_t entry, std::int32_t revolution, mfm::Cells& cells) {
+  const std::int64_t start = entryOffsets_[entry];
+  unsigned char trackHeader[trackHeaderSize];
+  unsigned char revolutionEntry[revolutionEntrySize];
+  if (start == 0 || input_.readAt(start, trackHeader, trackHeaderSize) < trackHeaderSize ||
+      trackHeader[0] != 'T' || trackHeader[1] != 'R' || trackHeader[2] != 'K' ||
+      input_.readAt(start + trackHeaderSize + std::int64_t{revolution} * revolutionEntrySize,
+                    revolutionEntry, revolutionEntrySize) < revolutionEntrySize) {
+    return false;
+  }
+  const std::int64_t fluxCount = le32(revolutionEntry + 4);
+  const std::int64_t dataAt = start + le32(revolutionEntry + 8);
+  const std::int64_t length = input_.length();
+  // Flux times past the end of the file are not there.
+  std::int64_t bytes = fluxCount * 2;
+  if (length >= 0) {
+    bytes = dataAt >= length ? 0 : (bytes < length - dataAt ? bytes : length - dataAt);
+  }
+  if (bytes < 2) {
+    return true;
+  }
+  std::memset(histogram_, 0, sizeof histogram_);
+  std::int32_t counted = 0;
+  constexpr std::uint32_t bins = sizeof histogram_ / sizeof histogram_[0];
+  forEachInterval(dataAt, bytes, [&](std::uint32_t ticks) {
+    if (ticks < bins) {
+      ++histogram_[ticks];
+    }
+    return ++counted < histogramIntervals;
+  });
+  const double cell = mfm::Pll::cellFromHistogram(histogram_, bins);
+  if (cell <= 0.0) {
+    return true;
+  }
+  mfm::Pll pll;
+  pll.start(cell);
+  forEachInterval(dataAt, bytes, [&](std::uint32_t ticks) {
+    pll.flux(static_cast<double>(ticks), cells);
+    return !cells.full();
+  });
+  return true;
+}

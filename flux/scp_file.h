@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+
+#include "flux/flux_images.h"
+
+// A SuperCard Pro capture (.scp): a 16-byte header ("SCP", the revolutions of each track, the
+// flags, the heads and the tick of its flux times, (n + 1) x 25 ns), a table of up to 168 track
+// offsets (capture track cylinder x 2 + head; 0 for none), and for each track "TRK" with, per
+// revolution, its index time, flux count and where its flux times start. A flux time is a
+// big-endian 16-bit count of ticks, where 0 adds 65,536 to the next. What capture programs
+// write is read as it is: a table cut short by the first track, revolutions left empty, a
+// footer. Every read is bounded by the file.
+class ScpFile : public FluxImages {
+ public:
+  const char* containerCode() const override { return "scp"; }
+
+  // Whether `opening` (at least `signatureSize` bytes) starts an SCP file.
+  static bool isScp(const unsigned char* opening);
+  static constexpr std::int32_t signatureSize = 3;
+
+ protected:
+  void readLayout() override;
+  bool readCells(std::int32_t entry, std::int32_t revolution, mfm::Cells& cells) override;
+
+ private:
+  static constexpr std::int32_t chunkSize = 64 * 1024;
+  // Feeds the flux times of `bytes` bytes at `position` to `each`, chunk by chunk, carrying
+  // the 65,536s of zeros from one chunk to the next; stops when `each` returns false.
+  template <typename Each>
+  void forEachInterval(std::int64_t position, std::int64_t bytes, Each each);
+
+  unsigned char chunk_[chunkSize];
+  std::uint32_t histogram_[1024];  // one bin a tick: up to 25.6 us at 25 ns a tick
+};

@@ -1,0 +1,403 @@
+// The flux readers: SuperCard Pro and HxC files decoded through the project's own MFM decoder,
+// each revolution an image, checked against captures the project's own encoder makes of known
+// disks, against the shared vectors other software wrote, and against damaged files.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "flux/hfe_file.h"
+#include "flux/mfm_decoder.h"
+#include "flux/scp_file.h"
+#include "testimages/flux_builder.h"
+#include "testimages/imd_builder.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+using d88Build::Bytes;
+using d88Build::Image;
+using fluxBuild::BadRead;
+using fluxBuild::Capture;
+
+// The readers are large; one of each serves every test.
+ScpFile& scpReader() {
+  static std::unique_ptr<ScpFile> reader(new ScpFile);
+  return *reader;
+}
+HfeFile& hfeReader() {
+  static std::unique_ptr<HfeFile> reader(new HfeFile);
+  return *reader;
+}
+
+struct Read {
+  Bytes bytes;
+  std::int32_t status;
+};
+
+// Sector R of track index `track` of image `image`, read as the cut reads it.
+Read readSector(FluxImages& images, std::int32_t image, std::int32_t track, std::int32_t r) {
+  images.selectImage(image);
+  Bytes room(diskSet::sectorSize);
+  const DiskImages::SectorRead read = images.sector(
+      track, track / 2, track % 2, r, diskSet::sizeCode, room.data(), diskSet::sectorSize);
+  return {Bytes(read.bytes, read.bytes + read.length), read.status};
+}
+
+// How many sectors of every revolution read good with the bytes of `disk`, of `images`.
+std::int32_t goodSectors(FluxImages& images, const Image& disk) {
+  std::int32_t good = 0;
+  for (std::int32_t image = 0; image < images.imageCount(); ++image) {
+    for (std::int32_t track = 0; track < diskSet::trackSides; ++track) {
+      for (std::int32_t r = diskSet::firstSector; r <= diskSet::lastSector; ++r) {
+        const Read read = readSector(images, image, track, r);
+        good +=
+            read.status == sectorStatus::normal && read.bytes == *disk.sectorData(track, r) ? 1 : 0;
+      }
+    }
+  }
+  return good;
+}
+
+constexpr std::int32_t sectorsOfDisk = diskSet::trackSides * diskSet::sectorsPerTrack;
+constexpr std::size_t sectorBytes = diskSet::sectorSize;
+
+TEST(MfmTest, TheCrcIsCcittFromAllOnes) {
+  const unsigned char text[] = {'1', '2', '3', '4', '5', '6', '7', '8', '9'};
+  EXPECT_EQ(mfm::crc16(0xFFFF, text, 9), 0x29B1);
+  // An ID with its own CRC after it leaves 0.
+  const unsigned char id[] = {0xA1, 0xA1, 0xA1, 0xFE, 39, 1, 5, 3, 0, 0};
+  unsigned char withCrc[sizeof id];
+  std::copy(id, id + sizeof id, withCrc);
+  const std::uint16_t crc = mfm::crc16(0xFFFF, id, 8);
+  withCrc[8] = static_cast<unsigned char>(crc >> 8);
+  withCrc[9] = static_cast<unsigned char>(crc & 0xFF);
+  EXPECT_EQ(mfm::crc16(0xFFFF, withCrc, 10), 0);
+}
+
+// The cell is found from where the intervals crowd, whatever the rate: two cells is the first
+// crowded interval, and three and four cells do not mislead it.
+TEST(MfmTest, TheCellIsFoundFromTheHistogram) {
+  struct Case {
+    double cell;
+    double jitter;
+  };
+  for (const Case c : {Case{80, 0}, Case{80, 0.1}, Case{66.67, 0.1}, Case{40, 0.05}}) {
+    SCOPED_TRACE(c.cell);
+    std::vector<std::uint32_t> histogram(4096, 0);
+    std::uint32_t state = 7;
+    for (int i = 0; i < 4000; ++i) {
+      state = state * 1103515245u + 12345u;
+      const int cells = 2 + static_cast<int>((state >> 16) % 5 == 0 ? 2 : (state >> 16) % 2);
+      const double shift =
+          c.jitter * c.cell * ((static_cast<double>((state >> 8) % 2001) / 1000) - 1);
+      ++histogram[static_cast<std::size_t>(cells * c.cell + shift)];
+    }
+    EXPECT_NEAR(mfm::Pll::cellFromHistogram(histogram.data(), 4096), c.cell, c.cell * 0.05);
+  }
+  std::vector<std::uint32_t> few(4096, 0);
+  few[160] = 10;
+  EXPECT_EQ(mfm::Pll::cellFromHistogram(few.data(), 4096), 0.0) << "too few to tell";
+}
+
+// Every sector of every revolution reads good, whatever drive captured the disk: the usual one,
+// one at 360 rpm (the disk then reads at 300 kbit/s), a disk written at another rate, one with
+// jitter of a tenth of a cell on every transition, a speed that swings within a revolution, and
+// a drive of 80 tracks stepping twice, with noise or copies between the cylinders.
+TEST(ScpFileTest, EveryDriveReadsEverySector) {
+  const Image disk = d88Build::setDisk(3);
+  struct Case {
+    const char* what;
+    Capture capture;
+  };
+  Capture rpm360;
+  rpm360.captureRpm = 360;
+  Capture rate300;
+  rate300.dataRate = 300;
+  rate300.writtenRpm = 360;
+  Capture jitter;
+  jitter.jitter = 0.1;
+  Capture jitter360 = jitter;
+  jitter360.captureRpm = 360;
+  Capture doubleStep;
+  doubleStep.doubleStep = true;
+  Capture copies = doubleStep;
+  copies.oddCopies = true;
+  Capture three;
+  three.revolutions = 3;
+  Capture wobble = jitter;
+  wobble.wobble = 0.08;
+  const Case cases[] = {{"300 rpm", Capture{}},
+                        {"360 rpm", rpm360},
+                        {"300 kbit/s", rate300},
+                        {"jitter", jitter},
+                        {"jitter at 360 rpm", jitter360},
+                        {"80 tracks, noise between", doubleStep},
+                        {"80 tracks, copies between", copies},
+                        {"3 revolutions", three},
+                        {"a speed swinging by 8 %, with jitter", wobble}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Bytes file = fluxBuild::scpOf(disk, c.capture);
+    ScpFile& scp = scpReader();
+    scp.openBytes(file.data(), static_cast<std::int64_t>(file.size()));
+    ASSERT_EQ(scp.imageCount(), c.capture.revolutions);
+    EXPECT_EQ(goodSectors(scp, disk), c.capture.revolutions * sectorsOfDisk);
+    scp.selectImage(0);
+    // A double-stepped capture files cylinder 39 from capture cylinder 78.
+    EXPECT_EQ(scp.trackOffset(diskSet::idTrack) != 0, true);
+    unsigned char ids[64];
+    EXPECT_EQ(scp.readSectorIds(diskSet::idTrack, ids, 64), 4 * diskSet::sectorsPerTrack);
+    EXPECT_EQ(ids[0], diskSet::idCylinder);
+    EXPECT_EQ(ids[1], diskSet::idHead);
+    EXPECT_EQ(scp.walkEnd(diskSet::trackSides), DiskImages::WalkEnd::noTrack);
+  }
+}
+
+// The status of each sector as the revolution read it: deleted data, a data CRC error, an ID
+// without data, a data CRC error in one revolution alone, and an ID whose CRC fails, which
+// names no sector.
+TEST(ScpFileTest, EachRevolutionReadsItsOwnMarks) {
+  Image disk = d88Build::setDisk(0);
+  disk.tracks[10][0].status = 0x10;
+  disk.tracks[10][1].status = 0xB0;
+  disk.tracks[10][2].status = 0xF0;
+  Capture capture;
+  capture.badReads = {BadRead{71, 1, 0, false}, BadRead{71, 2, 1, false}, BadRead{71, 3, 0, true},
+                      BadRead{71, 4, -1, false}};
+  const Bytes file = fluxBuild::scpOf(disk, capture);
+  ScpFile& scp = scpReader();
+  scp.openBytes(file.data(), static_cast<std::int64_t>(file.size()));
+  struct Case {
+    std::int32_t track;
+    std::int32_t r;
+    std::int32_t revolution;
+    std::int32_t status;
+    std::size_t length;
+    bool sameBytes;
+  };
+  const Case cases[] = {
+      {10, 1, 0, sectorStatus::deletedData, sectorBytes, true},
+      {10, 2, 1, sectorStatus::dataCrcError, sectorBytes, true},
+      {10, 3, 0, sectorStatus::noDataMark, 0, false},
+      {71, 1, 0, sectorStatus::dataCrcError, sectorBytes, false},
+      {71, 1, 1, sectorStatus::normal, sectorBytes, true},
+      {71, 2, 0, sectorStatus::normal, sectorBytes, true},
+      {71, 2, 1, sectorStatus::dataCrcError, sectorBytes, false},
+      {71, 3, 0, sectorStatus::normal, 0, false},
+      {71, 3, 1, sectorStatus::normal, sectorBytes, true},
+      {71, 4, 0, sectorStatus::dataCrcError, sectorBytes, false},
+      {71, 4, 1, sectorStatus::dataCrcError, sectorBytes, false},
+      {71, 5, 0, sectorStatus::normal, sectorBytes, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.track << " " << c.r << " revolution " << c.revolution);
+    const Read read = readSector(scp, c.revolution, c.track, c.r);
+    EXPECT_EQ(read.status, c.status);
+    EXPECT_EQ(read.bytes.size(), c.length);
+    EXPECT_EQ(read.bytes == *disk.sectorData(c.track, c.r), c.sameBytes);
+  }
+}
+
+// A flux time of 0 adds 65,536 ticks to the next: two of them in the gap after sector 1's ID
+// leave its data mark too far from it to be its data, so the sector has no data mark.
+TEST(ScpFileTest, AZeroAddsAWholeCountToTheNextTime) {
+  const Image disk = d88Build::setDiskWithTracks(0, {diskSet::idTrack});
+  Bytes file = fluxBuild::scpOf(disk);
+  const auto le32 = [&file](std::size_t at) {
+    return std::uint32_t{file[at]} | (std::uint32_t{file[at + 1]} << 8) |
+           (std::uint32_t{file[at + 2]} << 16) | (std::uint32_t{file[at + 3]} << 24);
+  };
+  const std::size_t track = le32(16 + 4 * diskSet::idTrack);
+  std::size_t at = track + le32(track + 4 + 8);
+  // The gap after the ID: 161 bytes of gaps and marks before it, 7 of ID, 5 more of gap, at
+  // 80 ticks a cell and 16 cells a byte.
+  std::uint64_t ticks = 0;
+  while (ticks < (161 + 7 + 5) * 16 * 80) {
+    ticks += std::uint32_t{file[at]} << 8 | file[at + 1];
+    at += 2;
+  }
+  std::fill(file.begin() + static_cast<std::ptrdiff_t>(at),
+            file.begin() + static_cast<std::ptrdiff_t>(at + 4), 0);
+  ScpFile& scp = scpReader();
+  scp.openBytes(file.data(), static_cast<std::int64_t>(file.size()));
+  EXPECT_EQ(readSector(scp, 0, diskSet::idTrack, 1).status, sectorStatus::noDataMark);
+  EXPECT_EQ(readSector(scp, 0, diskSet::idTrack, 2).status, sectorStatus::normal);
+  EXPECT_EQ(readSector(scp, 1, diskSet::idTrack, 1).status, sectorStatus::normal);
+}
+
+// HFE files of version 1 and 3 read every sector; in version 3 the opcodes give no cells, a
+// skip of bits leaves out the cells it names, and a weak byte reads wrong.
+TEST(HfeFileTest, BothVersionsReadEverySector) {
+  const Image disk = d88Build::setDisk(5);
+  for (const std::int32_t version : {1, 3}) {
+    SCOPED_TRACE(version);
+    const Bytes file = fluxBuild::hfeOf(disk, Capture{}, version);
+    HfeFile& hfe = hfeReader();
+    hfe.openBytes(file.data(), static_cast<std::int64_t>(file.size()));
+    ASSERT_EQ(hfe.imageCount(), 1);
+    EXPECT_EQ(goodSectors(hfe, disk), sectorsOfDisk);
+  }
+  Capture weak;
+  weak.badReads = {BadRead{71, 1, 0, false}};
+  const Bytes file = fluxBuild::hfeOf(disk, weak, 3);
+  HfeFile& hfe = hfeReader();
+  hfe.openBytes(file.data(), static_cast<std::int64_t>(file.size()));
+  EXPECT_EQ(readSector(hfe, 0, 71, 1).status, sectorStatus::dataCrcError);
+  EXPECT_EQ(goodSectors(hfe, disk), sectorsOfDisk - 1);
+}
+
+// Where the shared vectors are unpacked, or empty, with a note, when xz or they are missing.
+std::filesystem::path unpacked(const std::string& kind, char letter, std::string& why) {
+  const std::filesystem::path packed = std::filesystem::path(VECTORS_DIR) / kind /
+                                       (std::string("disk-") + letter + "." + kind + ".xz");
+  if (!std::filesystem::exists(packed)) {
+    why = "the shared vectors are not at " VECTORS_DIR " here";
+    return {};
+  }
+  if (std::system("xz --version >/dev/null 2>&1") != 0) {
+    why = "xz is missing (Debian: xz-utils)";
+    return {};
+  }
+  const std::filesystem::path dir = std::filesystem::path(UNPACKED_DIR);
+  std::filesystem::create_directories(dir);
+  const std::filesystem::path out = dir / (std::string("disk-") + letter + "." + kind);
+  if (!std::filesystem::exists(out)) {
+    const std::filesystem::path unpacking = out.string() + ".flux-test.unpacking";
+    const std::string command = "xz -dc '" + packed.string() + "' > '" + unpacking.string() + "'";
+    if (std::system(command.c_str()) != 0) {
+      why = "xz could not unpack " + packed.string();
+      return {};
+    }
+    std::filesystem::rename(unpacking, out);
+  }
+  return out;
+}
+
+// Greaseweazle's captures of every disk read every sector good, with the bytes of the raw
+// image LibDsk wrote of the same disk.
+TEST(FluxVectorsTest, GreaseweazlesCapturesReadEverySector) {
+  for (const char letter : std::string("ABCDEFG")) {
+    SCOPED_TRACE(letter);
+    for (const std::string kind : {"scp", "hfe"}) {
+      SCOPED_TRACE(kind);
+      std::string why;
+      const std::filesystem::path path = unpacked(kind, letter, why);
+      if (path.empty()) {
+        GTEST_SKIP() << why;
+      }
+      const Bytes file = testSupport::readFile(path);
+      const Bytes raw = testSupport::readFile(std::filesystem::path(VECTORS_DIR) / "raw" /
+                                              (std::string("disk-") + letter + ".img"));
+      FluxImages& images = kind == "scp" ? static_cast<FluxImages&>(scpReader()) : hfeReader();
+      images.openBytes(file.data(), static_cast<std::int64_t>(file.size()));
+      ASSERT_EQ(images.imageCount(), kind == "scp" ? 2 : 1);
+      std::int32_t good = 0;
+      for (std::int32_t image = 0; image < images.imageCount(); ++image) {
+        for (std::int32_t track = 0; track < diskSet::trackSides; ++track) {
+          for (std::int32_t r = diskSet::firstSector; r <= diskSet::lastSector; ++r) {
+            const Read read = readSector(images, image, track, r);
+            const auto at =
+                raw.begin() + (track * diskSet::sectorsPerTrack + r - 1) * diskSet::sectorSize;
+            good += read.status == sectorStatus::normal &&
+                            read.bytes == Bytes(at, at + diskSet::sectorSize)
+                        ? 1
+                        : 0;
+          }
+        }
+      }
+      EXPECT_EQ(good, images.imageCount() * sectorsOfDisk);
+    }
+  }
+}
+
+// Damaged and hostile files read what they hold and nothing outside it: a file cut short, flux
+// counts past its end, revolutions of no flux, a run of zeros, table entries past the end or
+// beyond the table's 168, and HFE tables past the end.
+TEST(FluxHostileTest, DamagedFilesReadWhatTheyHold) {
+  const Image disk = d88Build::setDiskWithTracks(0, {0, 1, 79});
+  Capture capture;
+  const Bytes whole = fluxBuild::scpOf(disk, capture);
+  const auto le32 = [](const Bytes& b, std::size_t at) {
+    return std::uint32_t{b[at]} | (std::uint32_t{b[at + 1]} << 8) |
+           (std::uint32_t{b[at + 2]} << 16) | (std::uint32_t{b[at + 3]} << 24);
+  };
+  const std::size_t track79 = le32(whole, 16 + 4 * 79);
+  struct Case {
+    const char* what;
+    Bytes bytes;
+    std::int32_t images;
+    std::int32_t goodIn79;  // sectors of track 79 read good, in both revolutions
+  };
+  Bytes pastEnd = whole;
+  d88Build::putLe32(pastEnd, track79 + 4 + 4, 0x7FFFFFFF);  // the first revolution's count
+  Bytes zeroLength = whole;
+  d88Build::putLe32(zeroLength, track79 + 4 + 4, 0);
+  Bytes zeros = whole;
+  std::fill(zeros.begin() + static_cast<std::ptrdiff_t>(track79 + 4 + 24), zeros.end(), 0);
+  Bytes farOffset = whole;
+  d88Build::putLe32(farOffset, track79 + 4 + 8, 0xFFFFFFF0u);
+  Bytes tableOut = whole;
+  d88Build::putLe32(tableOut, 16 + 4 * 79, 0xFFFFFFF0u);
+  Bytes manyRevolutions = whole;
+  manyRevolutions[5] = 255;
+  const Case cases[] = {
+      {"whole", whole, 2, 10},
+      {"cut inside track 79", d88Build::prefix(whole, track79 + 4 + 24 + 20000), 2, 1},
+      {"a flux count past the end", pastEnd, 2, 10},
+      {"a revolution of no flux", zeroLength, 2, 5},
+      {"flux times all zero", zeros, 2, 0},
+      {"flux times far past the end", farOffset, 2, 5},
+      {"a table entry past the end", tableOut, 2, 0},
+      {"more revolutions than the tracks hold", manyRevolutions, 32, 10},
+      {"a header alone", d88Build::prefix(whole, 16), 2, 0},
+      {"no signature", Bytes(whole.begin() + 1, whole.end()), 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScpFile& scp = scpReader();
+    scp.openBytes(c.bytes.data(), static_cast<std::int64_t>(c.bytes.size()));
+    EXPECT_EQ(scp.imageCount(), c.images);
+    std::int32_t good = 0;
+    for (std::int32_t image = 0; image < scp.imageCount(); ++image) {
+      for (std::int32_t r = diskSet::firstSector; r <= diskSet::lastSector; ++r) {
+        const Read read = readSector(scp, image, diskSet::idTrack, r);
+        good += read.status == sectorStatus::normal && read.bytes.size() == sectorBytes ? 1 : 0;
+      }
+    }
+    EXPECT_EQ(good, c.goodIn79);
+  }
+
+  const Bytes hfe = fluxBuild::hfeOf(disk);
+  Bytes hfeTableOut = hfe;
+  hfeTableOut[18] = 0xFF;
+  hfeTableOut[19] = 0x7F;
+  Bytes hfeTrackOut = hfe;
+  d88Build::putLe16(hfeTrackOut, 512 + 4 * 39, 0xFFFF);
+  Bytes hfeLong = hfe;
+  d88Build::putLe16(hfeLong, 512 + 4 * 39 + 2, 0xFFFF);
+  const Case hfeCases[] = {
+      {"whole", hfe, 1, 5},
+      {"the table past the end", hfeTableOut, 1, 0},
+      {"a track past the end", hfeTrackOut, 1, 0},
+      {"a track longer than the file", hfeLong, 1, 5},
+      {"cut inside the last track", d88Build::prefix(hfe, hfe.size() - 20000), 1, 1},
+  };
+  for (const Case& c : hfeCases) {
+    SCOPED_TRACE(c.what);
+    HfeFile& reader = hfeReader();
+    reader.openBytes(c.bytes.data(), static_cast<std::int64_t>(c.bytes.size()));
+    EXPECT_EQ(reader.imageCount(), c.images);
+    std::int32_t good = 0;
+    for (std::int32_t r = diskSet::firstSector; r <= diskSet::lastSector; ++r) {
+      const Read read = readSector(reader, 0, diskSet::idTrack, r);
+      good += read.status == sectorStatus::normal && read.bytes.size() == sectorBytes ? 1 : 0;
+    }
+    EXPECT_EQ(good, c.goodIn79);
+  }
+}
+
+}  // namespace
