@@ -378,7 +378,7 @@ TEST_F(D88ProbeTest, AZipsDiskImagesAreProbedInItsPlace) {
   testSupport::writeFile(temp.work() / "set.zip", zip.bytes);
   testSupport::writeFile(temp.work() / "notes.zip", zipBuild::zipOf({{"notes.txt", {'x'}}}).bytes);
   const std::string damaged = "its compressed data is damaged";
-  const std::string noImage = "it holds no .d88, .d77, .imd or .img file";
+  const std::string noImage = "it holds no .d88, .d77, .imd, .img, .scp or .hfe file";
   const RunResult listed = run({"set.zip", "notes.zip"});
   EXPECT_EQ(listed.status, 1);
   EXPECT_EQ(listed.err,

@@ -147,7 +147,7 @@ TEST_F(CutTest, AZipThatCannotBeReadIsSaid) {
       {"no disk image",
        zipBuild::zipOf({{"readme.txt", {'h', 'i'}}}).bytes,
        {},
-       {refused + "it holds no .d88, .d77, .imd or .img file"},
+       {refused + "it holds no .d88, .d77, .imd, .img, .scp or .hfe file"},
        {}},
       {"a name that leads out of its folder",
        zipBuild::zipOf({{"../disk-A.d88", a.bytes()}}).bytes,

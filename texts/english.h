@@ -62,7 +62,7 @@ inline constexpr char zipRefused[] =
 
 // Why a zip archive, or a disk image in it, cannot be read (zip/zip_archive.h).
 namespace zipReason {
-inline constexpr char noImage[] = "it holds no .d88, .d77, .imd or .img file";
+inline constexpr char noImage[] = "it holds no .d88, .d77, .imd, .img, .scp or .hfe file";
 inline constexpr char noDirectory[] = "its directory is missing: it is cut off or damaged";
 inline constexpr char damagedDirectory[] = "its directory is damaged";
 inline constexpr char severalParts[] = "it is one part of an archive split into several";

@@ -102,7 +102,7 @@
       archive: (name, kind) => `${name} is ${kind.words}: extract the .d88, .imd or .img files from it first.`,
       zipUnreadable: (name, why) => `${name} is a zip archive this page cannot open (${why}): ` +
         "extract the .d88, .imd or .img files from it first.",
-      zipWithoutImage: (name) => `${name} is a zip archive that holds no .d88, .d77, .imd or .img file.`,
+      zipWithoutImage: (name) => `${name} is a zip archive that holds no .d88, .d77, .imd, .img, .scp or .hfe file.`,
       noImageAtAll: (name) => `${name} holds no disk image: choose the .d88, .imd or .img files of the set.`,
       otherFormat: (name, format) =>
         `${name} is ${format.english}; the disks of this set are 2D (${format.diskKilobytes} KB a disk).`,
@@ -210,7 +210,7 @@
         "中の .d88、.imd、.img ファイルを取り出してから選んでください。",
       zipUnreadable: (name, why) => `${name} は zip 書庫ですが、このページでは開けません (${why})。` +
         "中の .d88、.imd、.img ファイルを取り出してから選んでください。",
-      zipWithoutImage: (name) => `${name} は zip 書庫ですが、.d88、.d77、.imd、.img のファイルが入っていません。`,
+      zipWithoutImage: (name) => `${name} は zip 書庫ですが、.d88、.d77、.imd、.img、.scp、.hfe のファイルが入っていません。`,
       noImageAtAll: (name) => `${name} にはディスクイメージが入っていません。このセットの .d88、.imd、.img ファイルを選んでください。`,
       otherFormat: (name, format) =>
         `${name} は ${format.japanese} です。このセットのディスクは 2D (1 枚 ${format.diskKilobytes} KB) です。`,

@@ -67,7 +67,7 @@ function zip(id, files) {
 
 // Whether a zip entry is a disk image to cut: a file, in any folder, named .d88, .d77, .imd or
 // .img in any case. A folder's entry ends in "/" and so is never one.
-const isDiskImageName = (name) => /\.(d88|d77|imd|img)$/i.test(name);
+const isDiskImageName = (name) => /\.(d88|d77|imd|img|scp|hfe)$/i.test(name);
 
 // Orders names by their Unicode code points. JavaScript's own comparison goes by UTF-16 units,
 // which puts a character above U+FFFF before one of U+E000 to U+FFFF.

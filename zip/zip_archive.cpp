@@ -168,7 +168,7 @@ std::string nameInZip(const std::string& zipName, const std::string& imageName) 
 }
 
 bool isDiskImageName(const std::string& name) {
-  static constexpr const char* endings[] = {".d88", ".d77", ".imd", ".img"};
+  static constexpr const char* endings[] = {".d88", ".d77", ".imd", ".img", ".scp", ".hfe"};
   if (name.size() < 4) {
     return false;
   }

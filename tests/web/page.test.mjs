@@ -897,6 +897,40 @@ test("the sample set as seven ImageDisk files, as one raw image, and in zips of 
   }
 });
 
+test("flux captures of disk A, a SuperCard Pro file of three revolutions, an HFE file and a zip of both: cut in the worker to the lines and files the program cuts", async () => {
+  const inputs = join(work, "inputs");
+  mkdirSync(inputs, { recursive: true });
+  for (const kind of ["--scp", "--hfe"]) {
+    assert.equal(spawnSync(process.env.MAKE_SAMPLE_SET, [kind, join(inputs, "FLUX")]).status, 0);
+  }
+  const scp = join(inputs, "FLUX-A.scp");
+  const hfe = join(inputs, "FLUX-A.hfe");
+  // Each revolution of a capture is an image of the disk, listed as a D88 file's images are.
+  const fluxZip = writeInput("flux.zip", zipSync({ "FLUX-A.SCP": readFileSync(scp), "FLUX-A.hfe": readFileSync(hfe) }));
+  const cases = [
+    { given: [scp], zip: "FLUX-A.zip", program: runProgramOnce([scp]), inputs: ["FLUX-A.scp: disks A, A, A; 10 files"] },
+    { given: [hfe], zip: "FLUX-A.zip", program: runProgramOnce([hfe]), inputs: ["FLUX-A.hfe: disk A; 10 files"] },
+    { given: [fluxZip], zip: "flux-marlsplit.zip", program: runProgramOnce([fluxZip]),
+      inputs: ["flux.zip:FLUX-A.SCP: disks A, A, A; 10 files", "flux.zip:FLUX-A.hfe: disk A; 10 files"] },
+  ];
+  const diskA = runProgram([writeInput("a.d88", readFileSync(sample).subarray(0, 416688))]);
+  const { tab, context, downloads, allProblems } = await openPage("en-US");
+  try {
+    for (const { given, zip, program, inputs: listed } of cases) {
+      assert.equal(program.errors, "");
+      assertSameFiles(program.files, diskA.files);
+      await giveFiles(tab, given);
+      assert.deepEqual(await texts(tab, "#inputs li"), listed);
+      assert.deepEqual(await texts(tab, "#errors p"), []);
+      assert.equal(await tab.$eval("#lines", (node) => node.textContent), program.lines);
+      assertSameFiles(await downloadZip(tab, downloads, zip), program.files);
+    }
+    assert.deepEqual(await allProblems(), []);
+  } finally {
+    await context.close();
+  }
+});
+
 // A signature and 2,000 bytes of "A" after it: read as a D88 file, an image that declares
 // 0x41414141 bytes, cut off by far.
 const signed = (...signature) => Buffer.concat([Buffer.from(signature), Buffer.alloc(2000, 0x41)]);
@@ -917,8 +951,8 @@ const notCut = [
     ja: "set.lzh は LZH 形式の書庫です。中の .d88、.imd、.img ファイルを取り出してから選んでください。" },
   { name: "papers.zip",
     bytes: () => zipSync({ "readme.txt": Buffer.from("disks\n"), "SET.d88.bak": readFileSync(sample), "disks.d88": {} }),
-    en: "papers.zip is a zip archive that holds no .d88, .d77, .imd or .img file.",
-    ja: "papers.zip は zip 書庫ですが、.d88、.d77、.imd、.img のファイルが入っていません。" },
+    en: "papers.zip is a zip archive that holds no .d88, .d77, .imd, .img, .scp or .hfe file.",
+    ja: "papers.zip は zip 書庫ですが、.d88、.d77、.imd、.img、.scp、.hfe のファイルが入っていません。" },
   // A zip in a zip is not opened: it is said to be one, as the program says it.
   { name: "outer.zip", bytes: () => zipSync({ sets: { "inner.d88": zipSync({ "SET.d88": readFileSync(sample) }) } }),
     en: "outer.zip:sets/inner.d88 is a zip archive: extract the .d88, .imd or .img files from it first.",
