@@ -409,25 +409,7 @@ TEST(ContainersTest, TheRevolutionsOfACaptureCombine) {
 // Where the shared vectors' flux files are unpacked, or empty, with `why`, when xz or they are
 // missing.
 std::filesystem::path unpackedVector(const std::string& kind, char letter, std::string& why) {
-  const std::filesystem::path packed =
-      vectors() / kind / (std::string("disk-") + letter + "." + kind + ".xz");
-  if (std::system("xz --version >/dev/null 2>&1") != 0) {
-    why = "xz is missing (Debian: xz-utils)";
-    return {};
-  }
-  const std::filesystem::path dir = UNPACKED_DIR;
-  std::filesystem::create_directories(dir);
-  const std::filesystem::path out = dir / (std::string("disk-") + letter + "." + kind);
-  if (!std::filesystem::exists(out)) {
-    const std::filesystem::path unpacking = out.string() + ".containers-test.unpacking";
-    const std::string command = "xz -dc '" + packed.string() + "' > '" + unpacking.string() + "'";
-    if (std::system(command.c_str()) != 0) {
-      why = "xz could not unpack " + packed.string();
-      return {};
-    }
-    std::filesystem::rename(unpacking, out);
-  }
-  return out;
+  return testSupport::unpackedVector(vectors(), UNPACKED_DIR, kind, letter, "containers-test", why);
 }
 
 // Greaseweazle's SuperCard Pro and HFE files of every disk cut the files its D88 image cuts,

@@ -252,29 +252,7 @@ TEST(HfeFileTest, BothVersionsReadEverySector) {
 
 // Where the shared vectors are unpacked, or empty, with a note, when xz or they are missing.
 std::filesystem::path unpacked(const std::string& kind, char letter, std::string& why) {
-  const std::filesystem::path packed = std::filesystem::path(VECTORS_DIR) / kind /
-                                       (std::string("disk-") + letter + "." + kind + ".xz");
-  if (!std::filesystem::exists(packed)) {
-    why = "the shared vectors are not at " VECTORS_DIR " here";
-    return {};
-  }
-  if (std::system("xz --version >/dev/null 2>&1") != 0) {
-    why = "xz is missing (Debian: xz-utils)";
-    return {};
-  }
-  const std::filesystem::path dir = std::filesystem::path(UNPACKED_DIR);
-  std::filesystem::create_directories(dir);
-  const std::filesystem::path out = dir / (std::string("disk-") + letter + "." + kind);
-  if (!std::filesystem::exists(out)) {
-    const std::filesystem::path unpacking = out.string() + ".flux-test.unpacking";
-    const std::string command = "xz -dc '" + packed.string() + "' > '" + unpacking.string() + "'";
-    if (std::system(command.c_str()) != 0) {
-      why = "xz could not unpack " + packed.string();
-      return {};
-    }
-    std::filesystem::rename(unpacking, out);
-  }
-  return out;
+  return testSupport::unpackedVector(VECTORS_DIR, UNPACKED_DIR, kind, letter, "flux-test", why);
 }
 
 // Greaseweazle's captures of every disk read every sector good, with the bytes of the raw

@@ -262,4 +262,32 @@ std::string linesOf(const std::vector<std::string>& texts) {
   return result;
 }
 
+std::filesystem::path unpackedVector(const std::filesystem::path& vectors,
+                                     const std::filesystem::path& unpackedDir,
+                                     const std::string& kind, char letter, const char* writer,
+                                     std::string& why) {
+  const std::filesystem::path packed =
+      vectors / kind / (std::string("disk-") + letter + "." + kind + ".xz");
+  if (!std::filesystem::exists(packed)) {
+    why = "the shared vectors are not at " + vectors.string() + " here";
+    return {};
+  }
+  if (std::system("xz --version >/dev/null 2>&1") != 0) {
+    why = "xz is missing (Debian: xz-utils)";
+    return {};
+  }
+  std::filesystem::create_directories(unpackedDir);
+  const std::filesystem::path out = unpackedDir / (std::string("disk-") + letter + "." + kind);
+  if (!std::filesystem::exists(out)) {
+    const std::filesystem::path unpacking = out.string() + "." + writer + ".unpacking";
+    const std::string command = "xz -dc '" + packed.string() + "' > '" + unpacking.string() + "'";
+    if (std::system(command.c_str()) != 0) {
+      why = "xz could not unpack " + packed.string();
+      return {};
+    }
+    std::filesystem::rename(unpacking, out);
+  }
+  return out;
+}
+
 }  // namespace testSupport

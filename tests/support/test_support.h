@@ -109,6 +109,14 @@ Bytes sectorsOf(const d88Build::Image& image, const std::vector<std::pair<int, i
 
 Bytes readFile(const std::filesystem::path& path);
 std::string readText(const std::filesystem::path& path);
+
+// The shared vector `vectors`/KIND/disk-LETTER.KIND.xz unpacked with xz into `unpackedDir`, once,
+// under a name of its own while it is written (`writer` tells the test programs apart, as they
+// may run at once); empty, with `why`, when it or xz is missing or xz fails.
+std::filesystem::path unpackedVector(const std::filesystem::path& vectors,
+                                     const std::filesystem::path& unpackedDir,
+                                     const std::string& kind, char letter, const char* writer,
+                                     std::string& why);
 void writeFile(const std::filesystem::path& path, const Bytes& bytes);
 
 // The bytes of a file, failing every read that touches [failFrom, failTo): always when the
