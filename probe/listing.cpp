@@ -80,10 +80,21 @@ void printImageName(const std::string& name, Reader reader) {
 
 // What holds the images, where it is not a D88 file, as the first line names it.
 const char* containerWords(const char* container) {
-  if (std::strcmp(container, "imd") == 0) {
-    return "an ImageDisk file, ";
+  static constexpr const char* words[][2] = {{"imd", "an ImageDisk file, "},
+                                             {"raw", "raw sector images, "},
+                                             {"scp", "a SuperCard Pro capture of "},
+                                             {"hfe", "an HFE capture of "}};
+  for (const auto& [code, said] : words) {
+    if (std::strcmp(container, code) == 0) {
+      return said;
+    }
   }
-  return std::strcmp(container, "raw") == 0 ? "raw sector images, " : "";
+  return "";
+}
+
+// Whether the images are the revolutions of a flux capture.
+bool isCapture(const char* container) {
+  return std::strcmp(container, "scp") == 0 || std::strcmp(container, "hfe") == 0;
 }
 
 // The first line: the file's name, its length and how many images the scan finds in it; an
@@ -97,8 +108,11 @@ void printFileLine(const FileFacts& facts, Reader reader) {
                   static_cast<long long>(facts.size), facts.archiveKind);
     console::outf("read as D88 images all the same: %d image%s\n", count, plural);
   } else {
-    console::outf(", %lld bytes, %s%d image%s\n", static_cast<long long>(facts.size),
-                  containerWords(facts.container), count, plural);
+    // Each revolution of a capture is an image.
+    console::outf(
+        ", %lld bytes, %s%d %s%s%s\n", static_cast<long long>(facts.size),
+        containerWords(facts.container), count, isCapture(facts.container) ? "revolution" : "image",
+        plural, isCapture(facts.container) ? (count == 1 ? ", an image" : ", each an image") : "");
   }
 }
 

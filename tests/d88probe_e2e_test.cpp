@@ -11,6 +11,7 @@
 #include "cutter/catalogue.h"
 #include "diskset/disk_set.h"
 #include "testimages/d88_builder.h"
+#include "testimages/flux_builder.h"
 #include "testimages/imd_builder.h"
 #include "testimages/zip_builder.h"
 #include "tests/support/test_support.h"
@@ -348,6 +349,8 @@ TEST_F(D88ProbeTest, OtherContainersAreNamed) {
   const Image a = d88Build::setDisk(0);
   testSupport::writeFile(temp.work() / "a.imd", imdBuild::fileOf(a).bytes());
   testSupport::writeFile(temp.work() / "a.img", imdBuild::rawOf(a));
+  testSupport::writeFile(temp.work() / "a.scp", fluxBuild::scpOf(a));
+  testSupport::writeFile(temp.work() / "a.hfe", fluxBuild::hfeOf(a));
   struct Case {
     const char* file;
     std::string line;
@@ -356,6 +359,8 @@ TEST_F(D88ProbeTest, OtherContainersAreNamed) {
   const Case cases[] = {
       {"a.imd", "an ImageDisk file, 1 image", "\"kind\": \"imd\""},
       {"a.img", "409600 bytes, raw sector images, 1 image", "\"kind\": \"raw\""},
+      {"a.scp", "a SuperCard Pro capture of 2 revolutions, each an image", "\"kind\": \"scp\""},
+      {"a.hfe", "an HFE capture of 1 revolution, an image", "\"kind\": \"hfe\""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
