@@ -128,7 +128,9 @@ TEST_F(CutTest, AZipThatCannotBeReadIsSaid) {
   zipBuild::Zip damaged =
       zipBuild::zipOf({{"disk-A.d88", a.bytes()}, {"disk-B.d88", d88Build::setDisk(1).bytes()}});
   zipBuild::put(damaged.bytes, damaged.entries[1] + 16, 0x12345678, 4);  // its checksum
-  const Bytes cutOff(damaged.bytes.begin(), damaged.bytes.begin() + 100000);
+  // Half of it, as a download that stopped leaves it.
+  const Bytes cutOff(damaged.bytes.begin(),
+                     damaged.bytes.begin() + static_cast<std::ptrdiff_t>(damaged.bytes.size() / 2));
   struct Case {
     const char* what;
     Bytes zip;
