@@ -56,7 +56,7 @@ class FolderOutput : public CutOutput {
         settings_(settings) {}
 
   void printLine(const char* line) override;
-  void diskRecognised(std::int32_t diskNumber, std::int32_t index) override;
+  void diskRecognised(std::int32_t diskNumber, std::int32_t index, bool revolution) override;
   void diskNumberMarkedBad(std::int32_t index, std::int32_t diskNumber,
                            std::int32_t status) override;
   bool beginFile(const CutEntry& entry) override;
@@ -81,6 +81,7 @@ class FolderOutput : public CutOutput {
   FileStates& states_;
   CutSettings settings_;
   std::int32_t image_ = 0;  // the index of the image being cut
+  bool revolution_ = false;  // whether that image is a revolution of a flux capture
   RunSummary summary_;
   LeftFile leftFile_;
   // The file that stood under the name before this run wrote one there, while it agrees with

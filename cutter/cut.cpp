@@ -179,7 +179,7 @@ bool cutImage(DiskImages& images, std::int32_t index, const recognition::Reason&
     return true;
   }
   const std::int32_t diskNumber = reason.number;
-  output.diskRecognised(diskNumber, index);
+  output.diskRecognised(diskNumber, index, images.imagesAreRevolutions());
   char line[64];
   std::snprintf(line, sizeof line, japanese::diskRecognised, diskSet::diskLetter(diskNumber));
   output.printLine(line);

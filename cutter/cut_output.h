@@ -33,7 +33,9 @@ class CutOutput {
   virtual void printLine(const char* line) = 0;
 
   // Image `index` was recognised as disk `diskNumber` (0 to 7); its line and its files follow.
-  virtual void diskRecognised(std::int32_t /*diskNumber*/, std::int32_t /*index*/) {}
+  // `revolution` tells that the image is a revolution of a flux capture.
+  virtual void diskRecognised(std::int32_t /*diskNumber*/, std::int32_t /*index*/,
+                              bool /*revolution*/) {}
 
   // Image `index` is not cut: its disk-number sector reads `diskNumber`, but the dump marks it
   // bad with status byte `status`.

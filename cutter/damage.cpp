@@ -141,15 +141,18 @@ std::string describeMarks(const SectorGap* gaps, std::int32_t count) {
   return text;
 }
 
+std::string describeSource(const CopySource& from) {
+  // Revolutions are counted from 1, as capture programs show them.
+  return (from.revolution ? "revolution " + std::to_string(from.image + 1)
+                          : "image " + std::to_string(from.image)) +
+         " of " + from.input;
+}
+
 std::string describeTaken(const SectorTaken* taken, std::int32_t count) {
   std::string text;
   for (const Stretch<SectorTaken>& stretch : takenStretches(taken, count)) {
-    const CopySource& from = stretch.first.from;
-    // Revolutions are counted from 1, as capture programs show them.
-    text += (text.empty() ? "" : ", ") + stretchName(stretch) +
-            (from.revolution ? " taken from revolution " + std::to_string(from.image + 1)
-                             : " taken from image " + std::to_string(from.image)) +
-            " of " + from.input;
+    text += (text.empty() ? "" : ", ") + stretchName(stretch) + " taken from " +
+            describeSource(stretch.first.from);
   }
   return text;
 }

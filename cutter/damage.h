@@ -100,6 +100,9 @@ std::string describeMarks(const SectorGap* gaps, std::int32_t count);
 // Both, joined by a comma.
 std::string describeDamage(const SectorGap* gaps, std::int32_t count);
 
+// An image in words: "image 0 of a1.d88", or "revolution 1 of a.scp" for a flux capture's.
+std::string describeSource(const CopySource& from);
+
 // The sectors taken from earlier images, in words: "track 71 sector 3 taken from image 0 of
 // a1.d88" ("... taken from revolution 1 of a.scp" for a flux capture's), a stretch from one image
 // as "track 7 sector 1 to track 8 sector 5 taken from ...", joined by commas; empty when none

@@ -8,6 +8,7 @@
 #include "console/console.h"
 #include "console/shift_jis.h"
 #include "console/utf8.h"
+#include "disks/disk_images.h"
 #include "texts/english.h"
 
 namespace {
@@ -92,11 +93,6 @@ const char* containerWords(const char* container) {
   return "";
 }
 
-// Whether the images are the revolutions of a flux capture.
-bool isCapture(const char* container) {
-  return std::strcmp(container, "scp") == 0 || std::strcmp(container, "hfe") == 0;
-}
-
 // The first line: the file's name, its length and how many images the scan finds in it; an
 // archive is said to be one first, as what a scan makes of it follows.
 void printFileLine(const FileFacts& facts, Reader reader) {
@@ -111,8 +107,8 @@ void printFileLine(const FileFacts& facts, Reader reader) {
     // Each revolution of a capture is an image.
     console::outf(
         ", %lld bytes, %s%d %s%s%s\n", static_cast<long long>(facts.size),
-        containerWords(facts.container), count, isCapture(facts.container) ? "revolution" : "image",
-        plural, isCapture(facts.container) ? (count == 1 ? ", an image" : ", each an image") : "");
+        containerWords(facts.container), count, DiskImages::isFluxCapture(facts.container) ? "revolution" : "image",
+        plural, DiskImages::isFluxCapture(facts.container) ? (count == 1 ? ", an image" : ", each an image") : "");
   }
 }
 

@@ -30,10 +30,10 @@ class Recorder : public CutOutput {
       output_->printLine(line);
     }
   }
-  void diskRecognised(std::int32_t diskNumber, std::int32_t index) override {
+  void diskRecognised(std::int32_t diskNumber, std::int32_t index, bool revolution) override {
     image_ = index;
     if (output_ != nullptr) {
-      output_->diskRecognised(diskNumber, index);
+      output_->diskRecognised(diskNumber, index, revolution);
     }
   }
   void diskNumberMarkedBad(std::int32_t index, std::int32_t diskNumber,
@@ -211,9 +211,6 @@ struct Containers {
     return d88;
   }
 
-  // A flux capture's images are its revolutions.
-  bool imagesAreRevolutions() const { return kind == Kind::scp || kind == Kind::hfe; }
-
   DiskImages& opened() {
     switch (kind) {
       case Kind::imd:
@@ -318,7 +315,7 @@ const InputReport& Run::cutInput(ByteSource& input, const std::string& name,
   DiskImages& images = state.open(input);
   state.names.push_back(name);
   state.copies.beginInput(state.names.back().c_str(), settings.othersFollow,
-                          state.readers.imagesAreRevolutions());
+                          images.imagesAreRevolutions());
   Combining combining{state.copies, state};
   Recorder recorder(&output, report);
   const std::int32_t count = std::min(images.imageCount(), settings.imagesLookedAt);

@@ -191,24 +191,36 @@ TEST_F(CutTest, ADiskImageThatBeginsAsAZipDoesIsCutAsItIs) {
   EXPECT_EQ(testSupport::filesIn(temp.work()), expected);
 }
 
-// A SuperCard Pro capture of disk A whose second revolution reads MA100's first sector bad:
-// each revolution is cut as a dump of the disk, and the last takes the sector from the first,
-// saying so; every file is the disk's. An HFE file of the disk cuts the same files.
+// A SuperCard Pro capture of disk A whose first or second revolution reads MA100's first sector
+// bad: each revolution is cut as a dump of the disk, and the last takes the sector from the
+// first, or is whole itself, saying so by revolution; every file is the disk's. An HFE file of
+// the disk cuts the same files.
 TEST_F(CutTest, TheRevolutionsOfACaptureCombine) {
   const Image a = d88Build::setDisk(0);
-  fluxBuild::Capture capture;
-  capture.badReads = {fluxBuild::BadRead{71, 1, 1, false}};
-  const Bytes scp = fluxBuild::scpOf(a, capture);
-  testSupport::writeFile(temp.work() / "a.scp", scp);
-  const RunResult result = run({"a.scp"});
-  EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.out, linesOf(joined({linesOfDisk(0), linesOfDisk(0)})));
-  EXPECT_EQ(
-      result.err,
-      linesOf({"marlsplit: MA100: whole; track 71 sector 1 taken from revolution 1 of a.scp"}));
+  const struct {
+    std::int32_t badRevolution;
+    std::vector<std::string> err;
+  } cases[] = {
+      {1, {"marlsplit: MA100: whole; track 71 sector 1 taken from revolution 1 of a.scp"}},
+      {0,
+       {"marlsplit: MA100: track 71 sector 1 has a data CRC error in the dump",
+        "marlsplit: MA100: whole, cut again from revolution 2 of a.scp"}},
+  };
   Files expected = filesOfDisk(a, 0);
-  expected["a.scp"] = scp;
-  EXPECT_EQ(testSupport::filesIn(temp.work()), expected);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.badRevolution);
+    TempDir work;
+    fluxBuild::Capture capture;
+    capture.badReads = {fluxBuild::BadRead{71, 1, c.badRevolution, false}};
+    const Bytes scp = fluxBuild::scpOf(a, capture);
+    testSupport::writeFile(work.work() / "a.scp", scp);
+    const RunResult result = testSupport::runProgram(MARLSPLIT_EXE, work, {"a.scp"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, linesOf(joined({linesOfDisk(0), linesOfDisk(0)})));
+    EXPECT_EQ(result.err, linesOf(c.err));
+    expected["a.scp"] = scp;
+    EXPECT_EQ(testSupport::filesIn(work.work()), expected);
+  }
 
   TempDir other;
   const Bytes hfe = fluxBuild::hfeOf(a);

@@ -89,9 +89,9 @@ inline constexpr char notWhole[] = "marlsplit: %s: %s; %d of %d bytes are zeros\
 // came from where.
 inline constexpr char completed[] = "marlsplit: %s: whole; %s\n";
 
-// A file said not to be whole before, cut whole from a later image: its name, the image's index
-// and the input's name.
-inline constexpr char wholeAgain[] = "marlsplit: %s: whole, cut again from image %d of %s\n";
+// A file said not to be whole before, cut whole from a later image: its name, and the image
+// (cutter/damage.h's describeSource).
+inline constexpr char wholeAgain[] = "marlsplit: %s: whole, cut again from %s\n";
 
 // A file cut with sectors the dump marks bad: its name and those sectors, with their marks.
 inline constexpr char markedBad[] = "marlsplit: %s: %s\n";

@@ -177,7 +177,7 @@ class PageOutput : public CutOutput {
  public:
   void printLine(const char* line) override { lines += line; }
 
-  void diskRecognised(std::int32_t diskNumber, std::int32_t index) override {
+  void diskRecognised(std::int32_t diskNumber, std::int32_t index, bool) override {
     disk = diskNumber;
     image = index;
   }
