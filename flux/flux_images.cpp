@@ -128,11 +128,13 @@ const mfm::Track* FluxImages::decoded(std::int32_t entry, std::int32_t revolutio
     oldest = slot.used < oldest->used ? &slot : oldest;
   }
   work.cells.clear();
-  oldest->present = readCells(entry, revolution, work.cells);
+  oldest->track.timing = {};
+  oldest->present = readCells(entry, revolution, work.cells, oldest->track.timing);
   oldest->track.count = 0;
   if (oldest->present) {
     work.cells.decode(oldest->track);
   }
+  oldest->track.timing.cells = work.cells.count();
   // A revolution read while a read failed is read again next time.
   const bool failed = input_.failedSinceForgotten();
   oldest->entry = failed ? -1 : entry;

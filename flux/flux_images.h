@@ -62,6 +62,10 @@ class FluxImages : public DiskImages {
   // The sectors revolution `revolution` of capture track `entry` gives; null when the file holds
   // no such revolution.
   const mfm::Track* decodedTrack(std::int32_t entry, std::int32_t revolution);
+  // Whether the file holds capture track `entry` (cylinder x 2 + head, as the file numbers it).
+  bool holdsEntry(std::int32_t entry) const {
+    return entry >= 0 && entry < maxEntries && entryOffsets_[entry] != 0;
+  }
 
   // Track indexes sectors are filed under: two heads of 256 cylinders.
   static constexpr std::int32_t trackIndexes = 2 * 256;
@@ -73,9 +77,10 @@ class FluxImages : public DiskImages {
   // Reads the file's header and table from `input_`: how many revolutions it holds (0 when it is
   // not the container), and where each capture track starts (0 for none).
   virtual void readLayout() = 0;
-  // Decodes revolution `revolution` of capture track `entry` into `cells`; false when the file
-  // holds none.
-  virtual bool readCells(std::int32_t entry, std::int32_t revolution, mfm::Cells& cells) = 0;
+  // Decodes revolution `revolution` of capture track `entry` into `cells`, and how it read into
+  // `timing`; false when the file holds none.
+  virtual bool readCells(std::int32_t entry, std::int32_t revolution, mfm::Cells& cells,
+                         mfm::Timing& timing) = 0;
 
   // Reads up to `count` bytes at `position` in place when it can, else into `scratch` (at least
   // `count` bytes); points `data` at them and returns how many.

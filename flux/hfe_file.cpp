@@ -10,6 +10,7 @@ constexpr char version1[] = "HXCPICFE";
 constexpr char version3[] = "HXCHFEV3";
 constexpr std::int32_t tracksField = 9;
 constexpr std::int32_t sidesField = 10;
+constexpr std::int32_t bitRateField = 12;
 constexpr std::int32_t tableField = 18;
 
 // The opcodes of version 3, as the file holds them: their cells start 1111, which no MFM holds;
@@ -50,6 +51,7 @@ void HfeFile::readLayout() {
     return;
   }
   version3_ = std::memcmp(header, version3, signatureSize) == 0;
+  kilobitsPerSecond_ = static_cast<std::int32_t>(le16(header + bitRateField));
   revolutions_ = 1;
   const std::int32_t tracks = header[tracksField] < maxTracks ? header[tracksField] : maxTracks;
   const std::int32_t sides = header[sidesField] < 2 ? header[sidesField] : 2;
@@ -70,7 +72,8 @@ void HfeFile::readLayout() {
   }
 }
 
-bool HfeFile::readCells(std::int32_t entry, std::int32_t revolution, mfm::Cells& cells) {
+bool HfeFile::readCells(std::int32_t entry, std::int32_t revolution, mfm::Cells& cells,
+                        mfm::Timing& timing) {
   if (revolution != 0 || entryOffsets_[entry] == 0) {
     return false;
   }
@@ -127,6 +130,11 @@ bool HfeFile::readCells(std::int32_t entry, std::int32_t revolution, mfm::Cells&
     if (got < asked) {
       break;
     }
+  }
+  // The cells come at twice the header's bit rate.
+  if (kilobitsPerSecond_ > 0) {
+    timing.bitRate = kilobitsPerSecond_ * 1000.0;
+    timing.milliseconds = cells.count() / (2.0 * kilobitsPerSecond_);
   }
   return true;
 }

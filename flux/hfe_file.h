@@ -20,11 +20,13 @@ class HfeFile : public FluxImages {
 
  protected:
   void readLayout() override;
-  bool readCells(std::int32_t entry, std::int32_t revolution, mfm::Cells& cells) override;
+  bool readCells(std::int32_t entry, std::int32_t revolution, mfm::Cells& cells,
+                 mfm::Timing& timing) override;
 
  private:
   static constexpr std::int32_t maxTracks = maxEntries / 2;
   bool version3_ = false;
+  std::int32_t kilobitsPerSecond_ = 0;  // the header's bit rate
   std::int32_t trackLengths_[maxTracks] = {};
   unsigned char half_[256];
 };

@@ -29,8 +29,18 @@ struct Record {
   std::int32_t length;
 };
 
+// How a revolution read: the data rate its cells came at, in bits a second (half the cells'
+// rate), and how long it lasted, in milliseconds, 0 where the file does not tell; and how many
+// cells it gave.
+struct Timing {
+  double bitRate = 0.0;
+  double milliseconds = 0.0;
+  std::int32_t cells = 0;
+};
+
 // The sectors one revolution of a track gave, in the order they pass the head.
 struct Track {
+  Timing timing;
   std::int32_t count = 0;
   std::int32_t dataUsed = 0;
   Record records[maxRecords];

@@ -7,6 +7,9 @@ namespace {
 constexpr std::int32_t headerSize = 16;
 constexpr std::int32_t revolutionsField = 5;
 constexpr std::int32_t flagsField = 8;
+// The tick of the flux times is (n + 1) x 25 ns.
+constexpr std::int32_t resolutionField = 11;
+constexpr double resolutionStep = 25.0;
 // Extended mode puts the table after 0x80 bytes of header.
 constexpr unsigned char extendedFlag = 0x40;
 constexpr std::int32_t extendedTableAt = 0x80;
@@ -31,6 +34,7 @@ void ScpFile::readLayout() {
   if (input_.readAt(0, header, headerSize) < headerSize || !isScp(header)) {
     return;
   }
+  tickNanoseconds_ = resolutionStep * (header[resolutionField] + 1);
   const std::int32_t revolutions = header[revolutionsField];
   revolutions_ = revolutions < maxRevolutions ? revolutions : maxRevolutions;
   const std::int32_t tableAt =
@@ -89,7 +93,8 @@ void ScpFile::forEachInterval(std::int64_t position, std::int64_t bytes, Each ea
   }
 }
 
-bool ScpFile::readCells(std::int32_t entry, std::int32_t revolution, mfm::Cells& cells) {
+bool ScpFile::readCells(std::int32_t entry, std::int32_t revolution, mfm::Cells& cells,
+                        mfm::Timing& timing) {
   const std::int64_t start = entryOffsets_[entry];
   unsigned char trackHeader[trackHeaderSize];
   unsigned char revolutionEntry[revolutionEntrySize];
@@ -99,6 +104,7 @@ bool ScpFile::readCells(std::int32_t entry, std::int32_t revolution, mfm::Cells&
                     revolutionEntry, revolutionEntrySize) < revolutionEntrySize) {
     return false;
   }
+  timing.milliseconds = le32(revolutionEntry) * tickNanoseconds_ / 1e6;
   const std::int64_t fluxCount = le32(revolutionEntry + 4);
   const std::int64_t dataAt = start + le32(revolutionEntry + 8);
   const std::int64_t length = input_.length();
@@ -125,9 +131,16 @@ bool ScpFile::readCells(std::int32_t entry, std::int32_t revolution, mfm::Cells&
   }
   mfm::Pll pll;
   pll.start(cell);
+  std::uint64_t ticksRead = 0;
   forEachInterval(dataAt, bytes, [&](std::uint32_t ticks) {
     pll.flux(static_cast<double>(ticks), cells);
+    ticksRead += ticks;
     return !cells.full();
   });
+  // The data rate is that of the cells over the time read: two cells a bit.
+  if (cells.count() > 0 && ticksRead > 0) {
+    timing.bitRate =
+        1e9 * cells.count() / (2.0 * static_cast<double>(ticksRead) * tickNanoseconds_);
+  }
   return true;
 }

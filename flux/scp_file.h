@@ -21,7 +21,8 @@ class ScpFile : public FluxImages {
 
  protected:
   void readLayout() override;
-  bool readCells(std::int32_t entry, std::int32_t revolution, mfm::Cells& cells) override;
+  bool readCells(std::int32_t entry, std::int32_t revolution, mfm::Cells& cells,
+                 mfm::Timing& timing) override;
 
  private:
   static constexpr std::int32_t chunkSize = 64 * 1024;
@@ -30,6 +31,7 @@ class ScpFile : public FluxImages {
   template <typename Each>
   void forEachInterval(std::int64_t position, std::int64_t bytes, Each each);
 
+  double tickNanoseconds_ = 25.0;
   unsigned char chunk_[chunkSize];
   std::uint32_t histogram_[1024];  // one bin a tick: up to 25.6 us at 25 ns a tick
 };

@@ -111,6 +111,12 @@ FileProbe::FileProbe(const char* path, ByteSource& input, bool withTracks, run::
   facts_.notes = report.notes;
   facts_.unreadImagesAt = report.unreadImagesAt;
   facts_.readError = report.readError;
+  if (FluxImages* capture = run.capture()) {
+    facts_.capture = captureFactsOf(*capture);
+    if (capture->firstReadError()) {
+      facts_.readError = capture->firstReadError();
+    }
+  }
 }
 
 void FileProbe::showTracks(std::int32_t index,

@@ -10,6 +10,7 @@
 #include "cutter/recognition.h"
 #include "d88/scan_notes.h"
 #include "io/byte_source.h"
+#include "probe/capture_facts.h"
 #include "run/input_run.h"
 #include "run/outcome.h"
 
@@ -67,7 +68,10 @@ struct FileFacts {
   // What the input is when it holds no disk of the set and is a disk image of a format that
   // cannot hold one (io/other_format.h); null otherwise.
   const OtherFormat* otherFormat = nullptr;
-  const char* container = "d88";  // what holds its images: "d88", "imd" or "raw"
+  // What holds its images: "d88", "imd", "raw", "scp" or "hfe".
+  const char* container = "d88";
+  // For a flux capture, what its revolutions read, track by track.
+  CaptureFacts capture;
   std::vector<ImageFacts> images;
   bool withTracks = false;  // whether the records of every track are shown
   d88::ScanNotes notes;
@@ -78,6 +82,7 @@ struct FileFacts {
   std::error_code readError;
 
   bool holdsADisk() const;
+  bool isCapture() const { return DiskImages::isFluxCapture(container); }
 };
 
 // One input as d88probe reads it: its facts at once, then the records of its tracks one track at

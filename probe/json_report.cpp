@@ -44,6 +44,13 @@ std::string number(std::int64_t value) {
   return std::to_string(value);
 }
 
+// A measure, to a thousandth.
+std::string decimal(double value) {
+  char text[48];
+  std::snprintf(text, sizeof text, "%.3f", value);
+  return text;
+}
+
 // The members of an object, "key": value, joined.
 class Members {
  public:
@@ -146,6 +153,116 @@ void writeTrack(Output& out, const TrackRecords& track) {
   out.flushWhenFull();
 }
 
+// The revolutions of `mask`, counted from 1.
+std::string revolutionList(std::uint32_t mask) {
+  std::vector<std::string> numbers;
+  for (std::uint32_t revolution = 0; revolution < 32; ++revolution) {
+    if (((mask >> revolution) & 1u) != 0) {
+      numbers.push_back(std::to_string(revolution + 1));
+    }
+  }
+  return arrayOf(numbers, [](const std::string& text) { return text; });
+}
+
+// What a read of a sector gave: "good", "deleted-data", or the mark of its error.
+const char* readCode(std::int32_t status) {
+  return status == sectorStatus::normal        ? "good"
+         : status == sectorStatus::deletedData ? "deleted-data"
+                                               : markCode(status);
+}
+
+// A sector of a capture track that not every revolution read good and alike.
+std::string unsteadyObject(const CaptureTrack& track, const CaptureSector& sector) {
+  const std::uint32_t all =
+      track.revolutions.size() >= 32 ? 0xFFFFFFFFu : (1u << track.revolutions.size()) - 1u;
+  return Members()
+      .add("capture_track", number(track.entry))
+      .add("c", number(sector.id[0]))
+      .add("h", number(sector.id[1]))
+      .add("r", number(sector.id[2]))
+      .add("n", number(sector.id[3]))
+      .add("good_in", revolutionList(sector.goodIn))
+      .add("bad_in", revolutionList(sector.badIn))
+      .add("not_found_in", revolutionList(all & ~(sector.goodIn | sector.badIn)))
+      .add("mark", sector.badIn != 0 ? quotedUtf8(markCode(sector.badStatus)) : "null")
+      .add("good_reads_differ", sector.goodReadsDiffer ? "true" : "false")
+      .add("bad_reads_differ", sector.badReadsDiffer ? "true" : "false")
+      .add("words", quotedUtf8(captureSectorInWords(track, sector)))
+      .object();
+}
+
+// Each revolution of a capture track: its data rate and length, and the sectors it read.
+std::string captureTrackObject(const CaptureTrack& track) {
+  std::string revolutions;
+  for (std::size_t index = 0; index < track.revolutions.size(); ++index) {
+    const RevolutionRead& read = track.revolutions[index];
+    const std::string sectors = arrayOf(read.sectors, [](const SectorRead& sector) {
+      return Members()
+          .add("c", number(sector.id[0]))
+          .add("h", number(sector.id[1]))
+          .add("r", number(sector.id[2]))
+          .add("n", number(sector.id[3]))
+          .add("state", quotedUtf8(readCode(sector.status)))
+          .object();
+    });
+    revolutions += (index == 0 ? "" : ", ") +
+                   Members()
+                       .add("revolution", number(static_cast<std::int64_t>(index + 1)))
+                       .add("bit_rate", decimal(read.timing.bitRate))
+                       .add("milliseconds", decimal(read.timing.milliseconds))
+                       .add("sectors", sectors)
+                       .object();
+  }
+  return Members()
+      .add("capture_track", number(track.entry))
+      .add("revolutions", "[" + revolutions + "]")
+      .object();
+}
+
+// What a capture's revolutions read: the data rate and speed found, how its sectors read, each
+// sector not every revolution read good and alike, and with the tracks asked for, every
+// revolution of every capture track. Null for any other input.
+void writeCapture(Output& out, const FileFacts& facts) {
+  if (!facts.isCapture()) {
+    out << "null";
+    return;
+  }
+  const CaptureFacts& capture = facts.capture;
+  std::string unsteady;
+  for (const CaptureTrack& track : capture.tracks) {
+    for (const CaptureSector& sector : track.sectors) {
+      if (!track.isSteady(sector)) {
+        unsteady += (unsteady.empty() ? "" : ", ") + unsteadyObject(track, sector);
+      }
+    }
+  }
+  Members members;
+  members.add("revolutions", number(capture.revolutions))
+      .add("tracks_with_sectors", number(static_cast<std::int64_t>(capture.tracks.size())))
+      .add("tracks_without_sectors", arrayOf(capture.emptyTracks, number))
+      .add("lowest_bit_rate", decimal(capture.lowestRate))
+      .add("highest_bit_rate", decimal(capture.highestRate))
+      .add("shortest_revolution_ms", decimal(capture.shortestRevolution))
+      .add("longest_revolution_ms", decimal(capture.longestRevolution))
+      .add("sectors_good_in_every_revolution", number(capture.sectorsGoodInAll()))
+      .add("sectors_good_in_some", number(capture.sectorsGoodInSome()))
+      .add("sectors_good_in_none", number(capture.sectorsGoodInNone()))
+      .add("unsteady_sectors", "[" + unsteady + "]")
+      .add("read_in_part", capture.readInPart ? "true" : "false")
+      .add("words",
+           quotedUtf8(captureInWords(capture) + "; sectors: " + captureSectorsInWords(capture)));
+  out << "{" << members.text();
+  if (facts.withTracks) {
+    out << ", \"tracks\": [";
+    for (std::size_t index = 0; index < capture.tracks.size(); ++index) {
+      out << (index == 0 ? "" : ", ") << captureTrackObject(capture.tracks[index]);
+      out.flushWhenFull();
+    }
+    out << "]";
+  }
+  out << "}";
+}
+
 std::string letterOrNull(const ImageFacts& image) {
   return image.isDiskOfSet() ? quotedUtf8(std::string(1, diskLetterOf(image))) : "null";
 }
@@ -242,8 +359,10 @@ void writeEntry(FileProbe& probe, bool first) {
     out << (index == 0 ? "" : ", ");
     writeImage(out, probe, index);
   }
+  out << "], \"capture\": ";
+  writeCapture(out, facts);
   // After the images: a read error met while their tracks were read is one of the input's.
-  out << "], "
+  out << ", "
       << Members()
              .add("notes", arrayOf(scanNotesInWords(facts), quotedUtf8))
              .add("read_error",

@@ -4,10 +4,12 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "console/console.h"
 #include "console/shift_jis.h"
 #include "console/utf8.h"
+#include "cutter/damage.h"
 #include "disks/disk_images.h"
 #include "texts/english.h"
 
@@ -105,10 +107,12 @@ void printFileLine(const FileFacts& facts, Reader reader) {
     console::outf("read as D88 images all the same: %d image%s\n", count, plural);
   } else {
     // Each revolution of a capture is an image.
-    console::outf(
-        ", %lld bytes, %s%d %s%s%s\n", static_cast<long long>(facts.size),
-        containerWords(facts.container), count, DiskImages::isFluxCapture(facts.container) ? "revolution" : "image",
-        plural, DiskImages::isFluxCapture(facts.container) ? (count == 1 ? ", an image" : ", each an image") : "");
+    console::outf(", %lld bytes, %s%d %s%s%s\n", static_cast<long long>(facts.size),
+                  containerWords(facts.container), count,
+                  DiskImages::isFluxCapture(facts.container) ? "revolution" : "image", plural,
+                  DiskImages::isFluxCapture(facts.container)
+                      ? (count == 1 ? ", an image" : ", each an image")
+                      : "");
   }
 }
 
@@ -153,6 +157,10 @@ void printImage(FileProbe& probe, std::int32_t index, Reader reader) {
                 image.tracksOutside);
   printRecognition(image, index, reader);
   printFiles(image);
+  // A capture's tracks are listed revolution by revolution after its images.
+  if (probe.facts().isCapture()) {
+    return;
+  }
   probe.showTracks(index, [](const TrackRecords& track) {
     console::outf("  track %d: %s\n", track.track,
                   recognition::describeRecords(track.records).c_str());
@@ -198,7 +206,146 @@ void printImages(FileProbe& probe, Reader reader) {
   }
 }
 
+// Revolutions `mask` in words, counted from 1 as capture programs count them: "revolution 2",
+// "revolutions 1 and 3", "revolutions 1, 2 and 4".
+std::string revolutionsInWords(std::uint32_t mask) {
+  std::vector<std::string> numbers;
+  for (std::uint32_t revolution = 0; revolution < 32; ++revolution) {
+    if (((mask >> revolution) & 1u) != 0) {
+      numbers.push_back(std::to_string(revolution + 1));
+    }
+  }
+  std::string text = numbers.size() == 1 ? "revolution " : "revolutions ";
+  for (std::size_t i = 0; i < numbers.size(); ++i) {
+    text += (i == 0 ? "" : i + 1 == numbers.size() ? " and " : ", ") + numbers[i];
+  }
+  return text;
+}
+
+// A range of measures in words: "250.0 kbit/s", or "249.8 to 250.2 kbit/s" where they differ.
+std::string rangeInWords(double lowest, double highest, const char* unit) {
+  char low[32], high[32];
+  std::snprintf(low, sizeof low, "%.1f", lowest);
+  std::snprintf(high, sizeof high, "%.1f", highest);
+  return std::string(low) + (std::strcmp(low, high) == 0 ? "" : " to " + std::string(high)) + " " +
+         unit;
+}
+
+// A read of a sector on a --tracks line: its ID, and what was wrong with it, or that it was
+// marked deleted.
+std::string sectorReadInWords(const SectorRead& read) {
+  std::string text =
+      recognition::describeRecords({{read.id[0], read.id[1], read.id[2], read.id[3]}});
+  if (read.status == sectorStatus::deletedData) {
+    return text + " (deleted data)";
+  }
+  return sectorStatus::isMarkedBad(read.status) ? text + " (" + markName(read.status) + ")" : text;
+}
+
+// With the tracks asked for, each revolution of each capture track on a line: its data rate and
+// length, and every sector it read.
+void printCaptureTracks(const CaptureFacts& capture) {
+  for (const CaptureTrack& track : capture.tracks) {
+    for (std::size_t index = 0; index < track.revolutions.size(); ++index) {
+      const RevolutionRead& read = track.revolutions[index];
+      std::string text;
+      if (read.timing.bitRate > 0.0) {
+        text += rangeInWords(read.timing.bitRate / 1000.0, read.timing.bitRate / 1000.0, "kbit/s");
+      }
+      if (read.timing.milliseconds > 0.0) {
+        text += (text.empty() ? "" : ", ") +
+                rangeInWords(read.timing.milliseconds, read.timing.milliseconds, "ms");
+      }
+      std::string sectors;
+      for (const SectorRead& sector : read.sectors) {
+        sectors += (sectors.empty() ? "" : ", ") + sectorReadInWords(sector);
+      }
+      console::outf("  capture track %d, revolution %d: %s%s%s\n", track.entry,
+                    static_cast<int>(index + 1), text.c_str(), text.empty() ? "" : ": ",
+                    sectors.empty() ? "no sectors" : sectors.c_str());
+    }
+  }
+}
+
+// What a capture's revolutions read: the summary, each sector not every revolution read good
+// and alike, the capture tracks with no sector, and with the tracks asked for, every revolution.
+void printCapture(const FileFacts& facts) {
+  const CaptureFacts& capture = facts.capture;
+  console::outf("capture: %s\n", captureInWords(capture).c_str());
+  console::outf("  sectors: %s\n", captureSectorsInWords(capture).c_str());
+  for (const CaptureTrack& track : capture.tracks) {
+    for (const CaptureSector& sector : track.sectors) {
+      if (!track.isSteady(sector)) {
+        console::outf("  %s\n", captureSectorInWords(track, sector).c_str());
+      }
+    }
+  }
+  if (!capture.emptyTracks.empty()) {
+    std::string numbers;
+    for (const std::int32_t entry : capture.emptyTracks) {
+      numbers += (numbers.empty() ? "" : ", ") + std::to_string(entry);
+    }
+    console::outf("  capture tracks with no sector: %s\n", numbers.c_str());
+  }
+  if (facts.withTracks) {
+    printCaptureTracks(capture);
+  }
+}
+
 }  // namespace
+
+std::string captureSectorInWords(const CaptureTrack& track, const CaptureSector& sector) {
+  const std::int32_t index = sector.id[0] * 2 + sector.id[1];
+  const SectorGap place{index, sector.id[2], 0, 0, SectorState::whole, 0};
+  std::string text = describeSectors(&place, 1);
+  if (index != track.entry) {
+    text += " (capture track " + std::to_string(track.entry) + ")";
+  }
+  const std::uint32_t all =
+      track.revolutions.size() >= 32 ? 0xFFFFFFFFu : (1u << track.revolutions.size()) - 1u;
+  text += sector.goodIn == 0     ? ": good in no revolution"
+          : sector.goodIn == all ? ": good in every revolution"
+                                 : ": good in " + revolutionsInWords(sector.goodIn);
+  if (sector.badIn != 0) {
+    text += "; " + markName(sector.badStatus) + " in " + revolutionsInWords(sector.badIn);
+  }
+  const std::uint32_t notFound = all & ~(sector.goodIn | sector.badIn);
+  if (notFound != 0) {
+    text += "; not found in " + revolutionsInWords(notFound);
+  }
+  if (sector.goodReadsDiffer) {
+    text += "; its good reads differ";
+  }
+  return sector.badReadsDiffer ? text + "; its bad reads differ, as a weak bit makes them" : text;
+}
+
+std::string captureInWords(const CaptureFacts& capture) {
+  std::string text = std::to_string(capture.tracks.size()) + " track" +
+                     (capture.tracks.size() == 1 ? "" : "s") + " with sectors";
+  if (capture.highestRate > 0.0) {
+    text += ", read at " +
+            rangeInWords(capture.lowestRate / 1000.0, capture.highestRate / 1000.0, "kbit/s");
+  }
+  if (capture.longestRevolution > 0.0) {
+    char rpm[32];
+    std::snprintf(rpm, sizeof rpm, " (%.0f rpm)",
+                  120000.0 / (capture.shortestRevolution + capture.longestRevolution));
+    text += ", revolutions of " +
+            rangeInWords(capture.shortestRevolution, capture.longestRevolution, "ms") + rpm;
+  }
+  return text;
+}
+
+std::string captureSectorsInWords(const CaptureFacts& capture) {
+  const std::int32_t all = capture.sectorsGoodInAll(), some = capture.sectorsGoodInSome(),
+                     none = capture.sectorsGoodInNone();
+  const std::string count = std::to_string(all + some + none);
+  if (some == 0 && none == 0) {
+    return count + ", good in every revolution";
+  }
+  return count + "; " + std::to_string(all) + " good in every revolution, " + std::to_string(some) +
+         " in some, " + std::to_string(none) + " in none";
+}
 
 std::vector<std::string> scanNotesInWords(const FileFacts& facts) {
   const d88::ScanNotes& notes = facts.notes;
@@ -221,6 +368,11 @@ std::vector<std::string> scanNotesInWords(const FileFacts& facts) {
                   "the file goes on past 2 GiB; images from offset %lld on are not read",
                   static_cast<long long>(facts.unreadImagesAt));
     words.push_back(text);
+  }
+  if (facts.capture.readInPart) {
+    words.push_back(
+        "not every revolution of the capture is read: its tracks point at the same flux again and "
+        "again");
   }
   if (notes.notD88) {
     words.push_back("no image: the file does not begin with a D88 image header");
@@ -247,6 +399,9 @@ void printListing(FileProbe& probe, Reader reader) {
   const FileFacts& facts = probe.facts();
   printFileLine(facts, reader);
   printImages(probe, reader);
+  if (facts.isCapture()) {
+    printCapture(facts);
+  }
   for (const std::string& note : scanNotesInWords(facts)) {
     console::outf("note: %s\n", note.c_str());
   }

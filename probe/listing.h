@@ -14,9 +14,18 @@
 void printListing(FileProbe& probe, Reader reader);
 
 // The notes on the scan of the whole file, in words: images that run past its end or repeat
-// themselves, images past 2 GiB that are not read, no image at all, images beyond the 64 that
-// are read, bytes after the last image.
+// themselves, images past 2 GiB that are not read, revolutions of a capture not read, no image
+// at all, images beyond the 64 that are read, bytes after the last image.
 std::vector<std::string> scanNotesInWords(const FileFacts& facts);
+
+// A sector of a capture track that not every revolution read good and alike, in words: "track 71
+// sector 1: good in revolution 2; a data CRC error in revolutions 1 and 3".
+std::string captureSectorInWords(const CaptureTrack& track, const CaptureSector& sector);
+
+// What a capture's revolutions read, in words: how many capture tracks hold sectors, at what data
+// rate and speed; and how many of their sectors every revolution read good, some did, and none did.
+std::string captureInWords(const CaptureFacts& capture);
+std::string captureSectorsInWords(const CaptureFacts& capture);
 
 // Whether the input of `facts` was read in full; when it was not, says so on standard error:
 // "d88probe: cannot read PATH: REASON", the path as `reader` is shown it.

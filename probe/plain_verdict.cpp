@@ -18,6 +18,8 @@ constexpr Sentence disks = {japanese::disksVerdict, english::disksVerdict};
 constexpr Sentence allWhole = {japanese::allWholeVerdict, english::allWholeVerdict};
 constexpr Sentence notWhole = {japanese::notWholeVerdict, english::notWholeVerdict};
 constexpr Sentence noFiles = {japanese::noFilesVerdict, english::noFilesVerdict};
+constexpr Sentence unsteadySectors = {japanese::unsteadySectorsVerdict,
+                                      english::unsteadySectorsVerdict};
 constexpr Sentence cutOff = {japanese::cutOffVerdict, english::cutOffVerdict};
 constexpr Sentence notOpened = {japanese::notOpenedVerdict, english::notOpenedVerdict};
 constexpr Sentence emptyImages = {japanese::emptyImagesVerdict, english::emptyImagesVerdict};
@@ -164,6 +166,24 @@ std::string filesNotWholeInWords(const CombinedDisk& disk) {
   return text;
 }
 
+// The sectors of a capture that only some of its revolutions read good, when there are any: the
+// disk is wearing there.
+void addUnsteady(Verdict& verdict, const CaptureFacts& capture) {
+  std::vector<SectorGap> places;
+  for (const CaptureTrack& track : capture.tracks) {
+    for (const CaptureSector& sector : track.sectors) {
+      if (sector.goodIn != 0 && !track.isSteady(sector)) {
+        places.push_back(
+            {sector.id[0] * 2 + sector.id[1], sector.id[2], 0, 0, SectorState::whole, 0});
+      }
+    }
+  }
+  if (!places.empty()) {
+    verdict.add(unsteadySectors,
+                describeSectors(places.data(), static_cast<std::int32_t>(places.size())).c_str());
+  }
+}
+
 void addCutOff(Verdict& verdict, const ImageFacts& image, std::size_t index) {
   verdict.add(cutOff, static_cast<int>(index), static_cast<long long>(image.bytesMissing),
               static_cast<long long>(image.size));
@@ -225,11 +245,15 @@ std::vector<std::string> plainVerdict(const FileFacts& facts, Reader reader) {
     verdict.add(noDisk);
   } else {
     verdict.add(disks, diskLetters(facts).c_str());
+    // The revolutions of a capture read one disk again and again: the verdict on it with them
+    // combined follows.
+    const bool revolutionsCombine = facts.isCapture() && facts.images.size() > 1;
     for (const ImageFacts& image : facts.images) {
-      if (image.isDiskOfSet()) {
+      if (image.isDiskOfSet() && !revolutionsCombine) {
         addDisk(verdict, image);
       }
     }
+    addUnsteady(verdict, facts.capture);
   }
   addImagesNotOfSet(verdict, facts.images);
   for (std::size_t index = 0; index < facts.images.size(); ++index) {

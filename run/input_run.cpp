@@ -227,6 +227,11 @@ struct Containers {
     return d88;
   }
 
+  // The reader of the input, when it is a flux capture.
+  FluxImages* capture() {
+    return kind == Kind::scp ? static_cast<FluxImages*>(&scp) : kind == Kind::hfe ? &hfe : nullptr;
+  }
+
   Kind kind = Kind::d88;
   D88File d88;
   ImdFile imd;
@@ -287,6 +292,10 @@ Run::~Run() = default;
 
 DiskImages& Run::images() {
   return state_->current;
+}
+
+FluxImages* Run::capture() {
+  return state_->readers.capture();
 }
 
 std::uint32_t Run::disksIn(ByteSource& input) {

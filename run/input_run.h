@@ -15,6 +15,8 @@
 #include "io/byte_source.h"
 #include "io/other_format.h"
 
+class FluxImages;
+
 // One run over the inputs a user gives, the same for the command line, d88probe, the web page
 // and the fuzz targets: each input's images are found, recognised and cut in file order into the
 // front end's output, the dumps of a disk combine across the whole run, and what happened comes
@@ -127,6 +129,9 @@ class Run {
   // The images of the input cut last, for a listing of their tracks: the same object for every
   // input, whatever its container.
   DiskImages& images();
+  // The input cut last, when it is a flux capture, for a listing of its revolutions; null when
+  // it is none.
+  FluxImages* capture();
 
   // Forgets the inputs cut so far: those cut next combine with none of them. What the run holds
   // is kept for them.

@@ -901,4 +901,137 @@ TEST_F(D88ProbeTest, AFailedStandardOutputIsReported) {
 }
 #endif
 
+// The block a capture's listing gives after its images: the "capture:" line and the indented
+// lines under it.
+std::string captureBlock(const std::string& listing) {
+  const std::size_t start = listing.find("capture:");
+  if (start == std::string::npos) {
+    return "";
+  }
+  std::size_t end = listing.find('\n', start);
+  while (end != std::string::npos && listing.compare(end + 1, 2, "  ") == 0) {
+    end = listing.find('\n', end + 1);
+  }
+  return listing.substr(start, end == std::string::npos ? std::string::npos : end + 1 - start);
+}
+
+// A capture is listed after its revolutions: the data rate and speed found, how many sectors
+// every revolution read good, and each sector not every revolution read good, with the
+// revolutions that read it good and bad, as a weak bit gives it, and the capture tracks that hold
+// none, as a drive of 80 tracks leaves between cylinders; with --tracks, every revolution of
+// every capture track, and the JSON document says the same.
+TEST_F(D88ProbeTest, ACapturesRevolutionsAreListed) {
+  fluxBuild::Capture worn;
+  worn.revolutions = 3;
+  worn.badReads = {{71, 1, 0, false}, {72, 2, -1, false}, {10, 3, 1, true}};
+  fluxBuild::Capture fastDrive;
+  fastDrive.captureRpm = 360;
+  fastDrive.doubleStep = true;
+  fastDrive.badReads = {{3, 5, 1, false}};
+  std::string oddTracks;
+  for (int entry = 2; entry < 160; entry += 4) {
+    oddTracks +=
+        (oddTracks.empty() ? "" : ", ") + std::to_string(entry) + ", " + std::to_string(entry + 1);
+  }
+  const struct {
+    const char* what;
+    fluxBuild::Capture capture;
+    std::vector<std::string> block;
+    std::vector<std::string> revolutionLines;  // some of the --tracks lines
+  } cases[] = {
+      {"worn",
+       worn,
+       {"capture: 80 tracks with sectors, read at 250.0 kbit/s, revolutions of 200.0 ms (300 rpm)",
+        "  sectors: 400; 397 good in every revolution, 2 in some, 1 in none",
+        "  track 10 sector 3: good in revolutions 1 and 3; not found in revolution 2",
+        "  track 71 sector 1: good in revolutions 2 and 3; a data CRC error in revolution 1",
+        "  track 72 sector 2: good in no revolution; a data CRC error in revolutions 1, 2 and 3; "
+        "its bad reads differ, as a weak bit makes them"},
+       {"  capture track 10, revolution 2: 250.0 kbit/s, 200.0 ms: C 5 H 0 R 1 N 3, C 5 H 0 R 2 "
+        "N 3, C 5 H 0 R 4 N 3, C 5 H 0 R 5 N 3",
+        "  capture track 71, revolution 1: 250.0 kbit/s, 200.0 ms: C 35 H 1 R 1 N 3 (a data CRC "
+        "error), C 35 H 1 R 2 N 3, C 35 H 1 R 3 N 3, C 35 H 1 R 4 N 3, C 35 H 1 R 5 N 3"}},
+      {"double-stepped at 360 rpm",
+       fastDrive,
+       {"capture: 80 tracks with sectors, read at 300.0 kbit/s, revolutions of 166.7 ms (360 rpm)",
+        "  sectors: 400; 399 good in every revolution, 1 in some, 0 in none",
+        "  track 3 sector 5 (capture track 5): good in revolution 1; a data CRC error in "
+        "revolution 2",
+        "  capture tracks with no sector: " + oddTracks},
+       {"  capture track 5, revolution 2: 300.0 kbit/s, 166.7 ms: C 1 H 1 R 1 N 3, C 1 H 1 R 2 N "
+        "3, C 1 H 1 R 3 N 3, C 1 H 1 R 4 N 3, C 1 H 1 R 5 N 3 (a data CRC error)"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    testSupport::writeFile(temp.work() / "a.scp",
+                           fluxBuild::scpOf(d88Build::setDisk(0), c.capture));
+    const RunResult listed = run({"a.scp"});
+    EXPECT_EQ(listed.status, 0);
+    EXPECT_EQ(captureBlock(listed.out), linesOf(c.block)) << listed.out;
+    const RunResult tracks = run({"--tracks", "a.scp"});
+    for (const std::string& line : c.revolutionLines) {
+      expectLine(tracks, line);
+    }
+    // The revolutions' own tracks are not listed image by image as well.
+    EXPECT_EQ(tracks.out.find("\n  track 0: "), std::string::npos);
+  }
+
+  testSupport::RunOptions options;
+  options.output = testSupport::RunOptions::Output::terminal;
+  options.environment = {"LC_ALL=", "LC_CTYPE=", "LC_MESSAGES=", "LANG=en_US.UTF-8"};
+  testSupport::writeFile(temp.work() / "a.scp", fluxBuild::scpOf(d88Build::setDisk(0), worn));
+  const RunResult shown = testSupport::runProgram(D88PROBE_EXE, temp, {"a.scp"}, options);
+  const std::string verdict = onTerminal(linesOf(
+      {"", "Disks of the set: A.",
+       "Only some revolutions read these sectors good: track 10 sector 3, track 71 sector 1. The "
+       "disk is wearing there, but each is taken from a revolution that read it good.",
+       "Disk A, all its dumps (3) combined: 1 of 10 files not whole: MB100 (track 72 sector 2 has "
+       "a data CRC error in the dump).",
+       "Disks of the set found: A; missing: B to G."}));
+  EXPECT_NE(shown.out.find(verdict), std::string::npos) << shown.out;
+  EXPECT_NE(shown.out.find("Dump disk A again (at least track 72)"), std::string::npos);
+
+  if (!pythonReadsJson()) {
+    GTEST_SKIP() << "no python3 to read the JSON document with";
+  }
+  const RunResult json = run({"--json", "--tracks", "a.scp"});
+  EXPECT_EQ(json.status, 0);
+  EXPECT_EQ(printedByPython(
+                json.out,
+                "import json, sys\n"
+                "capture = json.load(open(sys.argv[1]))['files'][0]['capture']\n"
+                "print(capture['revolutions'], round(capture['highest_bit_rate'], -3),\n"
+                "      capture['sectors_good_in_some'], capture['sectors_good_in_none'])\n"
+                "for s in capture['unsteady_sectors']:\n"
+                "    print(s['capture_track'], s['c'], s['h'], s['r'], s['good_in'],\n"
+                "          s['bad_in'], s['not_found_in'], s['mark'], s['bad_reads_differ'])\n"
+                "read = capture['tracks'][71]['revolutions'][0]\n"
+                "print(read['revolution'], round(read['bit_rate'], -3), read['milliseconds'],\n"
+                "      [s['state'] for s in read['sectors']])\n"),
+            "3 250000.0 2 1\n"
+            "10 5 0 3 [1, 3] [] [2] None False\n"
+            "71 35 1 1 [2, 3] [1] [] data-crc False\n"
+            "72 36 0 2 [] [1, 2, 3] [] data-crc True\n"
+            "1 250000.0 200.0 ['data-crc', 'good', 'good', 'good', 'good']\n");
+}
+
+// A capture whose every table entry points at the same track is read only so far as a file of
+// its size may take: the listing says so, and the JSON document too.
+TEST_F(D88ProbeTest, ACaptureThatRepeatsOneTrackIsReadInPart) {
+  Bytes scp = fluxBuild::scpOf(d88Build::setDiskWithTracks(0, {diskSet::idTrack}));
+  const std::uint32_t track = std::uint32_t{scp[16 + 4 * diskSet::idTrack]} |
+                              (std::uint32_t{scp[16 + 4 * diskSet::idTrack + 1]} << 8) |
+                              (std::uint32_t{scp[16 + 4 * diskSet::idTrack + 2]} << 16);
+  for (std::size_t entry = 0; entry < 168; ++entry) {
+    d88Build::putLe32(scp, 16 + 4 * entry, track);
+  }
+  testSupport::writeFile(temp.work() / "a.scp", scp);
+  const RunResult listed = run({"a.scp"});
+  EXPECT_EQ(listed.status, 0);
+  expectLine(listed,
+             "note: not every revolution of the capture is read: its tracks point at the same "
+             "flux again and again");
+  EXPECT_NE(run({"--json", "a.scp"}).out.find("\"read_in_part\": true"), std::string::npos);
+}
+
 }  // namespace

@@ -186,6 +186,9 @@ inline constexpr char disksVerdict[] = "Disks of the set: %s.";
 inline constexpr char allWholeVerdict[] = "Disk %c: all %d files whole.";
 inline constexpr char notWholeVerdict[] = "Disk %c: %d of %d files not whole: %s.";
 inline constexpr char noFilesVerdict[] = "Disk %c: no files to cut.";
+inline constexpr char unsteadySectorsVerdict[] =
+    "Only some revolutions read these sectors good: %s. The disk is wearing there, but each is "
+    "taken from a revolution that read it good.";
 inline constexpr char cutOffVerdict[] =
     "Image %d is cut off: %lld of its %lld bytes are missing; download or copy the file again.";
 inline constexpr char allWholeCombinedVerdict[] =

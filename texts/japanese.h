@@ -23,6 +23,9 @@ inline constexpr char allWholeVerdict[] = "ディスク %c: %d 個のファイ�
 inline constexpr char notWholeVerdict[] =
     "ディスク %c: 完全ではないファイルが %d 個あります (全 %d 個): %s";
 inline constexpr char noFilesVerdict[] = "ディスク %c: 切り出すファイルはありません。";
+inline constexpr char unsteadySectorsVerdict[] =
+    "次のセクタは一部の周回でしか正しく読めませんでした: %s。ディスクのその部分が傷んでいますが、"
+    "正しく読めた周回のものを使います。";
 inline constexpr char cutOffVerdict[] =
     "イメージ %d は途中で切れていて、%lld バイト (全 %lld バイト中) "
     "が欠けています。もう一度ダウンロードするかコピーしてください。";
@@ -141,6 +144,7 @@ inline constexpr const char* everySentence[] = {
     allWholeVerdict,
     notWholeVerdict,
     noFilesVerdict,
+    unsteadySectorsVerdict,
     cutOffVerdict,
     allWholeCombinedVerdict,
     notWholeCombinedVerdict,
