@@ -191,6 +191,17 @@ void openInput(const std::uint8_t* data, std::size_t size) {
   reader.openBytes(data, static_cast<std::int64_t>(size));
 }
 
+// The run over the input's first `imagesLookedAt` images, as the programs make it, which tells
+// the file for what it is.
+void cutAsTheProgramsDo(const std::uint8_t* data, std::size_t size, std::int32_t imagesLookedAt,
+                        CutOutput& output) {
+  MemorySource source(data, static_cast<std::int64_t>(size));
+  inputRun.forget();
+  run::InputSettings settings;
+  settings.imagesLookedAt = imagesLookedAt;
+  inputRun.cutInput(source, "input", settings, output);
+}
+
 }  // namespace
 
 int scanAndRecognise(const std::uint8_t* data, std::size_t size) {
@@ -301,11 +312,7 @@ int readImageDisk(const std::uint8_t* data, std::size_t size) {
     cutDisk(imdReader, number % (diskSet::highestCutDisk + 1), buffers, output);
   }
   imdReader.close();
-  // The run, as the programs make it, tells the file for what it is.
-  MemorySource source(data, static_cast<std::int64_t>(size));
-  inputRun.forget();
-  run::InputSettings settings;
-  inputRun.cutInput(source, "input", settings, output);
+  cutAsTheProgramsDo(data, size, d88::maxImages, output);
   return failedChecks;
 }
 
@@ -371,12 +378,7 @@ int readFluxCapture(const std::uint8_t* data, std::size_t size) {
     }
     reader.close();
   }
-  // The run, as the programs make it, tells the file for what it is.
-  MemorySource source(data, static_cast<std::int64_t>(size));
-  inputRun.forget();
-  run::InputSettings settings;
-  settings.imagesLookedAt = 2;
-  inputRun.cutInput(source, "input", settings, output);
+  cutAsTheProgramsDo(data, size, 2, output);
   return failedChecks;
 }
 

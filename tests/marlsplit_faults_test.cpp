@@ -19,6 +19,7 @@
 
 #include "cutter/catalogue.h"
 #include "testimages/d88_builder.h"
+#include "testimages/zip_builder.h"
 #include "tests/support/marlsplit_e2e.h"
 #include "tests/support/test_support.h"
 
@@ -309,6 +310,63 @@ TEST_F(CutTest, AMediumThatFailsToReadLosesOnlyWhatItCannotRead) {
     EXPECT_EQ(probe.status, 1);
     EXPECT_EQ(probe.err, linesOf({"d88probe: cannot read ../mnt/SET.d88: " +
                                   std::string(std::strerror(EIO))}));
+  }
+}
+
+// A zip on a medium that fails to read a page of it is said to be unreadable for the medium's
+// reason, not for damaged data or a missing directory. A page inside a deflated image's
+// compressed bytes alone is first read by the inflate, in place from the mapped file: that image
+// alone is named, and the others are cut. A zip of less than 64 KiB is read whole when it is
+// opened, as the end its directory is sought in: the zip is named then.
+TEST_F(CutTest, AZipOnAMediumThatFailsToReadSaysSo) {
+  const Image a = d88Build::setDisk(0);
+  const std::vector<zipBuild::Member> images = {{"a-set.d88", d88Build::sampleSet()},
+                                                {"disk-A.d88", a.bytes()}};
+  std::vector<zipBuild::Member> withReadme = images;
+  // A readme after the images keeps them out of the end the directory is sought in.
+  withReadme.push_back({"readme.txt", Bytes(70000, 'r'), false});
+  const std::string reason = std::strerror(EIO);
+  struct Case {
+    const char* what;
+    zipBuild::Zip zip;
+    std::vector<std::string> out;
+    std::string whatCannotBeRead;  // the end of the line that says so, after the program's name
+    Files files;
+  };
+  const Case cases[] = {
+      {"in an image, read in place", zipBuild::zipOf(withReadme), linesOfDisk(0),
+       "cannot read ../mnt/set.zip:a-set.d88: " + reason, filesOfDisk(a, 0)},
+      {"in a zip read whole when opened",
+       zipBuild::zipOf(images),
+       {},
+       "../mnt/set.zip is a zip archive whose disk images cannot be read: " + reason,
+       {}},
+  };
+  constexpr std::size_t failing = 4 * 4096;
+  const std::filesystem::path media = temp.root() / "media", mounted = temp.root() / "mnt";
+  std::filesystem::create_directories(media);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_LT(c.zip.locals[0] + 4096, failing);
+    ASSERT_LT(failing + 4096, c.zip.locals[1]);
+    testSupport::writeFile(media / "set.zip", c.zip.bytes);
+    const FaultFsMount mount(
+        media, mounted,
+        {"--read-error=set.zip:" + std::to_string(failing) + ":" + std::to_string(failing + 1)});
+    if (!mount.mounted()) {
+      SKIP_WITHOUT(mount.why());
+    }
+    const RunResult result = run({"../mnt/set.zip"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, linesOf(c.out));
+    EXPECT_EQ(result.err, linesOf({"marlsplit: " + c.whatCannotBeRead}));
+    EXPECT_EQ(outputs(), c.files);
+    const RunResult probe = testSupport::runProgram(D88PROBE_EXE, temp, {"../mnt/set.zip"});
+    EXPECT_EQ(probe.status, 1);
+    EXPECT_EQ(probe.err, linesOf({"d88probe: " + c.whatCannotBeRead}));
+    for (const auto& [name, bytes] : c.files) {
+      std::filesystem::remove(temp.work() / name);
+    }
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -189,14 +190,69 @@ TEST(ZipArchiveTest, DamagedDataAndFailedReadsAreSaid) {
   std::vector<unsigned char> out;
   EXPECT_EQ(archive.inflate(0, out), zip::Problem::damagedData);
 
-  // Stored and longer than the end the directory is sought in, so that only the copy fails.
-  const Bytes whole = zipBuild::zipOf({{"a.d88", pattern(100000, 5), false}}).bytes;
-  testSupport::FailingSource failing(whole, static_cast<std::int64_t>(dataAt) + 10,
-                                     static_cast<std::int64_t>(dataAt) + 11, true);
-  ASSERT_EQ(archive.open(failing), zip::Problem::none);
-  EXPECT_EQ(archive.inflate(0, out), zip::Problem::readFailed);
-  EXPECT_EQ(zip::reasonOf(zip::Problem::readFailed, archive.readError()),
-            std::make_error_code(std::errc::io_error).default_error_condition().message());
+  struct ReadCase {
+    const char* what;
+    bool deflated;
+    bool upToTheError;  // the read gives the bytes before the error, as a file's read does
+  };
+  const ReadCase reads[] = {
+      {"stored, nothing read", false, false},
+      {"deflated, read up to the error", true, true},
+  };
+  for (const ReadCase& c : reads) {
+    SCOPED_TRACE(c.what);
+    // A readme after the image keeps its bytes out of the end the directory is sought in, so
+    // that only the image's read fails.
+    const Bytes whole = zipBuild::zipOf({{"a.d88", pattern(100000, 5), c.deflated},
+                                         {"readme.txt", Bytes(70000, 'r'), false}})
+                            .bytes;
+    const auto failAt = static_cast<std::int64_t>(dataAt) + 10;
+    testSupport::FailingSource failing(whole, failAt, failAt + 1, true, -1, c.upToTheError);
+    ASSERT_EQ(archive.open(failing), zip::Problem::none);
+    EXPECT_EQ(archive.inflate(0, out), zip::Problem::readFailed);
+    EXPECT_EQ(zip::reasonOf(zip::Problem::readFailed, archive.readError()),
+              std::make_error_code(std::errc::io_error).default_error_condition().message());
+  }
+}
+
+// A file in memory whose memory fails to read once it is handed out, as a mapped file's does on
+// a failing medium: it then holds zeros in [zeroFrom, zeroTo), as the guard of mapped files leaves
+// them, while reads by copies give every byte.
+class FaultingMemorySource : public ByteSource {
+ public:
+  FaultingMemorySource(const Bytes& bytes, std::size_t zeroFrom, std::size_t zeroTo)
+      : bytes_(bytes), memory_(bytes) {
+    std::fill(memory_.begin() + static_cast<long>(zeroFrom),
+              memory_.begin() + static_cast<long>(zeroTo), 0);
+  }
+
+  std::int64_t length() const override { return static_cast<std::int64_t>(bytes_.size()); }
+  std::int32_t readAt(std::int64_t position, unsigned char* out, std::int32_t count) override {
+    return MemorySource(bytes_.data(), length()).readAt(position, out, count);
+  }
+  const unsigned char* bytesInMemory() const override {
+    faulted_ = true;
+    return memory_.data();
+  }
+  bool inMemoryFaulted() const override { return faulted_; }
+
+ private:
+  Bytes bytes_, memory_;
+  mutable bool faulted_ = false;
+};
+
+// An image inflated in place from memory that fails to read on the way is inflated again by
+// copies, to its exact bytes.
+TEST(ZipArchiveTest, AnImageWhoseMemoryFailsIsInflatedAgainByCopies) {
+  const Bytes data = pattern(20000, 5);
+  const Zip zip = zipBuild::zipOf({{"a.d88", data}});
+  const std::size_t dataAt = zip.locals[0] + 30 + 5;
+  FaultingMemorySource source(zip.bytes, dataAt + 10, dataAt + 20);
+  zip::Archive archive;
+  ASSERT_EQ(archive.open(source), zip::Problem::none);
+  std::vector<unsigned char> out;
+  EXPECT_EQ(archive.inflate(0, out), zip::Problem::none);
+  EXPECT_EQ(out, data);
 }
 
 }  // namespace

@@ -179,12 +179,21 @@ bool isDiskImageName(const std::string& name) {
   return std::find(std::begin(endings), std::end(endings), ending) != std::end(endings);
 }
 
+// A read that stops short stopped at the end of the file or at a read error: a read from there
+// tells which.
 bool Archive::readExactly(std::int64_t position, unsigned char* out, std::int32_t count) {
-  const std::int32_t got = source_->readAt(position, out, count);
-  if (got < 0) {
-    readError_ = source_->lastReadError();
+  std::int32_t done = 0;
+  while (done < count) {
+    const std::int32_t got = source_->readAt(position + done, out + done, count - done);
+    if (got < 0) {
+      readError_ = source_->lastReadError();
+    }
+    if (got <= 0) {
+      return false;
+    }
+    done += got;
   }
-  return got == count;
+  return true;
 }
 
 Problem Archive::open(ByteSource& source) {
@@ -376,13 +385,25 @@ Problem Archive::copyStored(const Image& image, std::vector<unsigned char>& out)
   return Problem::none;
 }
 
-// Inflates into room for one byte more than declared, so that a stream that goes on past its
-// size is caught; a size its compressed bytes cannot hold is refused before any is made.
+// Inflates from the file's memory in place where it lies there, by copies otherwise; a size its
+// compressed bytes cannot hold is refused before any is made. Bytes read in place after the
+// medium failed may be zeros for bytes unread: the image is then inflated again by copies, which
+// give the bytes the medium holds or say why it cannot.
 Problem Archive::inflateDeflated(const Image& image, std::vector<unsigned char>& out) {
   if (image.size > image.packedSize * mostInflatedPerByte) {
     return Problem::sizesLie;
   }
   const unsigned char* inMemory = source_->inMemoryFaulted() ? nullptr : source_->bytesInMemory();
+  const Problem problem = inflateFrom(image, inMemory, out);
+  return inMemory != nullptr && source_->inMemoryFaulted() ? inflateFrom(image, nullptr, out)
+                                                           : problem;
+}
+
+// Inflates into room for one byte more than declared, so that a stream that goes on past its
+// size is caught. The compressed bytes are read from `inMemory`, the whole file, or by copies
+// when it is null.
+Problem Archive::inflateFrom(const Image& image, const unsigned char* inMemory,
+                             std::vector<unsigned char>& out) {
   z_stream stream{};
   if (inflateInit2(&stream, -MAX_WBITS) != Z_OK) {
     return Problem::damagedData;

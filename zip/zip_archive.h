@@ -93,6 +93,8 @@ class Archive {
   Problem placeData(std::int64_t directoryAt);
   Problem copyStored(const Image& image, std::vector<unsigned char>& out);
   Problem inflateDeflated(const Image& image, std::vector<unsigned char>& out);
+  Problem inflateFrom(const Image& image, const unsigned char* inMemory,
+                      std::vector<unsigned char>& out);
   bool readExactly(std::int64_t position, unsigned char* out, std::int32_t count);
 
   ByteSource* source_ = nullptr;
