@@ -62,6 +62,9 @@ class FluxImages : public DiskImages {
   // The sectors revolution `revolution` of capture track `entry` gives; null when the file holds
   // no such revolution.
   const mfm::Track* decodedTrack(std::int32_t entry, std::int32_t revolution);
+  // Whether the file's bytes differ from the checksum its header keeps: it was damaged after it
+  // was written. Reads the whole file.
+  virtual bool failsItsChecksum() { return false; }
   // Whether the file holds capture track `entry` (cylinder x 2 + head, as the file numbers it).
   bool holdsEntry(std::int32_t entry) const {
     return entry >= 0 && entry < maxEntries && entryOffsets_[entry] != 0;

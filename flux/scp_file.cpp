@@ -9,6 +9,9 @@ constexpr std::int32_t revolutionsField = 5;
 constexpr std::int32_t flagsField = 8;
 // The tick of the flux times is (n + 1) x 25 ns.
 constexpr std::int32_t resolutionField = 11;
+// The sum of every byte after the header, kept unless it is 0 or the file was written to since.
+constexpr std::int32_t checksumField = 12;
+constexpr unsigned char writableFlag = 0x10;
 constexpr double resolutionStep = 25.0;
 // Extended mode puts the table after 0x80 bytes of header.
 constexpr unsigned char extendedFlag = 0x40;
@@ -35,6 +38,7 @@ void ScpFile::readLayout() {
     return;
   }
   tickNanoseconds_ = resolutionStep * (header[resolutionField] + 1);
+  checksum_ = (header[flagsField] & writableFlag) != 0 ? 0 : le32(header + checksumField);
   const std::int32_t revolutions = header[revolutionsField];
   revolutions_ = revolutions < maxRevolutions ? revolutions : maxRevolutions;
   const std::int32_t tableAt =
@@ -62,6 +66,24 @@ void ScpFile::readLayout() {
       entryOffsets_[i] = static_cast<std::int32_t>(offset);
     }
   }
+}
+
+bool ScpFile::failsItsChecksum() {
+  if (checksum_ == 0) {
+    return false;
+  }
+  input_.forgetFailure();
+  std::uint32_t sum = 0;
+  std::int64_t position = headerSize;
+  const unsigned char* data = nullptr;
+  for (std::int32_t got = 0; (got = bytesAt(position, chunkSize, chunk_, data)) > 0;
+       position += got) {
+    for (std::int32_t i = 0; i < got; ++i) {
+      sum += data[i];
+    }
+  }
+  // A file that cannot be read to its end is said to be so, not damaged.
+  return sum != checksum_ && !input_.failedSinceForgotten() && position == input_.length();
 }
 
 template <typename Each>

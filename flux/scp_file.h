@@ -19,6 +19,8 @@ class ScpFile : public FluxImages {
   static bool isScp(const unsigned char* opening);
   static constexpr std::int32_t signatureSize = 3;
 
+  bool failsItsChecksum() override;
+
  protected:
   void readLayout() override;
   bool readCells(std::int32_t entry, std::int32_t revolution, mfm::Cells& cells,
@@ -32,6 +34,7 @@ class ScpFile : public FluxImages {
   void forEachInterval(std::int64_t position, std::int64_t bytes, Each each);
 
   double tickNanoseconds_ = 25.0;
+  std::uint32_t checksum_ = 0;  // the header's, or 0 when none is kept
   unsigned char chunk_[chunkSize];
   std::uint32_t histogram_[1024];  // one bin a tick: up to 25.6 us at 25 ns a tick
 };

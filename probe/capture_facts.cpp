@@ -25,7 +25,8 @@ struct ReadSignature {
 };
 
 ReadSignature signatureOf(const mfm::Track& track, const mfm::Record& record) {
-  return {record.status, record.length, mfm::crc16(0xFFFF, track.data + record.dataAt, record.length)};
+  return {record.status, record.length,
+          mfm::crc16(0xFFFF, track.data + record.dataAt, record.length)};
 }
 
 std::uint32_t revolutionsMask(std::size_t revolutions) {
@@ -85,8 +86,8 @@ bool readTrack(FluxImages& capture, std::int32_t entry, CaptureTrack& track,
       read.timing = decoded->timing;
       for (std::int32_t i = 0; i < decoded->count; ++i) {
         const mfm::Record& record = decoded->records[i];
-        read.sectors.push_back({{record.id[0], record.id[1], record.id[2], record.id[3]},
-                                record.status});
+        read.sectors.push_back(
+            {{record.id[0], record.id[1], record.id[2], record.id[3]}, record.status});
         noteRead(track, first, *decoded, record, revolution);
       }
     }
@@ -140,6 +141,7 @@ std::int32_t CaptureFacts::sectorsGoodInSome() const {
 CaptureFacts captureFactsOf(FluxImages& capture) {
   CaptureFacts facts;
   facts.revolutions = capture.imageCount();
+  facts.failsItsChecksum = capture.failsItsChecksum();
   const std::int64_t length = capture.fileLength() > 0 ? capture.fileLength() : 0;
   std::int64_t cellsLeft = length * cellsPerByte + cellsBefore;
   for (std::int32_t entry = 0; entry < FluxImages::maxEntries && !facts.readInPart; ++entry) {

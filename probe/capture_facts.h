@@ -56,6 +56,7 @@ struct CaptureFacts {
   // Whether the revolutions were read only in part: a file whose tracks point at the same flux
   // again and again is read in time linear in its size.
   bool readInPart = false;
+  bool failsItsChecksum = false;  // the file was damaged after it was written
 
   // The sectors every revolution read good, some did, and none did, over every capture track.
   std::int32_t sectorsGoodInAll() const;

@@ -369,6 +369,11 @@ std::vector<std::string> scanNotesInWords(const FileFacts& facts) {
                   static_cast<long long>(facts.unreadImagesAt));
     words.push_back(text);
   }
+  if (facts.capture.failsItsChecksum) {
+    words.push_back(
+        "the capture's checksum does not match its bytes: the file was damaged after it was "
+        "written");
+  }
   if (facts.capture.readInPart) {
     words.push_back(
         "not every revolution of the capture is read: its tracks point at the same flux again and "

@@ -14,8 +14,9 @@
 void printListing(FileProbe& probe, Reader reader);
 
 // The notes on the scan of the whole file, in words: images that run past its end or repeat
-// themselves, images past 2 GiB that are not read, revolutions of a capture not read, no image
-// at all, images beyond the 64 that are read, bytes after the last image.
+// themselves, images past 2 GiB that are not read, a capture that fails its checksum or whose
+// revolutions are not all read, no image at all, images beyond the 64 that are read, bytes after
+// the last image.
 std::vector<std::string> scanNotesInWords(const FileFacts& facts);
 
 // A sector of a capture track that not every revolution read good and alike, in words: "track 71

@@ -1034,4 +1034,35 @@ TEST_F(D88ProbeTest, ACaptureThatRepeatsOneTrackIsReadInPart) {
   EXPECT_NE(run({"--json", "a.scp"}).out.find("\"read_in_part\": true"), std::string::npos);
 }
 
+// A capture whose bytes no longer sum to the checksum its header keeps was damaged after it was
+// written, and the notes say so; a file that keeps no checksum (0), or was written to since, is
+// not checked.
+TEST_F(D88ProbeTest, ACaptureThatFailsItsChecksumIsSaidToBeDamaged) {
+  const Bytes intact = fluxBuild::scpOf(d88Build::setDiskWithTracks(0, {diskSet::idTrack}));
+  Bytes changed = intact;
+  changed[changed.size() / 2] ^= 0x01;
+  Bytes noChecksum = changed;
+  d88Build::putLe32(noChecksum, 12, 0);
+  Bytes writable = changed;
+  writable[8] |= 0x10;
+  const std::string note =
+      "the capture's checksum does not match its bytes: the file was damaged after it was written";
+  const struct {
+    const char* what;
+    const Bytes& bytes;
+    bool damaged;
+  } cases[] = {{"intact", intact, false},
+               {"a byte changed", changed, true},
+               {"no checksum kept", noChecksum, false},
+               {"written to since", writable, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    testSupport::writeFile(temp.work() / "a.scp", c.bytes);
+    const RunResult listed = run({"a.scp"});
+    EXPECT_EQ(listed.status, 0);
+    EXPECT_EQ(listed.out.find("note: " + note) != std::string::npos, c.damaged) << listed.out;
+    EXPECT_EQ(run({"--json", "a.scp"}).out.find(note) != std::string::npos, c.damaged);
+  }
+}
+
 }  // namespace
