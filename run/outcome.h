@@ -22,6 +22,8 @@ class Outcome {
   void add(const InputReport& report);
 
   bool found(std::int32_t diskNumber) const { return found_[diskNumber]; }
+  // Whether the last dump of disk `diskNumber` was a flux capture.
+  bool captured(std::int32_t diskNumber) const { return captured_[diskNumber]; }
   bool foundAny() const;
   // Whether every disk with files, A to G, was found.
   bool complete() const;
@@ -33,6 +35,7 @@ class Outcome {
 
  private:
   bool found_[diskSet::highestDiskNumber + 1] = {};
+  bool captured_[diskSet::highestDiskNumber + 1] = {};
   std::vector<SectorGap> gaps_[rows];
 };
 

@@ -24,7 +24,9 @@ struct Words {
   const char* notRead;
   const char* partRead;
   const char* marked;
-  const char* dumpAgain[3];  // by Giving
+  const char* markedInCapture;
+  const char* dumpAgain[3];     // by Giving
+  const char* captureAgain[3];  // by Giving, for a disk whose last dump was a flux capture
 };
 
 constexpr Words japaneseWords = {
@@ -40,7 +42,9 @@ constexpr Words japaneseWords = {
     japanese::sectorsNotRead,
     japanese::sectorsShort,
     japanese::sectorsMarked,
-    {japanese::dumpAgainDrop, japanese::dumpAgainChoose, japanese::dumpAgainName}};
+    japanese::sectorsMarkedInCapture,
+    {japanese::dumpAgainDrop, japanese::dumpAgainChoose, japanese::dumpAgainName},
+    {japanese::captureAgainDrop, japanese::captureAgainChoose, japanese::captureAgainName}};
 constexpr Words englishWords = {
     english::setComplete,
     english::setIncomplete,
@@ -54,7 +58,9 @@ constexpr Words englishWords = {
     english::sectorsNotRead,
     english::sectorsShort,
     english::sectorsMarked,
-    {english::dumpAgainDrop, english::dumpAgainChoose, english::dumpAgainName}};
+    english::sectorsMarkedInCapture,
+    {english::dumpAgainDrop, english::dumpAgainChoose, english::dumpAgainName},
+    {english::captureAgainDrop, english::captureAgainChoose, english::captureAgainName}};
 
 // A file's sectors are named up to this many places; the rest are counted.
 constexpr std::size_t placesNamed = 4;
@@ -121,9 +127,10 @@ std::vector<Stretch<SectorGap>> only(const std::vector<Stretch<SectorGap>>& all,
   return kept;
 }
 
-// What the file of catalogue row `row` lacks, a sentence for each kind.
-void addFile(std::vector<Sentence>& sentences, std::int32_t row,
-             const std::vector<SectorGap>& gaps) {
+// What the file of catalogue row `row` lacks, a sentence for each kind; `captured` tells that its
+// disk's last dump was a flux capture, whose sectors marked bad no revolution read good.
+void addFile(std::vector<Sentence>& sentences, std::int32_t row, const std::vector<SectorGap>& gaps,
+             bool captured) {
   const char* name = cutCatalogue[row].name;
   const char letter = diskSet::diskLetter(cutCatalogue[row].disk);
   const std::int32_t count = static_cast<std::int32_t>(gaps.size());
@@ -138,7 +145,7 @@ void addFile(std::vector<Sentence>& sentences, std::int32_t row,
   };
   add(only(zeros, [](const SectorGap& gap) { return gap.bytesRead == 0; }), &Words::notRead);
   add(only(zeros, [](const SectorGap& gap) { return gap.bytesRead > 0; }), &Words::partRead);
-  add(markStretches(gaps.data(), count), &Words::marked);
+  add(markStretches(gaps.data(), count), captured ? &Words::markedInCapture : &Words::marked);
 }
 
 // The tracks of disk `disk` that hold sectors its files lack, in words: "track 71", "tracks 70,
@@ -174,7 +181,7 @@ std::vector<Sentence> damageSentences(const Outcome& outcome, Giving giving) {
   std::set<std::int32_t> tracks[diskSet::highestCutDisk + 1];
   for (std::int32_t row = 0; row < Outcome::rows; ++row) {
     if (outcome.notWhole(row)) {
-      addFile(sentences, row, outcome.gapsOf(row));
+      addFile(sentences, row, outcome.gapsOf(row), outcome.captured(cutCatalogue[row].disk));
       for (const SectorGap& gap : outcome.gapsOf(row)) {
         tracks[cutCatalogue[row].disk].insert(gap.track);
       }
@@ -183,8 +190,9 @@ std::vector<Sentence> damageSentences(const Outcome& outcome, Giving giving) {
   for (std::int32_t disk = 0; disk <= diskSet::highestCutDisk; ++disk) {
     if (!tracks[disk].empty()) {
       sentences.push_back(bothLanguages([&](const Words& words) {
-        return texts::formatted(words.dumpAgain[static_cast<int>(giving)],
-                                diskSet::diskLetter(disk),
+        const char* const(&again)[3] =
+            outcome.captured(disk) ? words.captureAgain : words.dumpAgain;
+        return texts::formatted(again[static_cast<int>(giving)], diskSet::diskLetter(disk),
                                 tracksToDump(tracks[disk], words).c_str());
       }));
     }

@@ -989,7 +989,8 @@ TEST_F(D88ProbeTest, ACapturesRevolutionsAreListed) {
        "a data CRC error in the dump).",
        "Disks of the set found: A; missing: B to G."}));
   EXPECT_NE(shown.out.find(verdict), std::string::npos) << shown.out;
-  EXPECT_NE(shown.out.find("Dump disk A again (at least track 72)"), std::string::npos);
+  EXPECT_NE(shown.out.find("Capture disk A again with more revolutions (at least track 72)"),
+            std::string::npos);
 
   if (!pythonReadsJson()) {
     GTEST_SKIP() << "no python3 to read the JSON document with";

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "testimages/d88_builder.h"
+#include "testimages/flux_builder.h"
 #include "tests/support/cut_in_memory.h"
 
 namespace {
@@ -153,6 +154,50 @@ TEST(OutcomeWordsTest, AFileMadeWholeByALaterDumpIsNoLongerNamed) {
   }
   const run::Outcome alone = outcomeOf({damaged.bytes()});
   EXPECT_FALSE(run::damageSentences(alone, run::Giving::drop).empty());
+}
+
+// A disk whose last dump was a flux capture is to be captured again: its sectors marked bad are
+// those no revolution read good. Dumped again to a D88 image after the capture, it is to be
+// dumped again.
+TEST(OutcomeWordsTest, ADiskLastCapturedIsToBeCapturedAgain) {
+  const Image a = d88Build::setDisk(0);
+  fluxBuild::Capture capture;
+  capture.badReads = {{71, 1, -1, false}};
+  const Bytes scp = fluxBuild::scpOf(a, capture);
+  Image damaged = a;
+  damaged.tracks[71][0].status = 0xB0;
+  const struct {
+    std::vector<Bytes> inputs;
+    std::string english;
+    std::string japanese;
+  } cases[] = {
+      {{scp},
+       "MA100: on disk A, no revolution of the capture read track 71 sector 1 good; the file holds "
+       "the bytes as read.\n"
+       "Capture disk A again with more revolutions (at least track 71), then drop both captures "
+       "onto the program together: their good sectors are combined into whole files.\n",
+       "MA100: ディスク A のトラック 71 のセクター 1 "
+       "は、キャプチャのどの周回でも正しく読めませんでした。"
+       "読めたとおりのバイトを残しました。\n"
+       "ディスク A を周回を増やしてもう一度キャプチャし (少なくともトラック "
+       "71)、両方のキャプチャを一緒に"
+       "ドロップしてください。良いセクターを合わせて完全なファイルにします。\n"},
+      {{scp, damaged.bytes()},
+       "MA100: on disk A, the dumping tool marked track 71 sector 1 bad; the file holds the bytes "
+       "as dumped.\n"
+       "Dump disk A again (at least track 71), then drop both dumps onto the program together: "
+       "their good sectors are combined into whole files.\n",
+       ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.inputs.size());
+    const run::Outcome outcome = outcomeOf(c.inputs);
+    const std::vector<run::Sentence> sentences = run::damageSentences(outcome, run::Giving::drop);
+    EXPECT_EQ(lines(sentences, false), c.english);
+    if (!c.japanese.empty()) {
+      EXPECT_EQ(lines(sentences, true), c.japanese);
+    }
+  }
 }
 
 }  // namespace

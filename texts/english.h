@@ -253,6 +253,8 @@ inline constexpr char sectorsNotRead[] =
 inline constexpr char sectorsShort[] = "%s: on disk %c, only part of %s could be read.";
 inline constexpr char sectorsMarked[] =
     "%s: on disk %c, the dumping tool marked %s bad; the file holds the bytes as dumped.";
+inline constexpr char sectorsMarkedInCapture[] =
+    "%s: on disk %c, no revolution of the capture read %s good; the file holds the bytes as read.";
 inline constexpr char dumpAgainDrop[] =
     "Dump disk %c again (at least %s), then drop both dumps onto the program together: their good "
     "sectors are combined into whole files.";
@@ -262,6 +264,15 @@ inline constexpr char dumpAgainChoose[] =
 inline constexpr char dumpAgainName[] =
     "Dump disk %c again (at least %s), then give both dumps to marlsplit together: their good "
     "sectors are combined into whole files.";
+inline constexpr char captureAgainDrop[] =
+    "Capture disk %c again with more revolutions (at least %s), then drop both captures onto the "
+    "program together: their good sectors are combined into whole files.";
+inline constexpr char captureAgainChoose[] =
+    "Capture disk %c again with more revolutions (at least %s), then choose both captures "
+    "together: their good sectors are combined into whole files.";
+inline constexpr char captureAgainName[] =
+    "Capture disk %c again with more revolutions (at least %s), then give both captures to "
+    "marlsplit together: their good sectors are combined into whole files.";
 
 // The closing lines of a window of its own, each after its Japanese twin.
 inline constexpr char disksWritten[] = "Disks recognised: %s; %d files written.\n";

@@ -24,7 +24,7 @@ inline constexpr char notWholeVerdict[] =
     "ディスク %c: 完全ではないファイルが %d 個あります (全 %d 個): %s";
 inline constexpr char noFilesVerdict[] = "ディスク %c: 切り出すファイルはありません。";
 inline constexpr char unsteadySectorsVerdict[] =
-    "次のセクタは一部の周回でしか正しく読めませんでした: %s。ディスクのその部分が傷んでいますが、"
+    "次のセクターは一部の周回でしか正しく読めませんでした: %s。ディスクのその部分が傷んでいますが、"
     "正しく読めた周回のものを使います。";
 inline constexpr char cutOffVerdict[] =
     "イメージ %d は途中で切れていて、%lld バイト (全 %lld バイト中) "
@@ -95,6 +95,10 @@ inline constexpr char sectorsShort[] = "%s: ディスク %c の%s は一部し�
 inline constexpr char sectorsMarked[] =
     "%s: ディスク %c の%s は、ダンプしたソフトが不良と記録しています。ダンプされたとおりのバイトを"
     "残しました。";
+inline constexpr char sectorsMarkedInCapture[] =
+    "%s: ディスク %c の%s "
+    "は、キャプチャのどの周回でも正しく読めませんでした。読めたとおりのバイトを"
+    "残しました。";
 inline constexpr char dumpAgainDrop[] =
     "ディスク %c をもう一度ダンプし (少なくとも%s)、両方のダンプを一緒にドロップしてください。"
     "良いセクターを合わせて完全なファイルにします。";
@@ -104,6 +108,15 @@ inline constexpr char dumpAgainChoose[] =
 inline constexpr char dumpAgainName[] =
     "ディスク %c をもう一度ダンプし (少なくとも%s)、両方のダンプを一緒に marlsplit "
     "に渡してください。良いセクターを合わせて完全なファイルにします。";
+inline constexpr char captureAgainDrop[] =
+    "ディスク %c を周回を増やしてもう一度キャプチャし (少なくとも%s)、両方のキャプチャを一緒に"
+    "ドロップしてください。良いセクターを合わせて完全なファイルにします。";
+inline constexpr char captureAgainChoose[] =
+    "ディスク %c を周回を増やしてもう一度キャプチャし (少なくとも%s)、両方のキャプチャを一緒に"
+    "選んでください。良いセクターを合わせて完全なファイルにします。";
+inline constexpr char captureAgainName[] =
+    "ディスク %c を周回を増やしてもう一度キャプチャし (少なくとも%s)、両方のキャプチャを一緒に"
+    " marlsplit に渡してください。良いセクターを合わせて完全なファイルにします。";
 
 // The closing lines of a window of its own, each before its English twin.
 inline constexpr char disksWritten[] = "ディスク %s を認識し、%d 個のファイルを書き出しました。\n";
@@ -176,9 +189,13 @@ inline constexpr const char* everySentence[] = {
     sectorsNotRead,
     sectorsShort,
     sectorsMarked,
+    sectorsMarkedInCapture,
     dumpAgainDrop,
     dumpAgainChoose,
     dumpAgainName,
+    captureAgainDrop,
+    captureAgainChoose,
+    captureAgainName,
     disksWritten,
     inputWithoutDisk,
     filesMadeWhole,
