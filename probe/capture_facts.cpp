@@ -29,10 +29,6 @@ ReadSignature signatureOf(const mfm::Track& track, const mfm::Record& record) {
           mfm::crc16(0xFFFF, track.data + record.dataAt, record.length)};
 }
 
-std::uint32_t revolutionsMask(std::size_t revolutions) {
-  return revolutions >= 32 ? 0xFFFFFFFFu : (1u << revolutions) - 1u;
-}
-
 // The signatures of a sector's first good read and first bad one.
 struct FirstReads {
   ReadSignature good;
@@ -106,15 +102,19 @@ void widen(double value, double& lowest, double& highest) {
 
 }  // namespace
 
+std::uint32_t CaptureTrack::revolutionsRead() const {
+  return revolutions.size() >= 32 ? 0xFFFFFFFFu : (1u << revolutions.size()) - 1u;
+}
+
 bool CaptureTrack::isSteady(const CaptureSector& sector) const {
-  return sector.goodIn == revolutionsMask(revolutions.size()) && !sector.goodReadsDiffer;
+  return sector.goodIn == revolutionsRead() && !sector.goodReadsDiffer;
 }
 
 std::int32_t CaptureFacts::sectorsGoodInAll() const {
   std::int32_t count = 0;
   for (const CaptureTrack& track : tracks) {
     for (const CaptureSector& sector : track.sectors) {
-      count += sector.goodIn == revolutionsMask(track.revolutions.size()) ? 1 : 0;
+      count += sector.goodIn == track.revolutionsRead() ? 1 : 0;
     }
   }
   return count;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "cutter/damage.h"
 #include "flux/flux_images.h"
 
 // What the revolutions of a flux capture read, capture track by capture track, for d88probe: the
@@ -32,6 +33,9 @@ struct CaptureSector {
   std::int32_t badStatus = 0;
   bool goodReadsDiffer = false;
   bool badReadsDiffer = false;
+
+  // The sector as the cut names it: the track index of its ID (C x 2 + H) and its R.
+  SectorGap place() const { return {id[0] * 2 + id[1], id[2], 0, 0, SectorState::whole, 0}; }
 };
 
 struct CaptureTrack {
@@ -39,6 +43,12 @@ struct CaptureTrack {
   std::vector<RevolutionRead> revolutions;
   std::vector<CaptureSector> sectors;  // in the order first found
 
+  // A bit for each revolution read (1 << index).
+  std::uint32_t revolutionsRead() const;
+  // The revolutions read that did not find `sector`.
+  std::uint32_t notFoundIn(const CaptureSector& sector) const {
+    return revolutionsRead() & ~(sector.goodIn | sector.badIn);
+  }
   // Whether every revolution read `sector` good, and alike.
   bool isSteady(const CaptureSector& sector) const;
 };

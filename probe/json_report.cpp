@@ -173,8 +173,6 @@ const char* readCode(std::int32_t status) {
 
 // A sector of a capture track that not every revolution read good and alike.
 std::string unsteadyObject(const CaptureTrack& track, const CaptureSector& sector) {
-  const std::uint32_t all =
-      track.revolutions.size() >= 32 ? 0xFFFFFFFFu : (1u << track.revolutions.size()) - 1u;
   return Members()
       .add("capture_track", number(track.entry))
       .add("c", number(sector.id[0]))
@@ -183,7 +181,7 @@ std::string unsteadyObject(const CaptureTrack& track, const CaptureSector& secto
       .add("n", number(sector.id[3]))
       .add("good_in", revolutionList(sector.goodIn))
       .add("bad_in", revolutionList(sector.badIn))
-      .add("not_found_in", revolutionList(all & ~(sector.goodIn | sector.badIn)))
+      .add("not_found_in", revolutionList(track.notFoundIn(sector)))
       .add("mark", sector.badIn != 0 ? quotedUtf8(markCode(sector.badStatus)) : "null")
       .add("good_reads_differ", sector.goodReadsDiffer ? "true" : "false")
       .add("bad_reads_differ", sector.badReadsDiffer ? "true" : "false")

@@ -295,23 +295,20 @@ void printCapture(const FileFacts& facts) {
 }  // namespace
 
 std::string captureSectorInWords(const CaptureTrack& track, const CaptureSector& sector) {
-  const std::int32_t index = sector.id[0] * 2 + sector.id[1];
-  const SectorGap place{index, sector.id[2], 0, 0, SectorState::whole, 0};
+  const SectorGap place = sector.place();
   std::string text = describeSectors(&place, 1);
-  if (index != track.entry) {
+  if (place.track != track.entry) {
     text += " (capture track " + std::to_string(track.entry) + ")";
   }
-  const std::uint32_t all =
-      track.revolutions.size() >= 32 ? 0xFFFFFFFFu : (1u << track.revolutions.size()) - 1u;
-  text += sector.goodIn == 0     ? ": good in no revolution"
-          : sector.goodIn == all ? ": good in every revolution"
-                                 : ": good in " + revolutionsInWords(sector.goodIn);
+  text += sector.goodIn == 0 ? ": good in no revolution"
+          : sector.goodIn == track.revolutionsRead()
+              ? ": good in every revolution"
+              : ": good in " + revolutionsInWords(sector.goodIn);
   if (sector.badIn != 0) {
     text += "; " + markName(sector.badStatus) + " in " + revolutionsInWords(sector.badIn);
   }
-  const std::uint32_t notFound = all & ~(sector.goodIn | sector.badIn);
-  if (notFound != 0) {
-    text += "; not found in " + revolutionsInWords(notFound);
+  if (track.notFoundIn(sector) != 0) {
+    text += "; not found in " + revolutionsInWords(track.notFoundIn(sector));
   }
   if (sector.goodReadsDiffer) {
     text += "; its good reads differ";

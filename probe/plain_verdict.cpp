@@ -172,9 +172,8 @@ void addUnsteady(Verdict& verdict, const CaptureFacts& capture) {
   std::vector<SectorGap> places;
   for (const CaptureTrack& track : capture.tracks) {
     for (const CaptureSector& sector : track.sectors) {
-      if (sector.goodIn != 0 && !track.isSteady(sector)) {
-        places.push_back(
-            {sector.id[0] * 2 + sector.id[1], sector.id[2], 0, 0, SectorState::whole, 0});
+      if (sector.goodIn != 0 && sector.goodIn != track.revolutionsRead()) {
+        places.push_back(sector.place());
       }
     }
   }
