@@ -933,14 +933,17 @@ TEST_F(D88ProbeTest, ACapturesRevolutionsAreListed) {
     oddTracks +=
         (oddTracks.empty() ? "" : ", ") + std::to_string(entry) + ", " + std::to_string(entry + 1);
   }
+  fluxBuild::Capture weakBytes;
+  weakBytes.badReads = {{71, 1, 0, false}};
+  const Image a = d88Build::setDisk(0);
   const struct {
-    const char* what;
-    fluxBuild::Capture capture;
+    const char* file;
+    Bytes bytes;
     std::vector<std::string> block;
     std::vector<std::string> revolutionLines;  // some of the --tracks lines
   } cases[] = {
-      {"worn",
-       worn,
+      {"a.scp",
+       fluxBuild::scpOf(a, worn),
        {"capture: 80 tracks with sectors, read at 250.0 kbit/s, revolutions of 200.0 ms (300 rpm)",
         "  sectors: 400; 397 good in every revolution, 2 in some, 1 in none",
         "  track 10 sector 3: good in revolutions 1 and 3; not found in revolution 2",
@@ -951,8 +954,8 @@ TEST_F(D88ProbeTest, ACapturesRevolutionsAreListed) {
         "N 3, C 5 H 0 R 4 N 3, C 5 H 0 R 5 N 3",
         "  capture track 71, revolution 1: 250.0 kbit/s, 200.0 ms: C 35 H 1 R 1 N 3 (a data CRC "
         "error), C 35 H 1 R 2 N 3, C 35 H 1 R 3 N 3, C 35 H 1 R 4 N 3, C 35 H 1 R 5 N 3"}},
-      {"double-stepped at 360 rpm",
-       fastDrive,
+      {"fast.scp",  // double-stepped at 360 rpm
+       fluxBuild::scpOf(a, fastDrive),
        {"capture: 80 tracks with sectors, read at 300.0 kbit/s, revolutions of 166.7 ms (360 rpm)",
         "  sectors: 400; 399 good in every revolution, 1 in some, 0 in none",
         "  track 3 sector 5 (capture track 5): good in revolution 1; a data CRC error in "
@@ -960,15 +963,21 @@ TEST_F(D88ProbeTest, ACapturesRevolutionsAreListed) {
         "  capture tracks with no sector: " + oddTracks},
        {"  capture track 5, revolution 2: 300.0 kbit/s, 166.7 ms: C 1 H 1 R 1 N 3, C 1 H 1 R 2 N "
         "3, C 1 H 1 R 3 N 3, C 1 H 1 R 4 N 3, C 1 H 1 R 5 N 3 (a data CRC error)"}},
+      {"a.hfe",  // version 3, with weak bytes
+       fluxBuild::hfeOf(a, weakBytes, 3),
+       {"capture: 80 tracks with sectors, read at 250.0 kbit/s, revolutions of 200.0 ms (300 rpm)",
+        "  sectors: 400; 399 good in every revolution, 0 in some, 1 in none",
+        "  track 71 sector 1: good in no revolution; a data CRC error in revolution 1"},
+       {"  capture track 71, revolution 1: 250.0 kbit/s, 200.0 ms: C 35 H 1 R 1 N 3 (a data CRC "
+        "error), C 35 H 1 R 2 N 3, C 35 H 1 R 3 N 3, C 35 H 1 R 4 N 3, C 35 H 1 R 5 N 3"}},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    testSupport::writeFile(temp.work() / "a.scp",
-                           fluxBuild::scpOf(d88Build::setDisk(0), c.capture));
-    const RunResult listed = run({"a.scp"});
+    SCOPED_TRACE(c.file);
+    testSupport::writeFile(temp.work() / c.file, c.bytes);
+    const RunResult listed = run({c.file});
     EXPECT_EQ(listed.status, 0);
     EXPECT_EQ(captureBlock(listed.out), linesOf(c.block)) << listed.out;
-    const RunResult tracks = run({"--tracks", "a.scp"});
+    const RunResult tracks = run({"--tracks", c.file});
     for (const std::string& line : c.revolutionLines) {
       expectLine(tracks, line);
     }
@@ -979,7 +988,6 @@ TEST_F(D88ProbeTest, ACapturesRevolutionsAreListed) {
   testSupport::RunOptions options;
   options.output = testSupport::RunOptions::Output::terminal;
   options.environment = {"LC_ALL=", "LC_CTYPE=", "LC_MESSAGES=", "LANG=en_US.UTF-8"};
-  testSupport::writeFile(temp.work() / "a.scp", fluxBuild::scpOf(d88Build::setDisk(0), worn));
   const RunResult shown = testSupport::runProgram(D88PROBE_EXE, temp, {"a.scp"}, options);
   const std::string verdict = onTerminal(linesOf(
       {"", "Disks of the set: A.",
