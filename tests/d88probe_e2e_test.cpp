@@ -985,6 +985,8 @@ TEST_F(D88ProbeTest, ACapturesRevolutionsAreListed) {
     EXPECT_EQ(tracks.out.find("\n  track 0: "), std::string::npos);
   }
 
+#ifndef _WIN32
+  // A person, on a terminal.
   testSupport::RunOptions options;
   options.output = testSupport::RunOptions::Output::terminal;
   options.environment = {"LC_ALL=", "LC_CTYPE=", "LC_MESSAGES=", "LANG=en_US.UTF-8"};
@@ -999,6 +1001,7 @@ TEST_F(D88ProbeTest, ACapturesRevolutionsAreListed) {
   EXPECT_NE(shown.out.find(verdict), std::string::npos) << shown.out;
   EXPECT_NE(shown.out.find("Capture disk A again with more revolutions (at least track 72)"),
             std::string::npos);
+#endif
 
   if (!pythonReadsJson()) {
     GTEST_SKIP() << "no python3 to read the JSON document with";
