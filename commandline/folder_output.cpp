@@ -17,8 +17,8 @@ void FolderOutput::printLine(const char* line) {
 
 void FolderOutput::diskRecognised(std::int32_t diskNumber, std::int32_t index, bool revolution) {
   summary_.noteDisk(diskNumber);
-  image_ = index;
-  revolution_ = revolution;
+  imageCut_.image = index;
+  imageCut_.revolution = revolution;
 }
 
 void FolderOutput::diskNumberMarkedBad(std::int32_t index, std::int32_t diskNumber,
@@ -187,8 +187,7 @@ void FolderOutput::reportDamage(const char* name, const CutDamage& damage) {
       console::errUtf8f(english::completed, name,
                         describeTaken(damage.taken, damage.takenCount).c_str());
     } else if (saidSomething) {
-      console::errUtf8f(english::wholeAgain, name,
-                        describeSource({inputPath_, image_, revolution_}).c_str());
+      console::errUtf8f(english::wholeAgain, name, describeSource(imageCut_).c_str());
     }
     return;
   }

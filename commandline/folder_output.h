@@ -11,6 +11,7 @@
 #include "commandline/run_summary.h"
 #include "cutter/catalogue.h"
 #include "cutter/cut_output.h"
+#include "cutter/earlier_copies.h"
 #include "platform/files.h"
 
 // What a run has written and said of each file of the catalogue: the file it left under the
@@ -53,7 +54,8 @@ class FolderOutput : public CutOutput {
         input_(input),
         inputs_(inputs),
         states_(states),
-        settings_(settings) {}
+        settings_(settings),
+        imageCut_{inputPath, 0} {}
 
   void printLine(const char* line) override;
   void diskRecognised(std::int32_t diskNumber, std::int32_t index, bool revolution) override;
@@ -80,8 +82,7 @@ class FolderOutput : public CutOutput {
   std::vector<platform::FileId> inputs_;
   FileStates& states_;
   CutSettings settings_;
-  std::int32_t image_ = 0;  // the index of the image being cut
-  bool revolution_ = false;  // whether that image is a revolution of a flux capture
+  CopySource imageCut_;  // the image being cut
   RunSummary summary_;
   LeftFile leftFile_;
   // The file that stood under the name before this run wrote one there, while it agrees with

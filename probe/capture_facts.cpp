@@ -102,6 +102,16 @@ void widen(double value, double& lowest, double& highest) {
 
 }  // namespace
 
+std::vector<std::int32_t> revolutionNumbers(std::uint32_t mask) {
+  std::vector<std::int32_t> numbers;
+  for (std::int32_t revolution = 0; revolution < 32; ++revolution) {
+    if (((mask >> revolution) & 1u) != 0) {
+      numbers.push_back(revolution + 1);
+    }
+  }
+  return numbers;
+}
+
 std::uint32_t CaptureTrack::revolutionsRead() const {
   return revolutions.size() >= 32 ? 0xFFFFFFFFu : (1u << revolutions.size()) - 1u;
 }

@@ -74,5 +74,9 @@ struct CaptureFacts {
   std::int32_t sectorsGoodInNone() const;
 };
 
+// The revolutions of `mask` (bit k for revolution index k), counted from 1 as capture programs
+// count them.
+std::vector<std::int32_t> revolutionNumbers(std::uint32_t mask);
+
 // Reads every revolution of every capture track of `capture`.
 CaptureFacts captureFactsOf(FluxImages& capture);

@@ -155,13 +155,16 @@ void writeTrack(Output& out, const TrackRecords& track) {
 
 // The revolutions of `mask`, counted from 1.
 std::string revolutionList(std::uint32_t mask) {
-  std::vector<std::string> numbers;
-  for (std::uint32_t revolution = 0; revolution < 32; ++revolution) {
-    if (((mask >> revolution) & 1u) != 0) {
-      numbers.push_back(std::to_string(revolution + 1));
-    }
-  }
-  return arrayOf(numbers, [](const std::string& text) { return text; });
+  return arrayOf(revolutionNumbers(mask),
+                 [](std::int32_t revolution) { return number(revolution); });
+}
+
+// The ID of a sector as a capture read it, members "c", "h", "r" and "n".
+Members& addId(Members& members, const unsigned char* id) {
+  return members.add("c", number(id[0]))
+      .add("h", number(id[1]))
+      .add("r", number(id[2]))
+      .add("n", number(id[3]));
 }
 
 // What a read of a sector gave: "good", "deleted-data", or the mark of its error.
@@ -173,12 +176,9 @@ const char* readCode(std::int32_t status) {
 
 // A sector of a capture track that not every revolution read good and alike.
 std::string unsteadyObject(const CaptureTrack& track, const CaptureSector& sector) {
-  return Members()
-      .add("capture_track", number(track.entry))
-      .add("c", number(sector.id[0]))
-      .add("h", number(sector.id[1]))
-      .add("r", number(sector.id[2]))
-      .add("n", number(sector.id[3]))
+  Members members;
+  members.add("capture_track", number(track.entry));
+  return addId(members, sector.id)
       .add("good_in", revolutionList(sector.goodIn))
       .add("bad_in", revolutionList(sector.badIn))
       .add("not_found_in", revolutionList(track.notFoundIn(sector)))
@@ -195,13 +195,8 @@ std::string captureTrackObject(const CaptureTrack& track) {
   for (std::size_t index = 0; index < track.revolutions.size(); ++index) {
     const RevolutionRead& read = track.revolutions[index];
     const std::string sectors = arrayOf(read.sectors, [](const SectorRead& sector) {
-      return Members()
-          .add("c", number(sector.id[0]))
-          .add("h", number(sector.id[1]))
-          .add("r", number(sector.id[2]))
-          .add("n", number(sector.id[3]))
-          .add("state", quotedUtf8(readCode(sector.status)))
-          .object();
+      Members members;
+      return addId(members, sector.id).add("state", quotedUtf8(readCode(sector.status))).object();
     });
     revolutions += (index == 0 ? "" : ", ") +
                    Members()

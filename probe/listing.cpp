@@ -209,15 +209,10 @@ void printImages(FileProbe& probe, Reader reader) {
 // Revolutions `mask` in words, counted from 1 as capture programs count them: "revolution 2",
 // "revolutions 1 and 3", "revolutions 1, 2 and 4".
 std::string revolutionsInWords(std::uint32_t mask) {
-  std::vector<std::string> numbers;
-  for (std::uint32_t revolution = 0; revolution < 32; ++revolution) {
-    if (((mask >> revolution) & 1u) != 0) {
-      numbers.push_back(std::to_string(revolution + 1));
-    }
-  }
+  const std::vector<std::int32_t> numbers = revolutionNumbers(mask);
   std::string text = numbers.size() == 1 ? "revolution " : "revolutions ";
   for (std::size_t i = 0; i < numbers.size(); ++i) {
-    text += (i == 0 ? "" : i + 1 == numbers.size() ? " and " : ", ") + numbers[i];
+    text += (i == 0 ? "" : i + 1 == numbers.size() ? " and " : ", ") + std::to_string(numbers[i]);
   }
   return text;
 }
