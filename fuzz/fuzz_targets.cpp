@@ -187,6 +187,39 @@ void readTwiceFrom(DiskImages& images, std::int32_t track, const unsigned char* 
         std::memcmp(first.bytes, second.bytes, static_cast<std::size_t>(first.length)) == 0);
 }
 
+// Lists the IDs of `track` of the selected image of `images`: a whole number of them, no more
+// than fit, and a track is walked exactly when it is filed. Whether it is filed.
+bool listsTrack(DiskImages& images, std::int32_t track) {
+  const std::int32_t listed = images.readSectorIds(track, smallBuffer, diskSet::sectorSize);
+  check(listed >= 0 && listed % 4 == 0 && listed <= diskSet::sectorSize + 3);
+  const bool filed = images.trackOffset(track) != 0;
+  check(filed == (images.walkEnd(track) != DiskImages::WalkEnd::noTrack));
+  return filed;
+}
+
+// Reads the first sectors `track` lists twice each, at lengths short of, inside and at a sector:
+// as many as a track of a real disk holds and more, as each read searches the whole track.
+void readFirstSectors(DiskImages& images, std::int32_t track) {
+  constexpr std::int32_t sectorsRead = 8;
+  unsigned char ids[(imd::maxSectors > mfm::maxRecords ? imd::maxSectors : mfm::maxRecords) * 4];
+  const std::int32_t listed =
+      std::min(images.readSectorIds(track, ids, sizeof ids), sectorsRead * 4);
+  for (std::int32_t at = 0; at < listed; at += 4) {
+    for (std::int32_t maxLength : {1, 17, diskSet::sectorSize}) {
+      readTwiceFrom(images, track, ids + at, maxLength);
+    }
+  }
+}
+
+// Cuts the selected image of `images` as the disk its number names, when that number is past
+// the set's, so that the cut reads whatever the image holds.
+void cutAsAForeignDisk(DiskImages& images, CutOutput& output) {
+  const std::int32_t number = diskSet::readDiskNumber(images).number;
+  if (number > diskSet::highestDiskNumber) {
+    cutDisk(images, number % (diskSet::highestCutDisk + 1), buffers, output);
+  }
+}
+
 void openInput(const std::uint8_t* data, std::size_t size) {
   reader.openBytes(data, static_cast<std::int64_t>(size));
 }
@@ -233,10 +266,7 @@ int cutOneImage(const std::uint8_t* data, std::size_t size) {
   }
   openInput(data, size);
   reader.selectImage(0);
-  const std::int32_t number = diskSet::readDiskNumber(reader).number;
-  if (number > diskSet::highestDiskNumber) {
-    cutDisk(reader, number % (diskSet::highestCutDisk + 1), buffers, output);
-  }
+  cutAsAForeignDisk(reader, output);
   reader.close();
   return failedChecks;
 }
@@ -287,30 +317,14 @@ int readImageDisk(const std::uint8_t* data, std::size_t size) {
     if (!outside && imdReader.trackOffset(track) == 0 && std::exchange(unfiledSeen, true)) {
       continue;
     }
-    const std::int32_t listed = imdReader.readSectorIds(track, smallBuffer, diskSet::sectorSize);
-    check(listed >= 0 && listed % 4 == 0 && listed <= diskSet::sectorSize + 3);
-    const bool filed = imdReader.trackOffset(track) != 0;
-    check(filed == (imdReader.walkEnd(track) != DiskImages::WalkEnd::noTrack));
+    const bool filed = listsTrack(imdReader, track);
     firstFiled = firstFiled < 0 && filed ? track : firstFiled;
   }
-  // The first sectors a few tracks list, read at lengths short of, inside and at a sector: as
-  // many as a track of a real disk holds and more, as each read searches the whole track.
   for (std::int32_t track : {firstFiled, 0, diskSet::idTrack}) {
-    unsigned char ids[imd::maxSectors * 4];
-    constexpr std::int32_t sectorsRead = 8;
-    const std::int32_t listed =
-        std::min(imdReader.readSectorIds(track, ids, sizeof ids), sectorsRead * 4);
-    for (std::int32_t at = 0; at < listed; at += 4) {
-      for (std::int32_t maxLength : {1, 17, diskSet::sectorSize}) {
-        readTwiceFrom(imdReader, track, ids + at, maxLength);
-      }
-    }
+    readFirstSectors(imdReader, track);
   }
-  const std::int32_t number = diskSet::readDiskNumber(imdReader).number;
   CheckingOutput output;
-  if (number > diskSet::highestDiskNumber) {
-    cutDisk(imdReader, number % (diskSet::highestCutDisk + 1), buffers, output);
-  }
+  cutAsAForeignDisk(imdReader, output);
   imdReader.close();
   cutAsTheProgramsDo(data, size, d88::maxImages, output);
   return failedChecks;
@@ -353,29 +367,15 @@ int readFluxCapture(const std::uint8_t* data, std::size_t size) {
         if (track == FluxImages::maxEntries) {
           track = FluxImages::trackIndexes - 2;
         }
-        const std::int32_t listed = reader.readSectorIds(track, smallBuffer, diskSet::sectorSize);
-        check(listed >= 0 && listed % 4 == 0 && listed <= diskSet::sectorSize + 3);
-        const bool filed = reader.trackOffset(track) != 0;
-        check(filed == (reader.walkEnd(track) != DiskImages::WalkEnd::noTrack));
+        const bool filed = listsTrack(reader, track);
         firstFiled = firstFiled < 0 && filed ? track : firstFiled;
       }
       for (std::int32_t track : {firstFiled, diskSet::idTrack}) {
-        unsigned char ids[mfm::maxRecords * 4];
-        constexpr std::int32_t sectorsRead = 8;
-        const std::int32_t listed =
-            std::min(reader.readSectorIds(track, ids, sizeof ids), sectorsRead * 4);
-        for (std::int32_t at = 0; at < listed; at += 4) {
-          for (std::int32_t maxLength : {1, 17, diskSet::sectorSize}) {
-            readTwiceFrom(reader, track, ids + at, maxLength);
-          }
-        }
+        readFirstSectors(reader, track);
       }
     }
     reader.selectImage(0);
-    const std::int32_t number = diskSet::readDiskNumber(reader).number;
-    if (number > diskSet::highestDiskNumber) {
-      cutDisk(reader, number % (diskSet::highestCutDisk + 1), buffers, output);
-    }
+    cutAsAForeignDisk(reader, output);
     reader.close();
   }
   cutAsTheProgramsDo(data, size, 2, output);
