@@ -72,7 +72,6 @@ bool ScpFile::failsItsChecksum() {
   if (checksum_ == 0) {
     return false;
   }
-  input_.forgetFailure();
   std::uint32_t sum = 0;
   std::int64_t position = headerSize;
   const unsigned char* data = nullptr;
@@ -83,7 +82,7 @@ bool ScpFile::failsItsChecksum() {
     }
   }
   // A file that cannot be read to its end is said to be so, not damaged.
-  return sum != checksum_ && !input_.failedSinceForgotten() && position == input_.length();
+  return sum != checksum_ && position == input_.length();
 }
 
 template <typename Each>

@@ -19,6 +19,7 @@
 
 #include "cutter/catalogue.h"
 #include "testimages/d88_builder.h"
+#include "testimages/flux_builder.h"
 #include "testimages/zip_builder.h"
 #include "tests/support/marlsplit_e2e.h"
 #include "tests/support/test_support.h"
@@ -368,6 +369,28 @@ TEST_F(CutTest, AZipOnAMediumThatFailsToReadSaysSo) {
       std::filesystem::remove(temp.work() / name);
     }
   }
+}
+
+// A capture on a medium that fails to read is said to be unreadable, not damaged: the sum of its
+// bytes is not checked against its header's when they cannot all be read.
+TEST_F(CutTest, ACaptureOnAMediumThatFailsToReadIsNotCalledDamaged) {
+  const Bytes scp = fluxBuild::scpOf(d88Build::setDiskWithTracks(0, {diskSet::idTrack}));
+  constexpr std::size_t failing = 16 * 4096;
+  ASSERT_GT(scp.size(), failing + 4096);
+  const std::filesystem::path media = temp.root() / "media", mounted = temp.root() / "mnt";
+  std::filesystem::create_directories(media);
+  testSupport::writeFile(media / "a.scp", scp);
+  const FaultFsMount mount(
+      media, mounted,
+      {"--read-error=a.scp:" + std::to_string(failing) + ":" + std::to_string(failing + 1)});
+  if (!mount.mounted()) {
+    SKIP_WITHOUT(mount.why());
+  }
+  const RunResult probe = testSupport::runProgram(D88PROBE_EXE, temp, {"../mnt/a.scp"});
+  EXPECT_EQ(probe.status, 1);
+  EXPECT_EQ(probe.err,
+            linesOf({"d88probe: cannot read ../mnt/a.scp: " + std::string(std::strerror(EIO))}));
+  EXPECT_EQ(probe.out.find("checksum"), std::string::npos) << probe.out;
 }
 
 TEST_F(CutTest, LinksAtOutputNames) {
