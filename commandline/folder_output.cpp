@@ -160,6 +160,10 @@ bool FolderOutput::finishFile(const CutDamage& damage) {
     }
   }
   reportDamage(name, damage);
+  if (damage.conflictCount > 0) {
+    console::errUtf8f(english::readsDiffer, name,
+                      describeConflicts(damage.conflicts, damage.conflictCount).c_str());
+  }
   return true;
 }
 
@@ -177,16 +181,17 @@ bool FolderOutput::keepsStanding(const CutDamage& damage) {
 // where sectors it no longer holds were said to be taken.
 void FolderOutput::reportDamage(const char* name, const CutDamage& damage) {
   const bool saidSomething = row_ >= 0 && (states_.notWhole[row_] || states_.completed[row_]);
+  const bool fromOthers = damage.takenCount > 0 || damage.outvoted();
   if (row_ >= 0) {
     states_.notWhole[row_] = !damage.whole();
-    states_.completed[row_] = damage.whole() && damage.takenCount > 0;
+    states_.completed[row_] = damage.whole() && fromOthers;
   }
   if (damage.whole()) {
     // The inputs' names as they were given, in UTF-8.
     if (damage.takenCount > 0) {
       console::errUtf8f(english::completed, name,
                         describeTaken(damage.taken, damage.takenCount).c_str());
-    } else if (saidSomething) {
+    } else if (saidSomething && !fromOthers) {
       console::errUtf8f(english::wholeAgain, name, describeSource(imageCut_).c_str());
     }
     return;

@@ -75,9 +75,32 @@ const unsigned char* earlierCopy(Combining& combining, const diskSet::SectorAddr
   return into;
 }
 
+// Counts the good read `data` of sector `at` among the run's good reads of it, noting in the
+// damage where they differ. Null when the image's own bytes stand; otherwise the version more
+// reads give, read as earlierCopy reads it, unless it no longer reads good.
+const unsigned char* otherVersion(Combining& combining, const diskSet::SectorAddress& at,
+                                  const unsigned char* data, std::int32_t length,
+                                  CutBuffers& buffers, unsigned char* into) {
+  const GoodReads reads = combining.copies.keep(at, data, length);
+  if (!reads.differ()) {
+    return nullptr;
+  }
+  CopySource from{};
+  const unsigned char* copy =
+      reads.ownKept ? nullptr : earlierCopy(combining, at, length, buffers, into, from);
+  if (copy != nullptr) {
+    buffers.damage.noteConflict({at.track, at.r, from, reads.keptAgreeing, reads.reads, true});
+  } else {
+    buffers.damage.noteConflict(
+        {at.track, at.r, combining.copies.current(), reads.ownAgreeing, reads.reads, false});
+  }
+  return copy;
+}
+
 // Reads `length` bytes of the run from sector `at` on; notes what the image lacks in the damage
 // and moves `at` past the sectors read. Combining, a sector the image lacks is taken from an
-// earlier image that gave it good, and one it gives good is noted for the images after.
+// earlier image that gave it good, and one it gives good is counted among the good reads of it,
+// for the images after, and taken from another image where more of them give another version.
 void readPiece(DiskImages& images, diskSet::SectorAddress& at, std::int32_t length,
                CutBuffers& buffers, Combining* combining, PieceReading& piece) {
   for (std::int32_t done = 0; done < length; done += diskSet::sectorSize) {
@@ -88,32 +111,37 @@ void readPiece(DiskImages& images, diskSet::SectorAddress& at, std::int32_t leng
         images.sector(at.track, at.c, at.h, at.r, diskSet::sizeCode, into, asked);
     const unsigned char* data = read.bytes;
     const std::int32_t got = read.length;
-    const std::int32_t status = read.status;
-    const SectorState state = stateOf(got, asked, read.failed, status);
-    CopySource from{};
-    const unsigned char* copy = combining != nullptr && !isGood(state)
-                                    ? earlierCopy(*combining, at, asked, buffers, into, from)
-                                    : nullptr;
-    piece.states[piece.sectorCount++] = copy != nullptr ? SectorState::taken : state;
-    if (copy != nullptr) {
-      piece.add(copy, asked);
-      buffers.damage.noteTaken({at.track, at.r, from}, {at.track, at.r, got, asked, state, status});
+    const SectorState state = stateOf(got, asked, read.failed, read.status);
+    const SectorGap gap{at.track, at.r, got, asked, state, read.status};
+    if (isGood(state)) {
+      if (state == SectorState::deletedData) {
+        buffers.damage.noteDeleted(gap);
+      }
+      const unsigned char* other =
+          combining != nullptr ? otherVersion(*combining, at, data, got, buffers, into) : nullptr;
+      piece.states[piece.sectorCount++] = other != nullptr ? SectorState::taken : state;
+      piece.add(other != nullptr ? other : data, got);
     } else {
-      if (got > 0) {
-        piece.add(data, got);
-      }
-      if (got < asked) {
-        piece.add(zeroSector, asked - got);
-      }
-      if (!isGood(state)) {
-        buffers.damage.note({at.track, at.r, got, asked, state, status});
+      CopySource from{};
+      const unsigned char* copy =
+          combining != nullptr ? earlierCopy(*combining, at, asked, buffers, into, from) : nullptr;
+      piece.states[piece.sectorCount++] = copy != nullptr ? SectorState::taken : state;
+      if (copy != nullptr) {
+        piece.add(copy, asked);
+        buffers.damage.noteTaken({at.track, at.r, from}, gap);
+        const GoodReads reads = combining->copies.standing(at);
+        if (reads.differ()) {
+          buffers.damage.noteConflict(
+              {at.track, at.r, from, reads.keptAgreeing, reads.reads, false});
+        }
       } else {
-        if (state == SectorState::deletedData) {
-          buffers.damage.noteDeleted({at.track, at.r, got, asked, state, status});
+        if (got > 0) {
+          piece.add(data, got);
         }
-        if (combining != nullptr) {
-          combining->copies.keep(at, data, got);
+        if (got < asked) {
+          piece.add(zeroSector, asked - got);
         }
+        buffers.damage.note(gap);
       }
     }
     at = diskSet::nextSector(at);

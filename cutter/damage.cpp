@@ -81,6 +81,21 @@ void CutDamage::noteTaken(const SectorTaken& sector, const SectorGap& lacked) {
   }
 }
 
+bool CutDamage::outvoted() const {
+  for (std::int32_t i = 0; i < conflictCount; ++i) {
+    if (conflicts[i].outvoted) {
+      return true;
+    }
+  }
+  return false;
+}
+
+void CutDamage::noteConflict(const SectorConflict& sector) {
+  if (conflictCount < maxGaps) {
+    conflicts[conflictCount++] = sector;
+  }
+}
+
 std::string markName(std::int32_t status) {
   switch (status) {
     case 0xA0:
@@ -120,6 +135,16 @@ std::vector<Stretch<SectorTaken>> takenStretches(const SectorTaken* taken, std::
       });
 }
 
+std::vector<Stretch<SectorConflict>> conflictStretches(const SectorConflict* conflicts,
+                                                       std::int32_t count) {
+  return stretchesOf(
+      conflicts, count, [](const SectorConflict&) { return true; },
+      [](const SectorConflict& before, const SectorConflict& next) {
+        return sameSource(before.from, next.from) && before.agreeing == next.agreeing &&
+               before.reads == next.reads;
+      });
+}
+
 std::string describeZeros(const SectorGap* gaps, std::int32_t count) {
   std::string text;
   for (const Stretch<SectorGap>& stretch : zeroStretches(gaps, count)) {
@@ -153,6 +178,18 @@ std::string describeTaken(const SectorTaken* taken, std::int32_t count) {
   for (const Stretch<SectorTaken>& stretch : takenStretches(taken, count)) {
     text += (text.empty() ? "" : ", ") + stretchName(stretch) + " taken from " +
             describeSource(stretch.first.from);
+  }
+  return text;
+}
+
+std::string describeConflicts(const SectorConflict* conflicts, std::int32_t count) {
+  std::string text;
+  for (const Stretch<SectorConflict>& stretch : conflictStretches(conflicts, count)) {
+    const SectorConflict& first = stretch.first;
+    text += (text.empty() ? "" : ", ") + stretchName(stretch) + " as " +
+            describeSource(first.from) + (stretch.alone() ? " gives it (" : " gives them (") +
+            std::to_string(first.agreeing) + " of " + std::to_string(first.reads) + " good reads" +
+            (stretch.alone() ? ")" : " each)");
   }
   return text;
 }

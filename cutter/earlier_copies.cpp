@@ -14,7 +14,89 @@ std::int32_t placeOf(const diskSet::SectorAddress& at) {
   return onDisk ? at.track * diskSet::sectorsPerTrack + at.r - diskSet::firstSector : -1;
 }
 
+std::uint64_t rotate(std::uint64_t word, int by) {
+  return word << by | word >> (64 - by);
+}
+
+// A hash of `length` bytes. Four lanes take 8 bytes each in turn, so that the steps overlap, and
+// each step is a bijection of its lane: reads that differ in one 8-byte word never hash alike.
+std::uint64_t hashOf(const unsigned char* bytes, std::int32_t length) {
+  constexpr std::uint64_t odd = 0x9E3779B97F4A7C15u;
+  constexpr std::int32_t laneCount = 4, wordSize = 8;
+  std::uint64_t lanes[laneCount] = {1, 2, 3, 4};
+  std::int32_t at = 0;
+  for (; at + laneCount * wordSize <= length; at += laneCount * wordSize) {
+    for (std::int32_t lane = 0; lane < laneCount; ++lane) {
+      std::uint64_t word;
+      std::memcpy(&word, bytes + at + lane * wordSize, wordSize);
+      lanes[lane] = rotate(lanes[lane] ^ word, 31) * odd;
+    }
+  }
+  std::uint64_t hash = static_cast<std::uint64_t>(length);
+  for (const std::uint64_t lane : lanes) {
+    hash = rotate(hash ^ lane, 31) * odd;
+  }
+  for (; at < length; ++at) {
+    hash = (hash ^ bytes[at]) * odd;
+  }
+  return hash;
+}
+
 }  // namespace
+
+// The versions of each sector of a disk that its good reads gave, told apart by hash and
+// length. When the table is full, a new version takes the place of one with the fewest reads
+// that does not stand; the reads of that one still count among the sector's.
+struct EarlierCopies::Reads {
+  static constexpr std::int32_t maxVersions = 4;
+  struct Version {
+    std::uint64_t hash;
+    std::int32_t length;
+    std::int32_t reads;
+  };
+  struct Sector {
+    Version versions[maxVersions];
+    std::int32_t versionCount;
+    std::int32_t reads;      // of every version, those no longer in the table too
+    std::int32_t forgotten;  // versions no longer in the table
+    std::int32_t kept;       // the version that stands; -1 before the first read
+    // The image counted last, whose reads of the sector after the first count no more.
+    std::uint32_t lastInput;
+    std::int32_t lastImage;
+    std::int32_t lastVersion;
+  };
+  Sector sectors[sectorsOfDisk];
+
+  void clear() {
+    for (Sector& sector : sectors) {
+      sector.versionCount = sector.reads = sector.forgotten = 0;
+      sector.kept = -1;
+    }
+  }
+};
+
+// The version of a full table with the fewest reads, the first of those, other than the one that
+// stands.
+std::int32_t EarlierCopies::fewestReads(const Reads& disk, std::int32_t place) {
+  const Reads::Sector& sector = disk.sectors[place];
+  std::int32_t fewest = sector.kept == 0 ? 1 : 0;
+  for (std::int32_t version = 0; version < sector.versionCount; ++version) {
+    if (version != sector.kept && sector.versions[version].reads < sector.versions[fewest].reads) {
+      fewest = version;
+    }
+  }
+  return fewest;
+}
+
+// The reads of a sector counted so far, of the version that stands and of all.
+GoodReads EarlierCopies::readsOf(const Reads& disk, std::int32_t place) {
+  const Reads::Sector& sector = disk.sectors[place];
+  GoodReads reads;
+  reads.reads = sector.reads;
+  reads.versions = sector.versionCount + sector.forgotten;
+  reads.keptAgreeing = sector.versions[sector.kept].reads;
+  return reads;
+}
 
 struct EarlierCopies::Disk {
   unsigned char bytes[sectorsOfDisk][diskSet::sectorSize];
@@ -47,6 +129,11 @@ void EarlierCopies::forget() {
       std::fill(std::begin(disk->held), std::end(disk->held), std::int16_t{0});
     }
   }
+  for (const std::unique_ptr<Reads>& reads : reads_) {
+    if (reads) {
+      reads->clear();
+    }
+  }
   beginInput("", false);
   disk_ = -1;
 }
@@ -68,12 +155,79 @@ EarlierCopy EarlierCopies::copyOf(const diskSet::SectorAddress& at, std::int32_t
   return {};
 }
 
-void EarlierCopies::keep(const diskSet::SectorAddress& at, const unsigned char* bytes,
-                         std::int32_t length) {
+GoodReads EarlierCopies::keep(const diskSet::SectorAddress& at, const unsigned char* bytes,
+                              std::int32_t length) {
   const std::int32_t place = placeOf(at);
   if (disk_ < 0 || place < 0) {
-    return;
+    return {};
   }
+  const GoodReads reads = count(place, bytes, length);
+  if (reads.ownKept) {
+    store(place, bytes, length);
+  }
+  return reads;
+}
+
+GoodReads EarlierCopies::count(std::int32_t place, const unsigned char* bytes,
+                               std::int32_t length) {
+  std::unique_ptr<Reads>& disk = reads_[disk_];
+  if (!disk) {
+    // Without the memory the reads are not counted, and each image's own stands, the latest.
+    disk.reset(new (std::nothrow) Reads);
+    if (!disk) {
+      return {};
+    }
+    disk->clear();
+  }
+  Reads::Sector& sector = disk->sectors[place];
+  const bool counted =
+      sector.reads > 0 && sector.lastInput == inputSerial_ && sector.lastImage == image_;
+  if (!counted) {
+    const std::uint64_t hash = hashOf(bytes, length);
+    std::int32_t own = 0;
+    while (own < sector.versionCount &&
+           (sector.versions[own].hash != hash || sector.versions[own].length != length)) {
+      ++own;
+    }
+    if (own == Reads::maxVersions) {
+      own = fewestReads(*disk, place);
+      ++sector.forgotten;
+    } else if (own == sector.versionCount) {
+      ++sector.versionCount;
+    }
+    if (sector.versions[own].hash != hash || sector.versions[own].length != length) {
+      sector.versions[own] = {hash, length, 0};
+    }
+    ++sector.versions[own].reads;
+    ++sector.reads;
+    sector.lastInput = inputSerial_;
+    sector.lastImage = image_;
+    sector.lastVersion = own;
+  }
+  const std::int32_t own = sector.lastVersion;
+  const std::int32_t ownReads = sector.versions[own].reads;
+  // The latest of the versions with the most reads stands.
+  if (sector.kept < 0 || ownReads >= sector.versions[sector.kept].reads) {
+    sector.kept = own;
+  }
+  GoodReads reads = readsOf(*disk, place);
+  reads.ownAgreeing = ownReads;
+  reads.ownKept = sector.kept == own;
+  return reads;
+}
+
+GoodReads EarlierCopies::standing(const diskSet::SectorAddress& at) const {
+  const std::int32_t place = placeOf(at);
+  if (disk_ < 0 || place < 0 || !reads_[disk_] || reads_[disk_]->sectors[place].kept < 0) {
+    return {};
+  }
+  GoodReads reads = readsOf(*reads_[disk_], place);
+  reads.ownAgreeing = 0;
+  reads.ownKept = false;
+  return reads;
+}
+
+void EarlierCopies::store(std::int32_t place, const unsigned char* bytes, std::int32_t length) {
   if (!othersFollow_) {
     if (notedInput_[disk_] != inputSerial_) {
       std::fill(std::begin(notedImage_[disk_]), std::end(notedImage_[disk_]), std::int8_t{-1});

@@ -21,10 +21,25 @@ struct EarlierCopy {
   CopySource from{};
 };
 
-// The latest good copy of each sector of the set that the images cut so far gave, so that the
-// dumps of a disk combine. While other inputs follow, its bytes are kept, at most one disk's
-// worth a disk; within the last input only the image that gave it is noted, to read it again
-// from, so that a run of one set keeps nothing.
+// What the good reads of a sector so far say of the one an image just gave, each image's read
+// counted once: how many there are, how many versions of the sector they give (two good reads
+// that differ are a conflict), and which version stands, the image's own or the one more reads
+// agree on.
+struct GoodReads {
+  std::int32_t reads = 1;
+  std::int32_t versions = 1;
+  std::int32_t ownAgreeing = 1;   // reads that give the image's own version, its own included
+  std::int32_t keptAgreeing = 1;  // reads that give the version kept
+  bool ownKept = true;            // the image's own version has as many reads as any other, or more
+
+  bool differ() const { return versions > 1; }
+};
+
+// The good copy of each sector of the set that the images cut so far gave, so that the dumps of
+// a disk combine: the one most good reads agree on, the latest of those with as many. While
+// other inputs follow, its bytes are kept, at most one disk's worth a disk; within the last
+// input only the image that gave it is noted, to read it again from, so that a run of one set
+// keeps nothing. Reads are told apart by a 64-bit hash of their bytes.
 class EarlierCopies {
  public:
   EarlierCopies();
@@ -40,20 +55,33 @@ class EarlierCopies {
   // Forgets every copy, keeping the memory for the next run.
   void forget();
 
-  // The latest good copy of sector `at` of the disk being cut with at least `length` bytes,
-  // from an earlier image.
+  // The good copy kept of sector `at` of the disk being cut with at least `length` bytes, from
+  // an earlier image.
   EarlierCopy copyOf(const diskSet::SectorAddress& at, std::int32_t length) const;
-  // Notes the `length` bytes of sector `at` that the image being cut gives good.
-  void keep(const diskSet::SectorAddress& at, const unsigned char* bytes, std::int32_t length);
+  // Counts the `length` bytes of sector `at` that the image being cut gives good among the
+  // sector's good reads, and keeps them when they are the version that stands. When another
+  // version stands, copyOf gives it.
+  GoodReads keep(const diskSet::SectorAddress& at, const unsigned char* bytes, std::int32_t length);
+  // The reads of sector `at` counted so far, for one the image being cut lacks: none of them
+  // its own.
+  GoodReads standing(const diskSet::SectorAddress& at) const;
+  // The image being cut.
+  CopySource current() const { return {input_, image_, revolutions_}; }
 
  private:
   static constexpr std::int32_t sectorsOfDisk = diskSet::trackSides * diskSet::sectorsPerTrack;
   static constexpr std::int32_t cutDisks = diskSet::highestCutDisk + 1;
   struct Disk;
+  struct Reads;
+  GoodReads count(std::int32_t place, const unsigned char* bytes, std::int32_t length);
+  static std::int32_t fewestReads(const Reads& disk, std::int32_t place);
+  static GoodReads readsOf(const Reads& disk, std::int32_t place);
+  void store(std::int32_t place, const unsigned char* bytes, std::int32_t length);
   // The bytes kept, by disk; and, for the input being cut, the image that gave each sector
   // last (-1 for none) with the bytes it gave: a disk's row holds them only when notedInput_
   // says it was written for this input, and is cleared when first written for it.
   std::unique_ptr<Disk> disks_[cutDisks];
+  std::unique_ptr<Reads> reads_[cutDisks];  // the versions of each sector its good reads gave
   std::int8_t notedImage_[cutDisks][sectorsOfDisk];
   std::int16_t notedLength_[cutDisks][sectorsOfDisk];
   std::uint32_t notedInput_[cutDisks] = {};

@@ -135,7 +135,13 @@ class CheckingOutput : public CutOutput {
       zeros += lacking.bytesAsked - lacking.bytesRead;
     }
     check(gap == damage.gapCount && zeros == damage.zeroBytes && zeros <= length_);
-    check(taken == damage.takenCount);
+    // Sectors the image lacked are taken, and so are those whose good reads give another
+    // image's version more often.
+    std::int32_t outvoted = 0;
+    for (std::int32_t i = 0; i < damage.conflictCount; ++i) {
+      outvoted += damage.conflicts[i].outvoted ? 1 : 0;
+    }
+    check(taken == damage.takenCount + outvoted && (outvoted > 0) == damage.outvoted());
     return true;
   }
 

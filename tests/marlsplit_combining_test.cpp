@@ -38,11 +38,14 @@ using namespace marlsplitE2e;
 
 // Several dumps of one disk, in several files or one, combine: each file is cut from the last
 // image of the disk, with a sector it lacks taken from the nearest earlier image that gave it
-// good; the last line said of each file tells how it was left, and the status is that of the
-// files left.
+// good, and a sector whose good reads differ taken as most of them give it (the latest of those
+// with as many), named; the last line said of each file tells how it was left, and the status is
+// that of the files left.
 TEST_F(CutTest, DumpsOfOneDiskCombineIntoWholeFiles) {
   const Image a = d88Build::setDisk(0);
-  const Image changed = withEverySectorChanged(a);
+  // Another read of disk A, good but other in MA100's first sector.
+  Image changed = a;
+  changed.tracks[71][0].data[100] ^= 0xFF;
   Image markedAndChanged = a;
   markedAndChanged.tracks[71][0].status = 0xB0;
   markedAndChanged.tracks[71][0].data[0] ^= 0xFF;
@@ -54,11 +57,13 @@ TEST_F(CutTest, DumpsOfOneDiskCombineIntoWholeFiles) {
     return notWholeLine("MA100", sectors, count * 1024, 5120);
   };
   const auto whole = [](const std::string& taken) { return "marlsplit: MA100: whole; " + taken; };
+  const auto differ = [](const std::string& source, const std::string& reads) {
+    return "marlsplit: MA100: good reads differ; the file holds track 71 sector 1 as " + source +
+           " gives it (" + reads + " good reads)";
+  };
   const Bytes ma100 = filesOfDisk(a, 0).at("MA100");
   // Disk A's files with MA100's first sector as `changed` gives it.
-  Files firstFromChanged = filesOfDisk(a, 0);
-  firstFromChanged["MA100"] =
-      d88Build::concatenate({*changed.sectorData(71, 1), Bytes(ma100.begin() + 1024, ma100.end())});
+  const Files firstFromChanged = filesOfDisk(changed, 0);
   struct Case {
     const char* what;
     std::vector<std::pair<std::string, std::vector<Image>>> inputs;  // file name, its images
@@ -92,7 +97,7 @@ TEST_F(CutTest, DumpsOfOneDiskCombineIntoWholeFiles) {
        0},
       {"deleted data after a good copy: its own, and no damage",
        {{"a1.d88", {a}}, {"a2.d88", {deletedAndChanged}}},
-       {},
+       {differ("image 0 of a2.d88", "1 of 2")},
        [&] {
          Files files = filesOfDisk(a, 0);
          files["MA100"] = d88Build::concatenate(
@@ -116,30 +121,59 @@ TEST_F(CutTest, DumpsOfOneDiskCombineIntoWholeFiles) {
        0},
       {"two earlier good copies that differ: the nearest is taken",
        {{"a1.d88", {a}}, {"a2.d88", {changed}}, {"a3.d88", {withoutSectors(a, {1})}}},
-       {whole("track 71 sector 1 taken from image 0 of a2.d88")},
+       {differ("image 0 of a2.d88", "1 of 2"),
+        whole("track 71 sector 1 taken from image 0 of a2.d88"),
+        differ("image 0 of a2.d88", "1 of 2")},
        firstFromChanged,
        0},
       {"the same in one file",
        {{"all.d88", {a, changed, withoutSectors(a, {1})}}},
-       {whole("track 71 sector 1 taken from image 1 of all.d88")},
+       {differ("image 1 of all.d88", "1 of 2"),
+        whole("track 71 sector 1 taken from image 1 of all.d88"),
+        differ("image 1 of all.d88", "1 of 2")},
        firstFromChanged,
        0},
       {"a whole dump after one made whole: the last line says so",
-       {{"a1.d88", {a}}, {"a2.d88", {withoutSectors(a, {3})}}, {"a3.d88", {changed}}},
+       {{"a1.d88", {a}}, {"a2.d88", {withoutSectors(a, {3})}}, {"a3.d88", {a}}},
        {whole("track 71 sector 3 taken from image 0 of a1.d88"),
         "marlsplit: MA100: whole, cut again from image 0 of a3.d88"},
-       filesOfDisk(changed, 0),
+       filesOfDisk(a, 0),
        0},
       {"the same in one file",
-       {{"all.d88", {a, withoutSectors(a, {3}), changed}}},
+       {{"all.d88", {a, withoutSectors(a, {3}), a}}},
        {whole("track 71 sector 3 taken from image 0 of all.d88"),
         "marlsplit: MA100: whole, cut again from image 2 of all.d88"},
-       filesOfDisk(changed, 0),
+       filesOfDisk(a, 0),
        0},
       {"two good copies that differ: the later one stands",
        {{"a1.d88", {a}}, {"a2.d88", {changed}}},
-       {},
-       filesOfDisk(changed, 0),
+       {differ("image 0 of a2.d88", "1 of 2")},
+       firstFromChanged,
+       0},
+      {"a good copy that two earlier ones outvote: theirs stands",
+       {{"a1.d88", {a}}, {"a2.d88", {a}}, {"a3.d88", {changed}}},
+       {differ("image 0 of a2.d88", "2 of 3")},
+       filesOfDisk(a, 0),
+       0},
+      {"the same in one file, the earlier copy read again",
+       {{"all.d88", {a, a, changed}}},
+       {differ("image 1 of all.d88", "2 of 3")},
+       filesOfDisk(a, 0),
+       0},
+      {"a copy that two later ones agree on stands",
+       {{"a1.d88", {changed}}, {"a2.d88", {a}}, {"a3.d88", {a}}},
+       {differ("image 0 of a2.d88", "1 of 2"), differ("image 0 of a3.d88", "2 of 3")},
+       filesOfDisk(a, 0),
+       0},
+      {"a sector lacking after good reads that differ: the one most give is taken",
+       {{"a1.d88", {a}},
+        {"a2.d88", {a}},
+        {"a3.d88", {changed}},
+        {"a4.d88", {withoutSectors(a, {1})}}},
+       {differ("image 0 of a2.d88", "2 of 3"),
+        whole("track 71 sector 1 taken from image 0 of a2.d88"),
+        differ("image 0 of a2.d88", "2 of 3")},
+       filesOfDisk(a, 0),
        0},
       {"a sector no dump holds: only it is said",
        {{"a1.d88", {withoutSectors(a, {1, 3})}}, {"a2.d88", {withoutSectors(a, {1})}}},
@@ -204,7 +238,9 @@ TEST_F(CutTest, EveryDiskOfTheSetCombinesItsDumps) {
 
 // Runs of several dumps of disk A, each lacking or marking sectors of its first files at random
 // (a fixed seed), against a model of the combining: each sector comes from the last dump that
-// gives it good, and each file's last line on standard error tells how the run left it.
+// gives it good, as the dumps' good reads all differ, and each file's last line on standard
+// error tells how the run left it, followed by the line that names its sectors' differing good
+// reads where any has two.
 TEST_F(CutTest, EachFilesLastLineIsHowTheRunLeftIt) {
   const Image a = d88Build::setDisk(0);
   const std::vector<const CutEntry*> rows = {rowsOf(0)[0], rowsOf(0)[1]};  // tracks 71 and 72
@@ -244,7 +280,7 @@ TEST_F(CutTest, EachFilesLastLineIsHowTheRunLeftIt) {
       const std::string name = row->name;
       // The model, after each dump k: whether the file is whole, the dumps its taken sectors
       // come from, and whether anything was said of it by then.
-      bool said = false, whole = true;
+      bool said = false, whole = true, readsDiffer = false;
       std::set<int> takenFrom;
       Bytes expected;
       for (int k = 0; k < dumps; ++k) {
@@ -252,10 +288,12 @@ TEST_F(CutTest, EachFilesLastLineIsHowTheRunLeftIt) {
         takenFrom.clear();
         expected.clear();
         for (int r = 1; r <= 5; ++r) {
-          int source = -1;
-          for (int j = k; j >= 0 && source < 0; --j) {
-            source = good[j][row->track][r] ? j : -1;
+          int source = -1, goodReads = 0;
+          for (int j = k; j >= 0; --j) {
+            source = source < 0 && good[j][row->track][r] ? j : source;
+            goodReads += good[j][row->track][r] ? 1 : 0;
           }
+          readsDiffer = readsDiffer || goodReads > 1;
           whole = whole && source >= 0;
           if (source >= 0 && source != k) {
             takenFrom.insert(source);
@@ -269,13 +307,17 @@ TEST_F(CutTest, EachFilesLastLineIsHowTheRunLeftIt) {
       allWhole = allWhole && whole;
       EXPECT_EQ(testSupport::readFile(dir.work() / name), expected);
       const std::string about = "marlsplit: " + name + ": ";
+      const std::string differ = "good reads differ; ";
       std::string last;
+      bool lastDiffers = false;
       std::istringstream lines(result.err);
       for (std::string line; std::getline(lines, line);) {
         if (line.rfind(about, 0) == 0) {
-          last = line.substr(about.size());
+          lastDiffers = line.rfind(about + differ, 0) == 0;
+          last = lastDiffers ? last : line.substr(about.size());
         }
       }
+      EXPECT_EQ(lastDiffers, readsDiffer);
       endings.insert(!whole               ? "not whole"
                      : !takenFrom.empty() ? "taken"
                      : said               ? "again"

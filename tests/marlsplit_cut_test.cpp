@@ -421,7 +421,8 @@ TEST_F(CutTest, AnExistingFileIsReplaced) {
 
 // Each image writes its files over the earlier image's, whether their bytes differ anywhere
 // (at the start of a sector, at its end, or only past a file's first 32 KiB, in the last
-// tracks of ADPCM) or not at all.
+// tracks of ADPCM) or not at all. Where they differ, the last image's bytes are those most
+// images give, and the differing reads are all that is said.
 TEST_F(CutTest, ALaterImageOfTheSameDiskReplacesTheFiles) {
   const int g = diskSet::highestCutDisk;
   const Image first = d88Build::setDisk(g);
@@ -443,7 +444,14 @@ TEST_F(CutTest, ALaterImageOfTheSameDiskReplacesTheFiles) {
     }
     const RunResult result = runOn(d88Build::concatenate(parts));
     EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(result.err, "");
+    const bool alike = std::all_of(images.begin(), images.end(), [&](const Image* image) {
+      return image->bytes() == first.bytes();
+    });
+    EXPECT_EQ(result.err.empty(), alike);
+    std::istringstream err(result.err);
+    for (std::string line; std::getline(err, line);) {
+      EXPECT_NE(line.find(": good reads differ; the file holds "), std::string::npos) << line;
+    }
     EXPECT_EQ(result.out, linesOf(joined(lines)));
     EXPECT_EQ(outputs(), filesOfDisk(*images.back(), g));
   }

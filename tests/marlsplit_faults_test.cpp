@@ -76,7 +76,11 @@ TEST_F(CutTest, TheInputFileIsNeverWrittenOver) {
 TEST_F(CutTest, NoInputOfTheRunIsWrittenOver) {
   namespace fs = std::filesystem;
   const Image a = d88Build::setDisk(0), b = d88Build::setDisk(1);
-  const Image mine = withEverySectorChanged(a);
+  // The user's own dump of disk A, other than the set's in MB100, whose good reads then differ.
+  Image mine = a;
+  for (d88Build::SectorRecord& record : mine.tracks[72]) {
+    record.data[100] ^= 0xFF;
+  }
   enum class Layout { dumpNamedMa100, ma100LinksToDump, linkToMa100 };
   struct InputCase {
     const char* what;
@@ -115,7 +119,14 @@ TEST_F(CutTest, NoInputOfTheRunIsWrittenOver) {
       const std::vector<std::string> ofA = linesOfDisk(0), ofB = linesOfDisk(1);
       EXPECT_EQ(result.out, linesOf(setFirst ? joined({ofA, ofB, ofA}) : joined({ofA, ofA, ofB})));
       const std::string refused = cannotWriteLine("MA100", "it is the input file");
-      EXPECT_EQ(result.err, linesOf({refused, refused}));
+      std::vector<std::string> err = {refused, refused};
+      if (c.layout == Layout::ma100LinksToDump) {
+        err.push_back(
+            "marlsplit: MB100: good reads differ; the file holds track 72 sector 1 to "
+            "track 72 sector 5 as image 0 of " +
+            std::string(setFirst ? c.given : "set.d88") + " gives them (1 of 2 good reads each)");
+      }
+      EXPECT_EQ(result.err, linesOf(err));
       EXPECT_EQ(fs::is_symlink(temp.work() / "MA100"), c.layout == Layout::ma100LinksToDump);
       Files files = outputs();
       EXPECT_EQ(files["MA100"], dump.bytes());

@@ -93,6 +93,10 @@ inline constexpr char completed[] = "marlsplit: %s: whole; %s\n";
 // (cutter/damage.h's describeSource).
 inline constexpr char wholeAgain[] = "marlsplit: %s: whole, cut again from %s\n";
 
+// A file with sectors whose good reads in the run differ: its name, and for each the version
+// taken and how many good reads give it (cutter/damage.h's describeConflicts).
+inline constexpr char readsDiffer[] = "marlsplit: %s: good reads differ; the file holds %s\n";
+
 // A file cut with sectors the dump marks bad: its name and those sectors, with their marks.
 inline constexpr char markedBad[] = "marlsplit: %s: %s\n";
 
