@@ -52,26 +52,36 @@ bool isGood(SectorState state) {
 }
 
 // The good copy of sector `at`, `asked` bytes, that an earlier image gave: its bytes kept, or
-// read again, apart, from the image of this input that gave it, and copied into `into` (the
-// sector's place in the piece) when it still reads good. Null when there is none, or it no
-// longer reads good.
-const unsigned char* earlierCopy(Combining& combining, const diskSet::SectorAddress& at,
-                                 std::int32_t asked, CutBuffers& buffers, unsigned char* into,
-                                 CopySource& from) {
+// read again, apart, from the image of this input that gave it, into `buffers.again` or where the
+// input holds them (`readAgain` then tells so). Null when there is none, or it no longer reads
+// good.
+const unsigned char* readEarlier(Combining& combining, const diskSet::SectorAddress& at,
+                                 std::int32_t asked, CutBuffers& buffers, CopySource& from,
+                                 bool& readAgain) {
   const EarlierCopy copy = combining.copies.copyOf(at, asked);
   from = copy.from;
-  if (copy.bytes != nullptr || copy.imageOfThisInput < 0) {
+  readAgain = copy.bytes == nullptr && copy.imageOfThisInput >= 0;
+  if (!readAgain) {
     return copy.bytes;
   }
-  // Read apart, so that the image's own bytes in `into` stay as they are when it fails.
   DiskImages& again = combining.again.images();
   again.selectImage(copy.imageOfThisInput);
   const DiskImages::SectorRead read =
       again.sector(at.track, at.c, at.h, at.r, diskSet::sizeCode, buffers.again, asked);
-  if (!isGood(stateOf(read.length, asked, read.failed, read.status))) {
-    return nullptr;
+  return isGood(stateOf(read.length, asked, read.failed, read.status)) ? read.bytes : nullptr;
+}
+
+// The same, a copy read again copied into `into` (the sector's place in the piece), so that it
+// lasts until the piece is stored; the image's own bytes there stay when there is none.
+const unsigned char* earlierCopy(Combining& combining, const diskSet::SectorAddress& at,
+                                 std::int32_t asked, CutBuffers& buffers, unsigned char* into,
+                                 CopySource& from) {
+  bool readAgain = false;
+  const unsigned char* bytes = readEarlier(combining, at, asked, buffers, from, readAgain);
+  if (bytes == nullptr || !readAgain) {
+    return bytes;
   }
-  std::memcpy(into, read.bytes, static_cast<std::size_t>(asked));
+  std::memcpy(into, bytes, static_cast<std::size_t>(asked));
   return into;
 }
 
@@ -81,7 +91,21 @@ const unsigned char* earlierCopy(Combining& combining, const diskSet::SectorAddr
 const unsigned char* otherVersion(Combining& combining, const diskSet::SectorAddress& at,
                                   const unsigned char* data, std::int32_t length,
                                   CutBuffers& buffers, unsigned char* into) {
-  const GoodReads reads = combining.copies.keep(at, data, length);
+  // The copy of the sector's first read, read again when the second comes.
+  struct FirstCopy : KeptCopyReader {
+    Combining& combining;
+    const diskSet::SectorAddress& at;
+    CutBuffers& buffers;
+    FirstCopy(Combining& c, const diskSet::SectorAddress& a, CutBuffers& b)
+        : combining(c), at(a), buffers(b) {}
+    const unsigned char* readKept(std::int32_t length) override {
+      CopySource from{};
+      bool readAgain = false;
+      return readEarlier(combining, at, length, buffers, from, readAgain);
+    }
+  } first(combining, at, buffers);
+  EarlierCopies& copies = combining.copies;
+  const GoodReads reads = copies.keep(at, data, length, first);
   if (!reads.differ()) {
     return nullptr;
   }
@@ -92,7 +116,7 @@ const unsigned char* otherVersion(Combining& combining, const diskSet::SectorAdd
     buffers.damage.noteConflict({at.track, at.r, from, reads.keptAgreeing, reads.reads, true});
   } else {
     buffers.damage.noteConflict(
-        {at.track, at.r, combining.copies.current(), reads.ownAgreeing, reads.reads, false});
+        {at.track, at.r, copies.current(), reads.ownAgreeing, reads.reads, false});
   }
   return copy;
 }

@@ -44,59 +44,68 @@ std::uint64_t hashOf(const unsigned char* bytes, std::int32_t length) {
 
 }  // namespace
 
-// The versions of each sector of a disk that its good reads gave, told apart by hash and
-// length. When the table is full, a new version takes the place of one with the fewest reads
-// that does not stand; the reads of that one still count among the sector's.
-struct EarlierCopies::Reads {
+// The versions of a sector that its good reads gave, told apart by hash and length. When the
+// table is full, a new version takes the place of one with the fewest reads that does not
+// stand; the reads of that one still count among the sector's.
+struct EarlierCopies::SectorReads {
   static constexpr std::int32_t maxVersions = 4;
   struct Version {
     std::uint64_t hash;
     std::int32_t length;
     std::int32_t reads;
   };
-  struct Sector {
-    Version versions[maxVersions];
-    std::int32_t versionCount;
-    std::int32_t reads;      // of every version, those no longer in the table too
-    std::int32_t forgotten;  // versions no longer in the table
-    std::int32_t kept;       // the version that stands; -1 before the first read
-    // The image counted last, whose reads of the sector after the first count no more.
-    std::uint32_t lastInput;
-    std::int32_t lastImage;
-    std::int32_t lastVersion;
-  };
-  Sector sectors[sectorsOfDisk];
+  Version versions[maxVersions];
+  std::int32_t versionCount;
+  std::int32_t reads;      // of every version, those no longer in the table too
+  std::int32_t forgotten;  // versions no longer in the table
+  std::int32_t kept;       // the version that stands; -1 before the first read
+  // The image counted last, whose reads of the sector after the first count no more.
+  std::uint32_t lastInput;
+  std::int32_t lastImage;
+  std::int32_t lastVersion;
+
+  // Makes `version` the first and only one, read once, standing.
+  void begin(const Version& version) {
+    versions[0] = version;
+    versionCount = reads = 1;
+    forgotten = 0;
+    kept = 0;
+    lastImage = -1;
+  }
+
+  // The version of a full table with the fewest reads, the first of those, other than the one
+  // that stands.
+  std::int32_t fewestReads() const {
+    std::int32_t fewest = kept == 0 ? 1 : 0;
+    for (std::int32_t version = 0; version < versionCount; ++version) {
+      if (version != kept && versions[version].reads < versions[fewest].reads) {
+        fewest = version;
+      }
+    }
+    return fewest;
+  }
+
+  // The reads counted so far, of the version that stands and of all.
+  GoodReads counted() const {
+    GoodReads counts;
+    counts.reads = reads;
+    counts.versions = versionCount + forgotten;
+    counts.keptAgreeing = versions[kept].reads;
+    return counts;
+  }
+};
+
+// The counted reads of each sector of a disk.
+struct EarlierCopies::Reads {
+  SectorReads sectors[sectorsOfDisk];
 
   void clear() {
-    for (Sector& sector : sectors) {
+    for (SectorReads& sector : sectors) {
       sector.versionCount = sector.reads = sector.forgotten = 0;
       sector.kept = -1;
     }
   }
 };
-
-// The version of a full table with the fewest reads, the first of those, other than the one that
-// stands.
-std::int32_t EarlierCopies::fewestReads(const Reads& disk, std::int32_t place) {
-  const Reads::Sector& sector = disk.sectors[place];
-  std::int32_t fewest = sector.kept == 0 ? 1 : 0;
-  for (std::int32_t version = 0; version < sector.versionCount; ++version) {
-    if (version != sector.kept && sector.versions[version].reads < sector.versions[fewest].reads) {
-      fewest = version;
-    }
-  }
-  return fewest;
-}
-
-// The reads of a sector counted so far, of the version that stands and of all.
-GoodReads EarlierCopies::readsOf(const Reads& disk, std::int32_t place) {
-  const Reads::Sector& sector = disk.sectors[place];
-  GoodReads reads;
-  reads.reads = sector.reads;
-  reads.versions = sector.versionCount + sector.forgotten;
-  reads.keptAgreeing = sector.versions[sector.kept].reads;
-  return reads;
-}
 
 struct EarlierCopies::Disk {
   unsigned char bytes[sectorsOfDisk][diskSet::sectorSize];
@@ -156,72 +165,121 @@ EarlierCopy EarlierCopies::copyOf(const diskSet::SectorAddress& at, std::int32_t
 }
 
 GoodReads EarlierCopies::keep(const diskSet::SectorAddress& at, const unsigned char* bytes,
-                              std::int32_t length) {
+                              std::int32_t length, KeptCopyReader& first) {
   const std::int32_t place = placeOf(at);
   if (disk_ < 0 || place < 0) {
     return {};
   }
-  const GoodReads reads = count(place, bytes, length);
+  const GoodReads reads = count(place, bytes, length, first);
   if (reads.ownKept) {
     store(place, bytes, length);
   }
   return reads;
 }
 
-GoodReads EarlierCopies::count(std::int32_t place, const unsigned char* bytes,
-                               std::int32_t length) {
+// The copy kept of sector `place`, and its length; image -1 when none is.
+CopySource EarlierCopies::keptCopy(std::int32_t place, std::int32_t& length) const {
+  if (notedInput_[disk_] == inputSerial_ && notedImage_[disk_][place] >= 0) {
+    length = notedLength_[disk_][place];
+    return {input_, notedImage_[disk_][place], revolutions_};
+  }
+  const Disk* disk = disks_[disk_].get();
+  if (disk != nullptr && disk->held[place] > 0) {
+    length = disk->held[place];
+    return disk->from[place];
+  }
+  return {"", -1};
+}
+
+bool EarlierCopies::isCurrent(const CopySource& from) const {
+  return from.input == input_ && from.image == image_;
+}
+
+// The counted reads of sector `place`, a table of them made for its disk when there is none;
+// null without the memory.
+EarlierCopies::SectorReads* EarlierCopies::sectorReads(std::int32_t place) {
   std::unique_ptr<Reads>& disk = reads_[disk_];
   if (!disk) {
-    // Without the memory the reads are not counted, and each image's own stands, the latest.
     disk.reset(new (std::nothrow) Reads);
     if (!disk) {
-      return {};
+      return nullptr;
     }
     disk->clear();
   }
-  Reads::Sector& sector = disk->sectors[place];
+  return &disk->sectors[place];
+}
+
+GoodReads EarlierCopies::count(std::int32_t place, const unsigned char* bytes, std::int32_t length,
+                               KeptCopyReader& first) {
+  SectorReads* sector = reads_[disk_] ? &reads_[disk_]->sectors[place] : nullptr;
+  const bool firstCounted = sector != nullptr && sector->reads > 0;
+  std::uint64_t hash = 0;
+  if (!firstCounted) {
+    // A sector's first read is counted when a second comes, from the copy kept of it, so that a
+    // run of one set counts nothing; in a capture, whose next revolution reads it again at once,
+    // it is counted as it comes.
+    std::int32_t keptLength = 0;
+    const CopySource kept = keptCopy(place, keptLength);
+    if ((kept.image < 0 && !revolutions_) || (kept.image >= 0 && isCurrent(kept))) {
+      return {};
+    }
+    sector = sectorReads(place);
+    if (sector == nullptr) {
+      return {};
+    }
+    if (kept.image >= 0) {
+      // A copy that no longer reads is taken to agree with this one, where as long.
+      hash = hashOf(bytes, length);
+      const unsigned char* copy = first.readKept(keptLength);
+      const std::uint64_t keptHash = copy != nullptr        ? hashOf(copy, keptLength)
+                                     : keptLength == length ? hash
+                                                            : ~hash;
+      sector->begin({keptHash, keptLength, 1});
+    }
+  }
   const bool counted =
-      sector.reads > 0 && sector.lastInput == inputSerial_ && sector.lastImage == image_;
+      sector->reads > 0 && sector->lastInput == inputSerial_ && sector->lastImage == image_;
   if (!counted) {
-    const std::uint64_t hash = hashOf(bytes, length);
+    hash = hash != 0 ? hash : hashOf(bytes, length);
     std::int32_t own = 0;
-    while (own < sector.versionCount &&
-           (sector.versions[own].hash != hash || sector.versions[own].length != length)) {
+    while (own < sector->versionCount &&
+           (sector->versions[own].hash != hash || sector->versions[own].length != length)) {
       ++own;
     }
-    if (own == Reads::maxVersions) {
-      own = fewestReads(*disk, place);
-      ++sector.forgotten;
-    } else if (own == sector.versionCount) {
-      ++sector.versionCount;
+    const bool known = own < sector->versionCount;
+    if (own == SectorReads::maxVersions) {
+      own = sector->fewestReads();
+      ++sector->forgotten;
+    } else if (!known) {
+      ++sector->versionCount;
     }
-    if (sector.versions[own].hash != hash || sector.versions[own].length != length) {
-      sector.versions[own] = {hash, length, 0};
+    if (!known) {
+      sector->versions[own] = {hash, length, 0};
     }
-    ++sector.versions[own].reads;
-    ++sector.reads;
-    sector.lastInput = inputSerial_;
-    sector.lastImage = image_;
-    sector.lastVersion = own;
+    ++sector->versions[own].reads;
+    ++sector->reads;
+    sector->lastInput = inputSerial_;
+    sector->lastImage = image_;
+    sector->lastVersion = own;
   }
-  const std::int32_t own = sector.lastVersion;
-  const std::int32_t ownReads = sector.versions[own].reads;
+  const std::int32_t own = sector->lastVersion;
+  const std::int32_t ownReads = sector->versions[own].reads;
   // The latest of the versions with the most reads stands.
-  if (sector.kept < 0 || ownReads >= sector.versions[sector.kept].reads) {
-    sector.kept = own;
+  if (sector->kept < 0 || ownReads >= sector->versions[sector->kept].reads) {
+    sector->kept = own;
   }
-  GoodReads reads = readsOf(*disk, place);
+  GoodReads reads = sector->counted();
   reads.ownAgreeing = ownReads;
-  reads.ownKept = sector.kept == own;
+  reads.ownKept = sector->kept == own;
   return reads;
 }
 
 GoodReads EarlierCopies::standing(const diskSet::SectorAddress& at) const {
   const std::int32_t place = placeOf(at);
-  if (disk_ < 0 || place < 0 || !reads_[disk_] || reads_[disk_]->sectors[place].kept < 0) {
+  if (disk_ < 0 || place < 0 || !reads_[disk_] || reads_[disk_]->sectors[place].reads == 0) {
     return {};
   }
-  GoodReads reads = readsOf(*reads_[disk_], place);
+  GoodReads reads = reads_[disk_]->sectors[place].counted();
   reads.ownAgreeing = 0;
   reads.ownKept = false;
   return reads;

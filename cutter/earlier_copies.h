@@ -35,11 +35,20 @@ struct GoodReads {
   bool differ() const { return versions > 1; }
 };
 
+// Reads the good copy kept of the sector being counted again, `length` bytes of it: its bytes,
+// or null when it no longer reads good.
+class KeptCopyReader {
+ public:
+  virtual ~KeptCopyReader() = default;
+  virtual const unsigned char* readKept(std::int32_t length) = 0;
+};
+
 // The good copy of each sector of the set that the images cut so far gave, so that the dumps of
 // a disk combine: the one most good reads agree on, the latest of those with as many. While
 // other inputs follow, its bytes are kept, at most one disk's worth a disk; within the last
 // input only the image that gave it is noted, to read it again from, so that a run of one set
-// keeps nothing. Reads are told apart by a 64-bit hash of their bytes.
+// keeps nothing. Reads are told apart by a 64-bit hash of their bytes, taken only once a sector
+// has two.
 class EarlierCopies {
  public:
   EarlierCopies();
@@ -60,8 +69,10 @@ class EarlierCopies {
   EarlierCopy copyOf(const diskSet::SectorAddress& at, std::int32_t length) const;
   // Counts the `length` bytes of sector `at` that the image being cut gives good among the
   // sector's good reads, and keeps them when they are the version that stands. When another
-  // version stands, copyOf gives it.
-  GoodReads keep(const diskSet::SectorAddress& at, const unsigned char* bytes, std::int32_t length);
+  // version stands, copyOf gives it. A sector's first read is counted only when a second
+  // comes, from the copy kept of it, which `first` reads again.
+  GoodReads keep(const diskSet::SectorAddress& at, const unsigned char* bytes, std::int32_t length,
+                 KeptCopyReader& first);
   // The reads of sector `at` counted so far, for one the image being cut lacks: none of them
   // its own.
   GoodReads standing(const diskSet::SectorAddress& at) const;
@@ -72,10 +83,13 @@ class EarlierCopies {
   static constexpr std::int32_t sectorsOfDisk = diskSet::trackSides * diskSet::sectorsPerTrack;
   static constexpr std::int32_t cutDisks = diskSet::highestCutDisk + 1;
   struct Disk;
+  struct SectorReads;
   struct Reads;
-  GoodReads count(std::int32_t place, const unsigned char* bytes, std::int32_t length);
-  static std::int32_t fewestReads(const Reads& disk, std::int32_t place);
-  static GoodReads readsOf(const Reads& disk, std::int32_t place);
+  GoodReads count(std::int32_t place, const unsigned char* bytes, std::int32_t length,
+                  KeptCopyReader& first);
+  CopySource keptCopy(std::int32_t place, std::int32_t& length) const;
+  bool isCurrent(const CopySource& from) const;
+  SectorReads* sectorReads(std::int32_t place);
   void store(std::int32_t place, const unsigned char* bytes, std::int32_t length);
   // The bytes kept, by disk; and, for the input being cut, the image that gave each sector
   // last (-1 for none) with the bytes it gave: a disk's row holds them only when notedInput_

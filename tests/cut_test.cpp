@@ -326,6 +326,111 @@ TEST_F(CutFileTest, ASectorReadAgainFromAnEarlierImageOfTheInput) {
   }
 }
 
+// Reads no copy again: a test that never needs one.
+struct NoCopy : KeptCopyReader {
+  const unsigned char* readKept(std::int32_t) override { return nullptr; }
+};
+
+// Reads the copy kept again as a cut does, from the kept bytes or from the image of the input
+// noted, here a list of sector versions by image; or, failing, reads nothing.
+struct ImageCopies : KeptCopyReader {
+  EarlierCopies& copies;
+  const diskSet::SectorAddress& at;
+  const std::map<std::int32_t, Bytes>& images;
+  bool fails = false;
+  ImageCopies(EarlierCopies& c, const diskSet::SectorAddress& a,
+              const std::map<std::int32_t, Bytes>& i)
+      : copies(c), at(a), images(i) {}
+  const unsigned char* readKept(std::int32_t length) override {
+    const EarlierCopy copy = copies.copyOf(at, length);
+    if (fails || copy.bytes != nullptr) {
+      return fails ? nullptr : copy.bytes;
+    }
+    return copy.imageOfThisInput >= 0 ? images.at(copy.imageOfThisInput).data() : nullptr;
+  }
+};
+
+// Good reads of one sector, one an image, are counted once an image: the version most of them
+// give stands, the latest of those with as many, and a table full of versions forgets one that
+// does not stand. The first read is counted when a second comes, from its copy read again; one
+// that no longer reads is taken to agree.
+TEST(EarlierCopiesTest, TheVersionMostGoodReadsGiveStands) {
+  const diskSet::SectorAddress at = diskSet::sectorAt(71, 1);
+  struct Read {
+    std::int32_t image;
+    char version;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Read> reads;
+    bool copyFails;
+    GoodReads last;  // what the last read is told
+  };
+  const auto told = [](std::int32_t reads, std::int32_t versions, std::int32_t own,
+                       std::int32_t kept, bool ownKept) {
+    GoodReads counts;
+    counts.reads = reads;
+    counts.versions = versions;
+    counts.ownAgreeing = own;
+    counts.keptAgreeing = kept;
+    counts.ownKept = ownKept;
+    return counts;
+  };
+  const std::vector<Case> cases = {
+      {"one read: nothing to count", {{0, 'a'}}, false, GoodReads{}},
+      {"two alike", {{0, 'a'}, {1, 'a'}}, false, told(2, 1, 2, 2, true)},
+      {"two that differ: the later stands", {{0, 'a'}, {1, 'b'}}, false, told(2, 2, 1, 1, true)},
+      {"two against one", {{0, 'a'}, {1, 'a'}, {2, 'b'}}, false, told(3, 2, 1, 2, false)},
+      {"one then two", {{0, 'b'}, {1, 'a'}, {2, 'a'}}, false, told(3, 2, 2, 2, true)},
+      {"an image read twice counts once",
+       {{0, 'a'}, {1, 'b'}, {1, 'b'}},
+       false,
+       told(2, 2, 1, 1, true)},
+      {"five versions, the last one's own",
+       {{0, 'a'}, {1, 'b'}, {2, 'c'}, {3, 'd'}, {4, 'e'}},
+       false,
+       told(5, 5, 1, 1, true)},
+      {"a version forgotten comes again, counted anew",
+       {{0, 'a'}, {1, 'a'}, {2, 'b'}, {3, 'c'}, {4, 'd'}, {5, 'e'}, {6, 'b'}},
+       false,
+       told(7, 6, 1, 2, false)},
+      {"a first copy that no longer reads agrees",
+       {{0, 'a'}, {1, 'b'}},
+       true,
+       told(2, 1, 2, 2, true)},
+  };
+  for (const Case& c : cases) {
+    for (const bool othersFollow : {true, false}) {
+      SCOPED_TRACE(std::string(c.what) + (othersFollow ? ", kept" : ", noted"));
+      EarlierCopies copies;
+      std::map<std::int32_t, Bytes> images;
+      ImageCopies reader(copies, at, images);
+      reader.fails = c.copyFails;
+      copies.beginInput("a.d88", othersFollow);
+      GoodReads last;
+      for (const Read& read : c.reads) {
+        Bytes& bytes = images[read.image];
+        bytes.assign(1024, static_cast<unsigned char>(read.version));
+        copies.beginImage(0, read.image);
+        last = copies.keep(at, bytes.data(), 1024, reader);
+      }
+      EXPECT_EQ(last.reads, c.last.reads);
+      EXPECT_EQ(last.versions, c.last.versions);
+      EXPECT_EQ(last.ownAgreeing, c.last.ownAgreeing);
+      EXPECT_EQ(last.keptAgreeing, c.last.keptAgreeing);
+      EXPECT_EQ(last.ownKept, c.last.ownKept);
+      // The copy a later image lacking the sector takes is the one that stands.
+      copies.beginImage(0, 99);
+      const EarlierCopy kept = copies.copyOf(at, 1024);
+      const Read& latest = c.reads.back();
+      const char standing = c.last.ownKept ? latest.version : 'a';
+      const unsigned char* bytes =
+          kept.bytes != nullptr ? kept.bytes : images.at(kept.imageOfThisInput).data();
+      EXPECT_EQ(bytes[0], static_cast<unsigned char>(standing));
+    }
+  }
+}
+
 // A copy of part of a sector, as a file that takes half of one keeps it, serves a later file
 // that takes that part, never one that takes more: kept bytes for the inputs that follow, and
 // an image noted within the last input alike.
@@ -337,7 +442,8 @@ TEST(EarlierCopiesTest, APartOfASectorServesOnlyWhatItHolds) {
     EarlierCopies copies;
     copies.beginInput("g.d88", othersFollow);
     copies.beginImage(6, 0);
-    copies.keep(at, half.data(), 512);
+    NoCopy none;
+    copies.keep(at, half.data(), 512, none);
     copies.beginImage(6, 1);
     const EarlierCopy whole = copies.copyOf(at, 1024);
     EXPECT_EQ(whole.bytes, nullptr);
