@@ -19,8 +19,8 @@ class NoOutput : public CutOutput {
   bool finishFile(const CutDamage&) override { return true; }
 };
 
-// The files of image `index` as the run cut them, with the listing's words for those not whole
-// and those with sectors marked as deleted data.
+// The files of image `index` as the run cut them, with the listing's words for those not whole,
+// those with sectors marked as deleted data and those whose good reads differ.
 void takeFiles(const run::InputReport& report, std::int32_t index, ImageFacts& image) {
   for (const run::FileReport& file : report.files) {
     if (file.image != index) {
@@ -29,8 +29,11 @@ void takeFiles(const run::InputReport& report, std::int32_t index, ImageFacts& i
     const char* name = cutCatalogue[file.row].name;
     const SectorGap* lacking = report.lackingOf(file);
     const SectorGap* gaps = report.gapsOf(file);
-    image.files.push_back(
-        {name, {lacking, lacking + file.lacking.count}, {gaps, gaps + file.gaps.count}});
+    const SectorConflict* conflicts = report.conflictsOf(file);
+    image.files.push_back({name,
+                           {lacking, lacking + file.lacking.count},
+                           {gaps, gaps + file.gaps.count},
+                           {conflicts, conflicts + file.conflicts.count}});
     if (file.lacking.count > 0) {
       image.notWhole += (image.notWhole.empty() ? "" : ", ") + std::string(name) + " (" +
                         describeDamage(lacking, file.lacking.count) + ")";
@@ -39,6 +42,10 @@ void takeFiles(const run::InputReport& report, std::int32_t index, ImageFacts& i
       image.deletedData += (image.deletedData.empty() ? "" : ", ") + std::string(name) + " (" +
                            describeSectors(report.deletedDataOf(file), file.deletedData.count) +
                            ")";
+    }
+    if (file.conflicts.count > 0) {
+      image.readsDiffer += (image.readsDiffer.empty() ? "" : ", ") + std::string(name) + " (" +
+                           describeConflicts(conflicts, file.conflicts.count) + ")";
     }
   }
 }
@@ -160,6 +167,6 @@ void CombinedDisks::addDump(const ImageFacts& image) {
   disk->images += 1;
   disk->files.clear();
   for (const FileOfDisk& file : image.files) {
-    disk->files.push_back({file.name, file.combinedGaps, file.combinedGaps});
+    disk->files.push_back({file.name, file.combinedGaps, file.combinedGaps, file.conflicts});
   }
 }

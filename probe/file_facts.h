@@ -19,11 +19,13 @@
 
 // A file of a disk of the set, read as marlsplit reads it: the sectors of its run that the
 // image does not give whole or that the dump marks bad, in run order (none when it is whole);
-// and, of those, the ones no dump of the run up to this image gave good either.
+// of those, the ones no dump of the run up to this image gave good either; and the sectors
+// whose good reads in the run differ, whose inputs' names the run that probes keeps.
 struct FileOfDisk {
   std::string name;
   std::vector<SectorGap> gaps;
   std::vector<SectorGap> combinedGaps;
+  std::vector<SectorConflict> conflicts;
 
   bool whole() const { return gaps.empty(); }
 };
@@ -48,10 +50,12 @@ struct ImageFacts {
   std::int64_t bytesMissing = 0;   // what it declares past the end of the input
   // For an image whose disk-number sector reads a disk with files (A to G): its files in
   // catalogue order, with the text of the listing
-  // for those not whole and those with sectors marked as deleted data.
+  // for those not whole, those with sectors marked as deleted data and those whose good reads
+  // differ.
   std::vector<FileOfDisk> files;
   std::string notWhole;
   std::string deletedData;
+  std::string readsDiffer;
 
   bool isDiskOfSet() const { return reason.isRecognised(); }
   // Whether no track of the image is present: a copy of such an image holds nothing.

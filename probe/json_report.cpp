@@ -134,11 +134,30 @@ std::string sectorObject(const SectorGap& gap) {
   return members.add("words", quotedUtf8(describeDamage(&gap, 1))).object();
 }
 
+// A sector whose good reads differ: the version the file holds, where it came from, and how
+// many of the good reads give it.
+std::string conflictObject(const SectorConflict& conflict) {
+  const diskSet::SectorAddress at = diskSet::sectorAt(conflict.track, conflict.sector);
+  return Members()
+      .add("track", number(at.track))
+      .add("c", number(at.c))
+      .add("h", number(at.h))
+      .add("r", number(at.r))
+      .add("input", quotedUtf8(conflict.from.input))
+      .add(conflict.from.revolution ? "revolution" : "image",
+           number(conflict.from.image + (conflict.from.revolution ? 1 : 0)))
+      .add("agreeing", number(conflict.agreeing))
+      .add("good_reads", number(conflict.reads))
+      .add("words", quotedUtf8(describeConflicts(&conflict, 1)))
+      .object();
+}
+
 std::string fileObject(const FileOfDisk& file) {
   return Members()
       .add("name", quotedUtf8(file.name))
       .add("whole", file.whole() ? "true" : "false")
       .add("sectors", arrayOf(file.gaps, sectorObject))
+      .add("good_reads_differ", arrayOf(file.conflicts, conflictObject))
       .object();
 }
 

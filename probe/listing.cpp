@@ -132,6 +132,10 @@ void printFiles(const ImageFacts& image) {
   if (!image.deletedData.empty()) {
     console::outf("  deleted data, no damage: %s\n", image.deletedData.c_str());
   }
+  if (!image.readsDiffer.empty()) {
+    // The inputs' names as given.
+    console::outUtf8(("  good reads differ: " + image.readsDiffer + "\n").c_str());
+  }
 }
 
 // Whether marlsplit would recognise the image, or why not: for a person in plain words first,

@@ -62,6 +62,7 @@ class Recorder : public CutOutput {
     file_.gaps = append(report_.gaps, damage.gaps, damage.gapCount);
     file_.lacking = append(report_.gaps, damage.lacking, damage.lackingCount);
     file_.taken = append(report_.taken, damage.taken, damage.takenCount);
+    file_.conflicts = append(report_.conflicts, damage.conflicts, damage.conflictCount);
     report_.files.push_back(file_);
     return file_.stored;
   }
@@ -99,6 +100,7 @@ void clear(InputReport& report) {
   report.files.clear();
   report.gaps.clear();
   report.taken.clear();
+  report.conflicts.clear();
   report.notes = d88::ScanNotes{};
   report.allStored = true;
 }

@@ -31,8 +31,8 @@ struct Sectors {
 
 // A file of the catalogue as one image cut it. Its sectors are listed in the input's report: the
 // sectors no image of the run gave good (gaps) and those taken from earlier images, as the cut
-// left them; all the image itself lacked, taken or not; and the sectors the dump marks as
-// deleted data, which are no damage.
+// left them; all the image itself lacked, taken or not; the sectors the dump marks as deleted
+// data, which are no damage; and those whose good reads in the run differ.
 struct FileReport {
   std::int32_t row = -1;    // its row of the catalogue
   std::int32_t image = -1;  // the image it was cut from
@@ -41,6 +41,7 @@ struct FileReport {
   Sectors taken;
   Sectors lacking;
   Sectors deletedData;
+  Sectors conflicts;
 
   bool whole() const { return gaps.count == 0; }
 };
@@ -62,6 +63,7 @@ struct InputReport {
   std::vector<FileReport> files;  // in the order cut
   std::vector<SectorGap> gaps;    // FileReport::gaps, ::lacking and ::deletedData name these
   std::vector<SectorTaken> taken;
+  std::vector<SectorConflict> conflicts;
   std::int64_t length = -1;           // the input's length; -1 when it cannot be told
   const char* container = "d88";      // what holds its images (DiskImages::containerCode)
   const char* archiveKind = nullptr;  // what it is, when no disk of the set and an archive
@@ -86,6 +88,9 @@ struct InputReport {
   }
   const SectorGap* deletedDataOf(const FileReport& file) const {
     return gaps.data() + file.deletedData.first;
+  }
+  const SectorConflict* conflictsOf(const FileReport& file) const {
+    return conflicts.data() + file.conflicts.first;
   }
 };
 

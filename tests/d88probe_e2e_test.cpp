@@ -857,6 +857,61 @@ TEST_F(D88ProbeTest, ALongVerdictIsWhole) {
   EXPECT_EQ(result.out.substr(result.out.size() - linesOf({verdict}).size()), linesOf({verdict}));
 }
 
+// Good reads of a sector that differ are named image by image with the version that stands and
+// how many good reads give it, in the listing and in the JSON document: the latest of two that
+// differ, then the one two of three give, whether the later image's or an earlier one's.
+TEST_F(D88ProbeTest, NamesTheSectorsWhoseGoodReadsDiffer) {
+  const Image a = d88Build::setDisk(0);
+  Image changed = a;
+  changed.tracks[71][0].data[100] ^= 0xFF;
+  const auto differ = [](int image, const std::string& reads) {
+    return "  good reads differ: MA100 (track 71 sector 1 as image " + std::to_string(image) +
+           " of input.d88 gives it (" + reads + " good reads))";
+  };
+  struct Case {
+    const char* what;
+    std::vector<const Image*> images;
+    std::vector<std::string> lines;  // the lines that name them, in order
+  };
+  const Case cases[] = {
+      {"the last agrees with the first",
+       {&a, &changed, &a},
+       {differ(1, "1 of 2"), differ(2, "2 of 3")}},
+      {"the last is outvoted", {&a, &a, &changed}, {differ(1, "2 of 3")}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<Bytes> images;
+    for (const Image* image : c.images) {
+      images.push_back(image->bytes());
+    }
+    const RunResult result = probe(d88Build::concatenate(images));
+    EXPECT_EQ(result.status, 0);
+    std::vector<std::string> named;
+    for (std::size_t at = result.out.find("  good reads differ: "); at != std::string::npos;
+         at = result.out.find("  good reads differ: ", at + 1)) {
+      named.push_back(result.out.substr(at, result.out.find('\n', at) - at));
+    }
+    EXPECT_EQ(named, c.lines) << result.out;
+  }
+  if (!pythonReadsJson()) {
+    GTEST_SKIP() << "no python3 to read the JSON document with";
+  }
+  const RunResult json =
+      probe(d88Build::concatenate({a.bytes(), a.bytes(), changed.bytes()}), {"--json"});
+  const std::string script =
+      "import json, sys\n"
+      "document = json.load(open(sys.argv[1]))\n"
+      "for i in document['files'][0]['images']:\n"
+      "    for f in i['files']:\n"
+      "        for d in f['good_reads_differ']:\n"
+      "            print(i['index'], f['name'], d['track'], d['r'], d['input'], d['image'],\n"
+      "                  d['agreeing'], d['good_reads'], d['words'], sep='|')\n";
+  EXPECT_EQ(printedByPython(json.out, script),
+            linesOf({"2|MA100|71|1|input.d88|1|2|3|track 71 sector 1 as image 1 of input.d88 "
+                     "gives it (2 of 3 good reads)"}));
+}
+
 #ifndef _WIN32
 // The dump's marks: a sector marked bad names its file, deleted data is shown as no damage, and
 // a disk-number sector marked bad is why an image is not recognised.

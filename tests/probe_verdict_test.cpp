@@ -24,7 +24,7 @@ ImageFacts disk(std::int32_t number, int files, const std::vector<std::string>& 
   image.reason.verdict = recognition::Verdict::recognised;
   image.reason.number = number;
   for (int i = 0; i < files; ++i) {
-    image.files.push_back({"F" + std::to_string(i), {}, {}});
+    image.files.push_back({"F" + std::to_string(i), {}, {}, {}});
   }
   for (std::size_t i = 0; i < broken.size(); ++i) {
     image.files[i].name = broken[i];
