@@ -52,6 +52,8 @@
         : file.damageWords,
       // The program's own words (describeTaken).
       taken: (file) => file.takenWords,
+      // The program's own words (describeConflicts), after its line's lead.
+      conflicts: (file) => `Good reads differ; the file holds ${file.conflictWords}`,
       gapJoiner: ", ",
       noDisk: (name) => `${name} holds no disk of the set:`,
       images: (first, last) => first === last ? `image ${first}` : `images ${first} to ${last}`,
@@ -148,6 +150,12 @@
         ? `${describeDamage(file)}。${file.data.length} バイトのうち ${file.zeroBytes} バイトを 0 で埋めています。`
         : `${describeDamage(file)}。`,
       taken: (file) => `${describeTaken(file.taken)}。`,
+      conflicts: (file) => `${file.conflicts.map((stretch) => text.conflictStretch(stretch, stretch.to)).join(text.gapJoiner)}。`,
+      conflictStretch: (from, to) => (to
+        ? `${sectorName(from)} から${sectorName(to)} までは正常な読み取りごとに内容が食い違います。それぞれ`
+        : `${sectorName(from)} は正常な読み取りごとに内容が食い違います。`) +
+        `正常な読み取り ${from.reads} 回のうち ${from.agreeing} 回と同じ${from.revolution
+          ? ` ${from.input} の ${from.image + 1} 周目` : ` ${from.input} のイメージ ${from.image} `}の内容を使いました`,
       takenStretch: (from, to) => to
         ? `${sectorName(from)} から${sectorName(to)} までは ${from.input} のイメージ ${from.image} から補いました`
         : `${sectorName(from)} は ${from.input} のイメージ ${from.image} から補いました`,
@@ -448,7 +456,8 @@
   }
 
   // A row of a file: its name, a button that downloads it, and its size; marked when it is not
-  // whole, or was made whole with sectors of another dump, and the sectors taken so named. The
+  // whole, or was made whole with sectors of another dump, and the sectors taken so named, as
+  // are those whose good reads differ. The
   // file's blob is made only when it is asked for: making one for each file at once would hold
   // the page for long.
   function fileRow(body, name, file) {
@@ -470,6 +479,9 @@
     }
     if (file.taken.length > 0) {
       nameCell.append(make("p", text.taken(file), "taken"));
+    }
+    if (file.conflicts.length > 0) {
+      nameCell.append(make("p", text.conflicts(file), "conflicts"));
     }
     row.insertCell().append(sizeFormat.format(file.data.length));
     row.cells[1].className = "size";

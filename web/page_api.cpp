@@ -170,6 +170,23 @@ val takenOf(const CutDamage& damage) {
   return stretches;
 }
 
+// The stretches of sectors whose good reads differ: { track, sector, to, input, image,
+// revolution, agreeing, reads }, the version the file holds and how many good reads give it.
+val conflictsOf(const CutDamage& damage) {
+  val stretches = val::array();
+  for (const Stretch<SectorConflict>& stretch :
+       conflictStretches(damage.conflicts, damage.conflictCount)) {
+    val entry = stretchOf(stretch);
+    entry.set("input", std::string(stretch.first.from.input));
+    entry.set("image", stretch.first.from.image);
+    entry.set("revolution", stretch.first.from.revolution);
+    entry.set("agreeing", stretch.first.agreeing);
+    entry.set("reads", stretch.first.reads);
+    stretches.call<void>("push", entry);
+  }
+  return stretches;
+}
+
 // Gathers each file as its pieces come and hands it to JavaScript whole, with the image and disk
 // it came from, the sectors no image of the run gave and those taken from earlier images; keeps
 // the program's lines.
@@ -209,6 +226,8 @@ class PageOutput : public CutOutput {
     file.set("damageWords", describeDamage(damage.gaps, damage.gapCount));
     file.set("taken", takenOf(damage));
     file.set("takenWords", describeTaken(damage.taken, damage.takenCount));
+    file.set("conflicts", conflictsOf(damage));
+    file.set("conflictWords", describeConflicts(damage.conflicts, damage.conflictCount));
     files.call<void>("push", file);
     return true;
   }

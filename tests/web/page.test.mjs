@@ -607,6 +607,34 @@ test("two dumps of disk A chosen together, in a zip, or one in a zip and the oth
   }
 });
 
+test("three dumps of disk A whose good reads of MA100's first sector differ: MA100 holds what two of them give, as the program cuts it, and the sector is named in either language", async () => {
+  const disk = diskALacking();
+  const changed = Buffer.from(disk);
+  changed[record(71, 1) + 16 + 100] ^= 0xff;
+  const given = [writeInput("d1.d88", disk), writeInput("d2.d88", changed), writeInput("d3.d88", disk)];
+  const expected = runProgramOnce(given);
+  assert.ok(Buffer.from(expected.files.MA100).equals(Buffer.from(runProgram([sample]).files.MA100)));
+  const english = "Good reads differ; the file holds track 71 sector 1 as image 0 of d3.d88 gives it (2 of 3 good reads)";
+  assert.ok(expected.errors.includes(`marlsplit: MA100: ${english.replace("Good", "good")}\n`), expected.errors);
+  const cases = [
+    { language: "en-US", conflicts: english },
+    { language: "ja-JP", conflicts: "トラック 71 のセクター 1 は正常な読み取りごとに内容が食い違います。" +
+      "正常な読み取り 3 回のうち 2 回と同じ d3.d88 のイメージ 0 の内容を使いました。" },
+  ];
+  for (const { language, conflicts } of cases) {
+    const { tab, context, downloads, allProblems } = await openPage(language);
+    try {
+      await giveFiles(tab, given);
+      assert.deepEqual(await texts(tab, "#files .conflicts"), [conflicts]);
+      assert.deepEqual(await texts(tab, "#files tr.not-whole, #files tr.completed"), []);
+      assertSameFiles(await downloadZip(tab, downloads, "d1.zip"), expected.files);
+      assert.deepEqual(await allProblems(), []);
+    } finally {
+      await context.close();
+    }
+  }
+});
+
 test("several files at once and drops: one set of files, and why an input holds no disk, said once", async () => {
   const set = readFileSync(sample);
   // The sample set's first disk with its number raised to 9: the byte of track 79, sector 5.
