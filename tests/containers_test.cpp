@@ -406,6 +406,75 @@ TEST(ContainersTest, TheRevolutionsOfACaptureCombine) {
   }
 }
 
+// Every revolution of a capture is a good read as every image is: revolutions that agree outvote
+// a later dump whose good read differs, and stand over an earlier one, read again from their
+// revolution when the last lacks the sector; the sector is named with the revolution it comes
+// from.
+TEST(ContainersTest, ACapturesRevolutionsCountAmongTheGoodReads) {
+  const Image a = d88Build::setDisk(0);
+  Image changed = a;
+  changed.tracks[71][0].data[100] ^= 0xFF;
+  const Bytes good = filesOf(a.bytes()).at("MA100");
+  fluxBuild::Capture twice;
+  fluxBuild::Capture thirdBad;
+  thirdBad.revolutions = 3;
+  thirdBad.badReads = {fluxBuild::BadRead{71, 1, 2, false}};
+  struct Input {
+    const char* name;
+    Bytes bytes;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Input> inputs;
+    std::int32_t revolution;  // the one MA100's first sector is named with, from 0
+    std::int32_t agreeing;
+    std::int32_t reads;
+    bool outvoted;
+  };
+  const Case cases[] = {
+      {"a capture, then another dump",
+       {{"a.scp", fluxBuild::scpOf(a, twice)}, {"b.d88", changed.bytes()}},
+       1,
+       2,
+       3,
+       true},
+      {"another dump, then a capture whose last revolution reads it bad",
+       {{"b.d88", changed.bytes()}, {"a.scp", fluxBuild::scpOf(a, thirdBad)}},
+       1,
+       2,
+       3,
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    run::Run run;
+    KeepingOutput output;
+    const run::InputReport* report = nullptr;
+    for (std::size_t i = 0; i < c.inputs.size(); ++i) {
+      run::InputSettings settings;
+      settings.othersFollow = i + 1 < c.inputs.size();
+      report =
+          &testSupport::cutInMemory(run, c.inputs[i].bytes, c.inputs[i].name, output, settings);
+    }
+    const run::FileReport* ma100 = nullptr;
+    for (const run::FileReport& file : report->files) {
+      ma100 = cutCatalogue[file.row].name == std::string("MA100") ? &file : ma100;
+    }
+    ASSERT_NE(ma100, nullptr);
+    EXPECT_EQ(output.files.at("MA100"), good);
+    ASSERT_EQ(ma100->conflicts.count, 1);
+    const SectorConflict& conflict = report->conflictsOf(*ma100)[0];
+    EXPECT_EQ(conflict.track, 71);
+    EXPECT_EQ(conflict.sector, 1);
+    EXPECT_EQ(std::string(conflict.from.input), "a.scp");
+    EXPECT_TRUE(conflict.from.revolution);
+    EXPECT_EQ(conflict.from.image, c.revolution);
+    EXPECT_EQ(conflict.agreeing, c.agreeing);
+    EXPECT_EQ(conflict.reads, c.reads);
+    EXPECT_EQ(conflict.outvoted, c.outvoted);
+  }
+}
+
 // Where the shared vectors' flux files are unpacked, or empty, with `why`, when xz or they are
 // missing.
 std::filesystem::path unpackedVector(const std::string& kind, char letter, std::string& why) {
