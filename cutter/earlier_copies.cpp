@@ -45,8 +45,8 @@ std::uint64_t hashOf(const unsigned char* bytes, std::int32_t length) {
 }  // namespace
 
 // The versions of a sector that its good reads gave, told apart by hash and length. When the
-// table is full, a new version takes the place of one with the fewest reads that does not
-// stand; the reads of that one still count among the sector's.
+// table is full, a new version takes the place of one with the fewest reads; the reads of that
+// one still count among the sector's.
 struct EarlierCopies::SectorReads {
   static constexpr std::int32_t maxVersions = 4;
   struct Version {
@@ -73,12 +73,13 @@ struct EarlierCopies::SectorReads {
     lastImage = -1;
   }
 
-  // The version of a full table with the fewest reads, the first of those, other than the one
-  // that stands.
+  // The version of a full table with the fewest reads, the first of those. The one that stands
+  // has the most, so it is never that one unless every version has one read, and then the read
+  // that takes its place stands in turn.
   std::int32_t fewestReads() const {
-    std::int32_t fewest = kept == 0 ? 1 : 0;
-    for (std::int32_t version = 0; version < versionCount; ++version) {
-      if (version != kept && versions[version].reads < versions[fewest].reads) {
+    std::int32_t fewest = 0;
+    for (std::int32_t version = 1; version < versionCount; ++version) {
+      if (versions[version].reads < versions[fewest].reads) {
         fewest = version;
       }
     }
