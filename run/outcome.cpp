@@ -15,6 +15,14 @@ void Outcome::add(const InputReport& report) {
         report.images[static_cast<std::size_t>(file.image)].reason.isRecognised()) {
       // A file cut again is as its last cut left it: combined with the dumps before it.
       gaps_[file.row].assign(report.gapsOf(file), report.gapsOf(file) + file.gaps.count);
+      unsettled_[file.row].clear();
+      for (std::int32_t i = 0; i < file.conflicts.count; ++i) {
+        SectorConflict conflict = report.conflictsOf(file)[i];
+        if (conflict.agreeing * 2 <= conflict.reads) {
+          conflict.from = {"", -1};
+          unsettled_[file.row].push_back(conflict);
+        }
+      }
     }
   }
 }

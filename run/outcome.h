@@ -13,7 +13,7 @@ namespace run {
 
 // What a whole run left, input after input, for the words that close it: the disks of the set
 // it found, and each file of the catalogue as the last image of its disk cut it, with the
-// sectors no dump of the run gave good.
+// sectors no dump of the run gave good and those whose good reads are not settled.
 class Outcome {
  public:
   static constexpr std::int32_t rows = static_cast<std::int32_t>(std::size(cutCatalogue));
@@ -32,11 +32,15 @@ class Outcome {
   // in run order.
   bool notWhole(std::int32_t row) const { return !gaps_[row].empty(); }
   const std::vector<SectorGap>& gapsOf(std::int32_t row) const { return gaps_[row]; }
+  // The sectors of that file whose good reads differ with no version given by more than half of
+  // them, in run order; where each came from is not kept, as the inputs' names end with the run.
+  const std::vector<SectorConflict>& unsettledOf(std::int32_t row) const { return unsettled_[row]; }
 
  private:
   bool found_[diskSet::highestDiskNumber + 1] = {};
   bool captured_[diskSet::highestDiskNumber + 1] = {};
   std::vector<SectorGap> gaps_[rows];
+  std::vector<SectorConflict> unsettled_[rows];
 };
 
 }  // namespace run

@@ -25,6 +25,7 @@ struct Words {
   const char* partRead;
   const char* marked;
   const char* markedInCapture;
+  const char* unsettled;
   const char* dumpAgain[3];     // by Giving
   const char* captureAgain[3];  // by Giving, for a disk whose last dump was a flux capture
 };
@@ -43,6 +44,7 @@ constexpr Words japaneseWords = {
     japanese::sectorsShort,
     japanese::sectorsMarked,
     japanese::sectorsMarkedInCapture,
+    japanese::readsUnsettled,
     {japanese::dumpAgainDrop, japanese::dumpAgainChoose, japanese::dumpAgainName},
     {japanese::captureAgainDrop, japanese::captureAgainChoose, japanese::captureAgainName}};
 constexpr Words englishWords = {
@@ -59,6 +61,7 @@ constexpr Words englishWords = {
     english::sectorsShort,
     english::sectorsMarked,
     english::sectorsMarkedInCapture,
+    english::readsUnsettled,
     {english::dumpAgainDrop, english::dumpAgainChoose, english::dumpAgainName},
     {english::captureAgainDrop, english::captureAgainChoose, english::captureAgainName}};
 
@@ -98,10 +101,11 @@ std::string letters(const Outcome& outcome, bool wanted, const Words& words) {
 }
 
 // The stretches in words, the first few named and the rest counted.
-std::string places(const std::vector<Stretch<SectorGap>>& stretches, const Words& words) {
+template <typename Sector>
+std::string places(const std::vector<Stretch<Sector>>& stretches, const Words& words) {
   std::string text;
   for (std::size_t i = 0; i < stretches.size() && i < placesNamed; ++i) {
-    const Stretch<SectorGap>& stretch = stretches[i];
+    const Stretch<Sector>& stretch = stretches[i];
     text += text.empty() ? "" : words.joined;
     text += stretch.alone()
                 ? texts::formatted(words.place, stretch.first.track, stretch.first.sector)
@@ -148,6 +152,18 @@ void addFile(std::vector<Sentence>& sentences, std::int32_t row, const std::vect
   add(markStretches(gaps.data(), count), captured ? &Words::markedInCapture : &Words::marked);
 }
 
+// The sectors of the file of catalogue row `row` whose good reads are not settled.
+void addUnsettled(std::vector<Sentence>& sentences, std::int32_t row,
+                  const std::vector<SectorConflict>& unsettled) {
+  const std::vector<Stretch<SectorConflict>> stretches =
+      conflictStretches(unsettled.data(), static_cast<std::int32_t>(unsettled.size()));
+  sentences.push_back(bothLanguages([&](const Words& words) {
+    return texts::formatted(words.unsettled, cutCatalogue[row].name,
+                            diskSet::diskLetter(cutCatalogue[row].disk),
+                            places(stretches, words).c_str());
+  }));
+}
+
 // The tracks of disk `disk` that hold sectors its files lack, in words: "track 71", "tracks 70,
 // 71".
 std::string tracksToDump(const std::set<std::int32_t>& tracks, const Words& words) {
@@ -184,6 +200,12 @@ std::vector<Sentence> damageSentences(const Outcome& outcome, Giving giving) {
       addFile(sentences, row, outcome.gapsOf(row), outcome.captured(cutCatalogue[row].disk));
       for (const SectorGap& gap : outcome.gapsOf(row)) {
         tracks[cutCatalogue[row].disk].insert(gap.track);
+      }
+    }
+    if (!outcome.unsettledOf(row).empty()) {
+      addUnsettled(sentences, row, outcome.unsettledOf(row));
+      for (const SectorConflict& conflict : outcome.unsettledOf(row)) {
+        tracks[cutCatalogue[row].disk].insert(conflict.track);
       }
     }
   }

@@ -23,8 +23,9 @@ enum class Giving { drop, choose, name };
 std::vector<Sentence> setSentences(const Outcome& outcome);
 
 // Each file left not whole, in catalogue order, with what it lacks: sectors that gave nothing
-// (zeros in the file), sectors that gave part, sectors the dump marks bad (kept as dumped); then,
-// for each disk with such files, which tracks to dump again and how to combine the dumps.
+// (zeros in the file), sectors that gave part, sectors the dump marks bad (kept as dumped); and
+// each file whose good reads of a sector differ with no version given by more than half of them;
+// then, for each disk with such files, which tracks to dump again and how to combine the dumps.
 std::vector<Sentence> damageSentences(const Outcome& outcome, Giving giving);
 
 }  // namespace run

@@ -156,6 +156,34 @@ TEST(OutcomeWordsTest, AFileMadeWholeByALaterDumpIsNoLongerNamed) {
   EXPECT_FALSE(run::damageSentences(alone, run::Giving::drop).empty());
 }
 
+// Good reads of a sector that differ with no version given by more than half of them leave the
+// file in doubt: it is named, and its disk is to be dumped again; a version most reads give
+// settles it, whichever image gave it last.
+TEST(OutcomeWordsTest, GoodReadsThatDoNotSettleASectorAreNamed) {
+  const Image a = d88Build::setDisk(0);
+  Image changed = a;
+  changed.tracks[71][0].data[100] ^= 0xFF;
+  const run::Outcome unsettled = outcomeOf({a.bytes(), changed.bytes()});
+  const std::vector<run::Sentence> sentences = run::damageSentences(unsettled, run::Giving::drop);
+  EXPECT_EQ(lines(sentences, false),
+            "MA100: on disk A, the good reads of track 71 sector 1 differ and no version is given "
+            "by more than half of them; the file holds the one read most, the latest of those.\n"
+            "Dump disk A again (at least track 71), then drop both dumps onto the program "
+            "together: their good sectors are combined into whole files.\n");
+  EXPECT_EQ(
+      lines(sentences, true).substr(0, lines(sentences, true).find('\n')),
+      "MA100: ディスク A のトラック 71 のセクター 1 は、正しく読めた内容が読むたびに食い違い、"
+      "半数を超えて一致する内容がありません。最も多く読まれた内容 (同数なら最後に読んだもの) "
+      "を残しました。");
+  for (const std::vector<Bytes>& settled :
+       {std::vector<Bytes>{a.bytes(), changed.bytes(), a.bytes()},
+        std::vector<Bytes>{a.bytes(), a.bytes(), changed.bytes()}}) {
+    const run::Outcome outcome = outcomeOf(settled);
+    EXPECT_TRUE(run::damageSentences(outcome, run::Giving::drop).empty())
+        << lines(run::damageSentences(outcome, run::Giving::drop), false);
+  }
+}
+
 // A disk whose last dump was a flux capture is to be captured again: its sectors marked bad are
 // those no revolution read good. Dumped again to a D88 image after the capture, it is to be
 // dumped again.

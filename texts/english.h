@@ -259,6 +259,9 @@ inline constexpr char sectorsMarked[] =
     "%s: on disk %c, the dumping tool marked %s bad; the file holds the bytes as dumped.";
 inline constexpr char sectorsMarkedInCapture[] =
     "%s: on disk %c, no revolution of the capture read %s good; the file holds the bytes as read.";
+inline constexpr char readsUnsettled[] =
+    "%s: on disk %c, the good reads of %s differ and no version is given by more than half of "
+    "them; the file holds the one read most, the latest of those.";
 inline constexpr char dumpAgainDrop[] =
     "Dump disk %c again (at least %s), then drop both dumps onto the program together: their good "
     "sectors are combined into whole files.";

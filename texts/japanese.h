@@ -99,6 +99,9 @@ inline constexpr char sectorsMarkedInCapture[] =
     "%s: ディスク %c の%s "
     "は、キャプチャのどの周回でも正しく読めませんでした。読めたとおりのバイトを"
     "残しました。";
+inline constexpr char readsUnsettled[] =
+    "%s: ディスク %c の%s は、正しく読めた内容が読むたびに食い違い、半数を超えて一致する内容が"
+    "ありません。最も多く読まれた内容 (同数なら最後に読んだもの) を残しました。";
 inline constexpr char dumpAgainDrop[] =
     "ディスク %c をもう一度ダンプし (少なくとも%s)、両方のダンプを一緒にドロップしてください。"
     "良いセクターを合わせて完全なファイルにします。";
@@ -190,6 +193,7 @@ inline constexpr const char* everySentence[] = {
     sectorsShort,
     sectorsMarked,
     sectorsMarkedInCapture,
+    readsUnsettled,
     dumpAgainDrop,
     dumpAgainChoose,
     dumpAgainName,
