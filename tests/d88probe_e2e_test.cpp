@@ -887,12 +887,15 @@ TEST_F(D88ProbeTest, NamesTheSectorsWhoseGoodReadsDiffer) {
     }
     const RunResult result = probe(d88Build::concatenate(images));
     EXPECT_EQ(result.status, 0);
-    std::vector<std::string> named;
+    std::size_t named = 0;
     for (std::size_t at = result.out.find("  good reads differ: "); at != std::string::npos;
          at = result.out.find("  good reads differ: ", at + 1)) {
-      named.push_back(result.out.substr(at, result.out.find('\n', at) - at));
+      ++named;
     }
-    EXPECT_EQ(named, c.lines) << result.out;
+    EXPECT_EQ(named, c.lines.size()) << result.out;
+    for (const std::string& line : c.lines) {
+      expectLine(result, line);
+    }
   }
   if (!pythonReadsJson()) {
     GTEST_SKIP() << "no python3 to read the JSON document with";
