@@ -214,13 +214,13 @@ GoodReads EarlierCopies::count(std::int32_t place, const unsigned char* bytes, s
                                KeptCopyReader& first) {
   SectorReads* sector = reads_[disk_] ? &reads_[disk_]->sectors[place] : nullptr;
   const bool firstCounted = sector != nullptr && sector->reads > 0;
-  std::uint64_t hash = 0;
+  std::int32_t keptLength = 0;
+  CopySource kept{"", -1};
   if (!firstCounted) {
     // A sector's first read is counted when a second comes, from the copy kept of it, so that a
     // run of one set counts nothing; in a capture, whose next revolution reads it again at once,
     // it is counted as it comes.
-    std::int32_t keptLength = 0;
-    const CopySource kept = keptCopy(place, keptLength);
+    kept = keptCopy(place, keptLength);
     if ((kept.image < 0 && !revolutions_) || (kept.image >= 0 && isCurrent(kept))) {
       return {};
     }
@@ -228,20 +228,19 @@ GoodReads EarlierCopies::count(std::int32_t place, const unsigned char* bytes, s
     if (sector == nullptr) {
       return {};
     }
+  }
+  const bool counted =
+      firstCounted && sector->lastInput == inputSerial_ && sector->lastImage == image_;
+  if (!counted) {
+    const std::uint64_t hash = hashOf(bytes, length);
     if (kept.image >= 0) {
       // A copy that no longer reads is taken to agree with this one, where as long.
-      hash = hashOf(bytes, length);
       const unsigned char* copy = first.readKept(keptLength);
       const std::uint64_t keptHash = copy != nullptr        ? hashOf(copy, keptLength)
                                      : keptLength == length ? hash
                                                             : ~hash;
       sector->begin({keptHash, keptLength, 1});
     }
-  }
-  const bool counted =
-      sector->reads > 0 && sector->lastInput == inputSerial_ && sector->lastImage == image_;
-  if (!counted) {
-    hash = hash != 0 ? hash : hashOf(bytes, length);
     std::int32_t own = 0;
     while (own < sector->versionCount &&
            (sector->versions[own].hash != hash || sector->versions[own].length != length)) {
