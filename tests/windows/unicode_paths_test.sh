@@ -16,6 +16,7 @@ exe=$1
 sample=$2
 damaged=$3
 sample_zip=$4
+image=416688  # one disk image of the sample set
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 passed=0
@@ -110,19 +111,62 @@ check "input named MA100 in a Japanese folder: left whole" cmp -s "$sample" "$di
 check "input named MA100 in a Japanese folder: reported" \
   grep -q "cannot write MA100: it is the input file" "$work/err"
 
+# in_console TRANSCRIPT DIR PROMPT COMMAND: runs COMMAND in DIR on a terminal of its own, as a
+# console window shows it, keeps what the terminal shows up to PROMPT in TRANSCRIPT, and answers
+# PROMPT with Enter: a carriage return, kept as it is by the terminal, is the Enter key to wine's
+# console. Reading up to a prompt, rather than until the program ends, leaves the transcript
+# whole: what wine's console draws after the program ends may never reach it, and the desktop
+# process wine starts may hold the terminal open for seconds after. Gives up when two minutes
+# pass without a byte.
+in_console() {
+  local transcript=$1 dir=$2 prompt=$3 command=$4 piece="" shown answer pid answered=false
+  coproc CONSOLE {
+    cd "$dir" && LANG=$western script -qec "stty -icrnl; $command" /dev/null 2>&1
+  }
+  # Copies of the coprocess's pipes and its number, which bash forgets once it ends.
+  pid=$CONSOLE_PID
+  exec {shown}<&"${CONSOLE[0]}" {answer}>&"${CONSOLE[1]}"
+  : >"$transcript"
+  while IFS= read -r -t 120 -d '.' piece <&"$shown"; do
+    printf '%s.' "$piece" >>"$transcript"
+    case $piece in *"$prompt"*)
+      printf '\r' >&"$answer"
+      answered=true
+      break
+      ;;
+    esac
+  done
+  $answered || { printf '%s' "$piece" >>"$transcript"; kill "$pid" 2>/dev/null; }
+  wait "$pid"
+  exec {shown}<&- {answer}>&-
+}
+
+# plain TRANSCRIPT: what the terminal showed, its escapes and carriage returns taken out.
+plain() {
+  sed -e 's/\x1b\[[0-9;?]*[A-Za-z]//g' "$1" | tr -d '\r'
+}
+
+# shows TRANSCRIPT TEXT: whether the terminal showed TEXT; when not, prints what it showed.
+shows() {
+  plain "$1" | grep -qF "$2" && return 0
+  plain "$1" | sed 's/^/  | /'
+  return 1
+}
+
 # A real console: the lines are UTF-16 to the console, so they read right whatever its code
-# page; the terminal wine draws the console on shows them in UTF-8.
+# page; the terminal wine draws the console on shows them in UTF-8. The console waits at a
+# prompt after the program, so that all it drew is there to read.
 dir="$work/console"
 mkdir -p "$dir"
-cp "$sample" "$dir/x.d88"
-(cd "$dir" && LANG=$western script -qec "wine cmd /c \"chcp 437 >nul & $(winepath -w "$exe") x.d88\"" \
-  /dev/null >"$work/console.txt" 2>&1)
+head -c "$image" "$sample" >"$dir/x.d88"
+for input in x.d88 missing.d88; do
+  in_console "$work/console-$input.txt" "$dir" "Press any key to continue" \
+    "wine cmd /c \"chcp 437 >nul & $(winepath -w "$exe") $input & pause\""
+done
 check "console on code page 437: the Japanese line reads right" \
-  grep -q "Disk A を認識しました." "$work/console.txt"
-(cd "$dir" && LANG=$western script -qec "wine cmd /c \"chcp 437 >nul & $(winepath -w "$exe") missing.d88\"" \
-  /dev/null >"$work/console.txt" 2>&1)
+  shows "$work/console-x.d88.txt" "Disk A を認識しました."
 check "console on code page 437: the open failure reads right" \
-  grep -q "ファイルをオープンできません." "$work/console.txt"
+  shows "$work/console-missing.d88.txt" "ファイルをオープンできません."
 
 # Files dropped onto the program: a console of its own, whose window waits for Enter. The set
 # split in two, given out of name order from another folder: cut into a new folder beside the
@@ -130,37 +174,26 @@ check "console on code page 437: the open failure reads right" \
 # window says so. A file that already holds that name gives the folder a suffix.
 dir="$work/dropped/デスクトップ"
 mkdir -p "$dir" "$work/elsewhere"
-image=416688
 head -c $((4 * image)) "$sample" >"$dir/セット.d88"
 tail -c +$((4 * image + 1)) "$sample" >"$dir/セット2.d88"
 
 # drop TRANSCRIPT FILE...: drops the files onto the program from another folder, in the order
-# given, and answers the window's prompt with Enter once it shows: a carriage return, kept as it
-# is by the terminal, is the Enter key to wine's console.
+# given, and answers the window's prompt once it shows.
 drop() {
   local transcript=$1 arguments="" file
   shift
   for file in "$@"; do
     arguments+=" \"$(winepath -w "$file")\""
   done
-  coproc DROPPED {
-    cd "$work/elsewhere" && LANG=$western script -qec "stty -icrnl; wine \"$(winepath -w "$exe")\" \
-      $arguments" /dev/null 2>&1
-  }
-  : >"$transcript"
-  while IFS= read -r -t 120 -d '.' piece <&"${DROPPED[0]}"; do
-    printf '%s.' "$piece" >>"$transcript"
-    case $piece in *"press Enter to close this window") printf '\r' >&"${DROPPED[1]}" ;; esac
-  done
-  wait
+  in_console "$transcript" "$work/elsewhere" "press Enter to close this window" \
+    "wine \"$(winepath -w "$exe")\" $arguments"
 }
 
 # closing TRANSCRIPT: the window's closing lines, from the blank line before them to the
 # prompt, as one run of text: the terminal's escapes and carriage returns taken out and its
 # lines joined, as it breaks a line of more than 80 columns where it fills the row.
 closing() {
-  sed -e 's/\x1b\[[0-9;?]*[A-Za-z]//g' "$1" | tr -d '\r' |
-    awk '/^$/ { block = ""; next } { block = block $0 } END { printf "%s", block }'
+  plain "$1" | awk '/^$/ { block = ""; next } { block = block $0 } END { printf "%s", block }'
 }
 
 drop "$work/dropped.txt" "$dir/セット2.d88" "$dir/セット.d88"
