@@ -154,11 +154,15 @@
       conflictStretch: (from, to) => (to
         ? `${sectorName(from)} から${sectorName(to)} までは正常な読み取りごとに内容が食い違います。それぞれ`
         : `${sectorName(from)} は正常な読み取りごとに内容が食い違います。`) +
-        `正常な読み取り ${from.reads} 回のうち ${from.agreeing} 回と同じ${from.revolution
-          ? ` ${from.input} の ${from.image + 1} 周目` : ` ${from.input} のイメージ ${from.image} `}の内容を使いました`,
+        `正常な読み取り ${from.reads} 回のうち ${from.agreeing} 回と同じ ${text.source(from, "の")}内容を使いました`,
       takenStretch: (from, to) => to
-        ? `${sectorName(from)} から${sectorName(to)} までは ${from.input} のイメージ ${from.image} から補いました`
-        : `${sectorName(from)} は ${from.input} のイメージ ${from.image} から補いました`,
+        ? `${sectorName(from)} から${sectorName(to)} までは ${text.source(from, "から")}補いました`
+        : `${sectorName(from)} は ${text.source(from, "から")}補いました`,
+      // Where a copy came from, with the particle after it: "a.scp の 2 周目から" for a capture's
+      // revolution (counted from 1), "a.d88 のイメージ 0 から" for an image.
+      source: (from, particle) => from.revolution
+        ? `${from.input} の ${from.image + 1} 周目${particle}`
+        : `${from.input} のイメージ ${from.image} ${particle}`,
       missing: (from, to) => to
         ? `${sectorName(from)} から${sectorName(to)} までがありません`
         : `${sectorName(from)} がありません`,

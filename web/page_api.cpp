@@ -158,13 +158,21 @@ val damageOf(const CutDamage& damage) {
   return stretches;
 }
 
-// The stretches of sectors taken from earlier images: { track, sector, to, input, image }.
+// Where a copy came from, as JavaScript reads it: input, image and whether the image is a
+// capture's revolution (image + 1 is then its number).
+void setSource(val& entry, const CopySource& from) {
+  entry.set("input", std::string(from.input));
+  entry.set("image", from.image);
+  entry.set("revolution", from.revolution);
+}
+
+// The stretches of sectors taken from earlier images: { track, sector, to, input, image,
+// revolution }.
 val takenOf(const CutDamage& damage) {
   val stretches = val::array();
   for (const Stretch<SectorTaken>& stretch : takenStretches(damage.taken, damage.takenCount)) {
     val entry = stretchOf(stretch);
-    entry.set("input", std::string(stretch.first.from.input));
-    entry.set("image", stretch.first.from.image);
+    setSource(entry, stretch.first.from);
     stretches.call<void>("push", entry);
   }
   return stretches;
@@ -177,9 +185,7 @@ val conflictsOf(const CutDamage& damage) {
   for (const Stretch<SectorConflict>& stretch :
        conflictStretches(damage.conflicts, damage.conflictCount)) {
     val entry = stretchOf(stretch);
-    entry.set("input", std::string(stretch.first.from.input));
-    entry.set("image", stretch.first.from.image);
-    entry.set("revolution", stretch.first.from.revolution);
+    setSource(entry, stretch.first.from);
     entry.set("agreeing", stretch.first.agreeing);
     entry.set("reads", stretch.first.reads);
     stretches.call<void>("push", entry);

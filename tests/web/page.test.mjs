@@ -959,6 +959,53 @@ test("flux captures of disk A, a SuperCard Pro file of three revolutions, an HFE
   }
 });
 
+// A SuperCard Pro capture with revolution `revolution` (from 1) of track `track` read wrong a
+// tenth of the way round, where the track's first sector holds its data: 16 flux times each made
+// a cell longer or shorter by turns, so the bits change while the clock holds; its header's
+// checksum made anew, as a capture program writes it.
+function misreadRevolution(scp, track, revolution) {
+  const bytes = Buffer.from(scp);
+  const header = bytes.readUInt32LE(0x10 + 4 * track);
+  const entry = header + 4 + 12 * (revolution - 1);
+  const start = header + bytes.readUInt32LE(entry + 8) + 2 * Math.floor(bytes.readUInt32LE(entry + 4) / 10);
+  for (let i = 0; i < 16; i++) {
+    bytes.writeUInt16BE(bytes.readUInt16BE(start + 2 * i) + (i % 2 ? -80 : 80), start + 2 * i);
+  }
+  let sum = 0;
+  for (let i = 0x10; i < bytes.length; i++) {
+    sum = (sum + bytes[i]) >>> 0;
+  }
+  bytes.writeUInt32LE(sum, 0x0c);
+  return bytes;
+}
+
+test("a capture whose last revolution misreads MA100's first sector: the sector taken from the revolution before, named by its number in either language, as the program cuts it", async () => {
+  const inputs = join(work, "inputs");
+  mkdirSync(inputs, { recursive: true });
+  assert.equal(spawnSync(process.env.MAKE_SAMPLE_SET, ["--scp", join(inputs, "WHOLE")]).status, 0);
+  const capture = writeInput("misread.scp", misreadRevolution(readFileSync(join(inputs, "WHOLE-A.scp")), 71, 3));
+  const expected = runProgramOnce([capture]);
+  const english = "track 71 sector 1 taken from revolution 2 of misread.scp";
+  assert.equal(expected.errors, `marlsplit: MA100: whole; ${english}\n`);
+  assert.ok(Buffer.from(expected.files.MA100).equals(Buffer.from(runProgram([sample]).files.MA100)));
+  const cases = [
+    { language: "en-US", taken: english },
+    { language: "ja-JP", taken: "トラック 71 のセクター 1 は misread.scp の 2 周目から補いました。" },
+  ];
+  for (const { language, taken } of cases) {
+    const { tab, context, downloads, allProblems } = await openPage(language);
+    try {
+      await giveFiles(tab, [capture]);
+      assert.deepEqual(await texts(tab, "#files tr.completed .taken"), [taken]);
+      assert.equal(await tab.$eval("#lines", (node) => node.textContent), expected.lines);
+      assertSameFiles(await downloadZip(tab, downloads, "misread.zip"), expected.files);
+      assert.deepEqual(await allProblems(), []);
+    } finally {
+      await context.close();
+    }
+  }
+});
+
 // A signature and 2,000 bytes of "A" after it: read as a D88 file, an image that declares
 // 0x41414141 bytes, cut off by far.
 const signed = (...signature) => Buffer.concat([Buffer.from(signature), Buffer.alloc(2000, 0x41)]);
