@@ -18,9 +18,9 @@
   const texts = {
     en: {
       intro: "Cuts the data files out of disk images of the seven-disk set (disks A to G), " +
-        "as the marlsplit program does. Give it one or more .d88, .imd or .img files, or a zip of them. " +
+        "as the marlsplit program does. Give it .d88, .imd, .img, .scp or .hfe files, or a zip of them. " +
         "Several dumps of a disk given together combine: a sector one lacks is taken from another.",
-      choose: "Choose .d88, .imd or .img files",
+      choose: "Choose files",
       drop: "or drop them anywhere on this page.",
       results: "Result",
       lines: "What the program says",
@@ -118,9 +118,9 @@
     },
     ja: {
       intro: "7 枚組のディスク (A〜G) のイメージから、marlsplit プログラムと同じように" +
-        "データファイルを切り出します。.d88、.imd、.img ファイル (またはその zip) を 1 つ以上選んでください。" +
+        "データファイルを切り出します。.d88、.imd、.img、.scp、.hfe ファイルか、その zip を選んでください。" +
         "同じディスクのダンプをいくつか一緒に選ぶと、ひとつに欠けているセクターを別のダンプから補います。",
-      choose: ".d88、.imd、.img ファイルを選ぶ",
+      choose: "ファイルを選ぶ",
       drop: "またはこのページのどこかにドロップしてください。",
       results: "結果",
       lines: "プログラムの出力",

@@ -228,7 +228,7 @@ test("the sample set and a noise file, in Japanese: the reason with its numbers,
   const { tab, context, downloads, allProblems } = await openPage("ja-JP");
   try {
     assert.equal(await tab.$eval("html", (node) => node.lang), "ja");
-    assert.equal(await tab.$eval("#file-label", (node) => node.textContent), ".d88、.imd、.img ファイルを選ぶ");
+    assert.equal(await tab.$eval("#file-label", (node) => node.textContent), "ファイルを選ぶ");
     assert.equal(await tab.$eval("#file-label", (node) => node.htmlFor), "file-input");
     // Before anything is cut, no empty section, button or table shows.
     assert.equal(await tab.$eval("#results", (node) => node.hidden), true);
@@ -907,7 +907,7 @@ test("the sample set as seven ImageDisk files, as one raw image, and in zips of 
   ];
   const { tab, context, downloads, allProblems } = await openPage("en-US");
   try {
-    assert.equal(await tab.$eval("#file-label", (node) => node.textContent), "Choose .d88, .imd or .img files");
+    assert.equal(await tab.$eval("#file-label", (node) => node.textContent), "Choose files");
     const accepted = await tab.$eval("#file-input", (node) => node.accept.split(","));
     assert.ok([".d88", ".d77", ".imd", ".img", ".zip"].every((ending) => accepted.includes(ending)), accepted.join());
     for (const { given, zip, lines, inputs: listed } of cases) {
