@@ -115,13 +115,12 @@ check "input named MA100 in a Japanese folder: reported" \
 # console window shows it, keeps what the terminal shows up to PROMPT in TRANSCRIPT, and answers
 # PROMPT with Enter: a carriage return, kept as it is by the terminal, is the Enter key to wine's
 # console. Reading up to a prompt, rather than until the program ends, leaves the transcript
-# whole: what wine's console draws after the program ends may never reach it, and the desktop
-# process wine starts may hold the terminal open for seconds after. Gives up when two minutes
-# pass without a byte.
+# whole: what wine's console draws after the program ends may never reach it. Gives up when two
+# minutes pass without a byte, and ends the command after five.
 in_console() {
   local transcript=$1 dir=$2 prompt=$3 command=$4 piece="" shown answer pid answered=false
   coproc CONSOLE {
-    cd "$dir" && LANG=$western script -qec "stty -icrnl; $command" /dev/null 2>&1
+    cd "$dir" && LANG=$western exec timeout 300 script -qec "stty -icrnl; $command" /dev/null 2>&1
   }
   # Copies of the coprocess's pipes and its number, which bash forgets once it ends.
   pid=$CONSOLE_PID
@@ -150,6 +149,7 @@ plain() {
 shows() {
   plain "$1" | grep -qF "$2" && return 0
   plain "$1" | sed 's/^/  | /'
+  echo
   return 1
 }
 
