@@ -164,7 +164,7 @@ std::vector<std::uint8_t> trackCells(const d88Build::Image& image, std::int32_t 
 }
 
 Bytes scpOf(const d88Build::Image& image, const Capture& capture) {
-  constexpr double tickNs = 25.0;
+  const double tickNs = 25.0 * (capture.resolution + 1);
   const std::vector<std::int32_t> layout = captureLayout(capture);
   Bytes file(16 + 168 * 4, 0);
   file[0] = 'S';
@@ -177,6 +177,7 @@ Bytes scpOf(const d88Build::Image& image, const Capture& capture) {
   file[7] = static_cast<std::uint8_t>(layout.size() - 1);
   file[8] = static_cast<std::uint8_t>(0x01 | (capture.doubleStep ? 0x02 : 0) |
                                       (capture.captureRpm == 360 ? 0x04 : 0));
+  file[11] = static_cast<std::uint8_t>(capture.resolution);
   std::uint32_t random = capture.seed * 747796405u + 12345u;
   const double cellNs = 60e9 / capture.captureRpm / cellsPerRevolution(capture);
   for (std::size_t entry = 0; entry < layout.size(); ++entry) {

@@ -29,6 +29,7 @@ struct Capture {
   double jitter = 0.0;            // each transition moves up to this fraction of a cell either way
   double wobble = 0.0;  // the speed swings by up to this fraction, once up and down a revolution
   std::int32_t revolutions = 2;
+  std::int32_t resolution = 0;  // a SuperCard Pro file's flux times tick every (this + 1) x 25 ns
   // A drive of 80 tracks: cylinder C read at capture cylinder 2C; the odd ones between hold
   // noise, or, with oddCopies, the cylinder before read again.
   bool doubleStep = false;
@@ -42,8 +43,8 @@ struct Capture {
 std::vector<std::uint8_t> trackCells(const d88Build::Image& image, std::int32_t track,
                                      const Capture& capture, std::int32_t revolution);
 
-// The image as a SuperCard Pro file: resolution 25 ns, index-cued revolutions; a track the
-// image does not hold is not captured.
+// The image as a SuperCard Pro file: index-cued revolutions at `capture`'s resolution; a track
+// the image does not hold is not captured.
 Bytes scpOf(const d88Build::Image& image, const Capture& capture = {});
 
 // The image as an HFE file of version 1, or 3 with opcodes among the cells (index, bit rate,

@@ -993,6 +993,9 @@ TEST_F(D88ProbeTest, ACapturesRevolutionsAreListed) {
   }
   fluxBuild::Capture weakBytes;
   weakBytes.badReads = {{71, 1, 0, false}};
+  // Flux times in ticks of 50 ns: the same rate and speed.
+  fluxBuild::Capture coarse;
+  coarse.resolution = 1;
   const Image a = d88Build::setDisk(0);
   const struct {
     const char* file;
@@ -1021,6 +1024,12 @@ TEST_F(D88ProbeTest, ACapturesRevolutionsAreListed) {
         "  capture tracks with no sector: " + oddTracks},
        {"  capture track 5, revolution 2: 300.0 kbit/s, 166.7 ms: C 1 H 1 R 1 N 3, C 1 H 1 R 2 N "
         "3, C 1 H 1 R 3 N 3, C 1 H 1 R 4 N 3, C 1 H 1 R 5 N 3 (a data CRC error)"}},
+      {"coarse.scp",
+       fluxBuild::scpOf(a, coarse),
+       {"capture: 80 tracks with sectors, read at 250.0 kbit/s, revolutions of 200.0 ms (300 rpm)",
+        "  sectors: 400, good in every revolution"},
+       {"  capture track 71, revolution 2: 250.0 kbit/s, 200.0 ms: C 35 H 1 R 1 N 3, C 35 H 1 R 2 "
+        "N 3, C 35 H 1 R 3 N 3, C 35 H 1 R 4 N 3, C 35 H 1 R 5 N 3"}},
       {"a.hfe",  // version 3, with weak bytes
        fluxBuild::hfeOf(a, weakBytes, 3),
        {"capture: 80 tracks with sectors, read at 250.0 kbit/s, revolutions of 200.0 ms (300 rpm)",
