@@ -166,7 +166,8 @@ std::vector<std::uint8_t> trackCells(const d88Build::Image& image, std::int32_t 
 Bytes scpOf(const d88Build::Image& image, const Capture& capture) {
   const double tickNs = 25.0 * (capture.resolution + 1);
   const std::vector<std::int32_t> layout = captureLayout(capture);
-  Bytes file(16 + 168 * 4, 0);
+  const std::size_t tableAt = capture.extended ? 0x80 : 16;
+  Bytes file(tableAt + 168 * 4, 0);
   file[0] = 'S';
   file[1] = 'C';
   file[2] = 'P';
@@ -176,7 +177,8 @@ Bytes scpOf(const d88Build::Image& image, const Capture& capture) {
   file[6] = 0;
   file[7] = static_cast<std::uint8_t>(layout.size() - 1);
   file[8] = static_cast<std::uint8_t>(0x01 | (capture.doubleStep ? 0x02 : 0) |
-                                      (capture.captureRpm == 360 ? 0x04 : 0));
+                                      (capture.captureRpm == 360 ? 0x04 : 0) |
+                                      (capture.extended ? 0x40 : 0));
   file[11] = static_cast<std::uint8_t>(capture.resolution);
   std::uint32_t random = capture.seed * 747796405u + 12345u;
   const double cellNs = 60e9 / capture.captureRpm / cellsPerRevolution(capture);
@@ -185,7 +187,7 @@ Bytes scpOf(const d88Build::Image& image, const Capture& capture) {
     if (layout[entry] >= 0 && image.tracks.count(layout[entry]) == 0) {
       continue;
     }
-    putLe32(file, 16 + 4 * entry, static_cast<std::uint32_t>(file.size()));
+    putLe32(file, tableAt + 4 * entry, static_cast<std::uint32_t>(file.size()));
     const std::size_t start = file.size();
     file.insert(file.end(), {'T', 'R', 'K', static_cast<std::uint8_t>(entry)});
     file.resize(file.size() + 12 * static_cast<std::size_t>(capture.revolutions), 0);

@@ -30,6 +30,7 @@ struct Capture {
   double wobble = 0.0;  // the speed swings by up to this fraction, once up and down a revolution
   std::int32_t revolutions = 2;
   std::int32_t resolution = 0;  // a SuperCard Pro file's flux times tick every (this + 1) x 25 ns
+  bool extended = false;        // a SuperCard Pro file's table after 0x80 bytes of header
   // A drive of 80 tracks: cylinder C read at capture cylinder 2C; the odd ones between hold
   // noise, or, with oddCopies, the cylinder before read again.
   bool doubleStep = false;

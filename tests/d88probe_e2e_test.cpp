@@ -993,9 +993,11 @@ TEST_F(D88ProbeTest, ACapturesRevolutionsAreListed) {
   }
   fluxBuild::Capture weakBytes;
   weakBytes.badReads = {{71, 1, 0, false}};
-  // Flux times in ticks of 50 ns: the same rate and speed.
+  // Flux times in ticks of 50 ns: the same rate and speed; and the table after an extended
+  // header: the same capture tracks.
   fluxBuild::Capture coarse;
   coarse.resolution = 1;
+  coarse.extended = true;
   const Image a = d88Build::setDisk(0);
   const struct {
     const char* file;

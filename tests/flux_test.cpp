@@ -106,8 +106,8 @@ TEST(MfmTest, TheCellIsFoundFromTheHistogram) {
 // Every sector of every revolution reads good, whatever drive captured the disk: the usual one,
 // one at 360 rpm (the disk then reads at 300 kbit/s), a disk written at another rate, one with
 // jitter of a tenth of a cell on every transition, a speed that swings within a revolution, a
-// drive of 80 tracks stepping twice, with noise or copies between the cylinders, and flux times
-// counted in ticks of 50 ns.
+// drive of 80 tracks stepping twice, with noise or copies between the cylinders, flux times
+// counted in ticks of 50 ns, and a file whose extended header puts the table at 0x80.
 TEST(ScpFileTest, EveryDriveReadsEverySector) {
   const Image disk = d88Build::setDisk(3);
   struct Case {
@@ -133,6 +133,8 @@ TEST(ScpFileTest, EveryDriveReadsEverySector) {
   wobble.wobble = 0.08;
   Capture coarse = jitter;
   coarse.resolution = 1;
+  Capture extended;
+  extended.extended = true;
   const Case cases[] = {{"300 rpm", Capture{}},
                         {"360 rpm", rpm360},
                         {"300 kbit/s", rate300},
@@ -142,7 +144,8 @@ TEST(ScpFileTest, EveryDriveReadsEverySector) {
                         {"80 tracks, copies between", copies},
                         {"3 revolutions", three},
                         {"a speed swinging by 8 %, with jitter", wobble},
-                        {"flux times of 50 ns, with jitter", coarse}};
+                        {"flux times of 50 ns, with jitter", coarse},
+                        {"the table after an extended header", extended}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const Bytes file = fluxBuild::scpOf(disk, c.capture);
