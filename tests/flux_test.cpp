@@ -65,6 +65,12 @@ std::int32_t goodSectors(FluxImages& images, const Image& disk) {
 constexpr std::int32_t sectorsOfDisk = diskSet::trackSides * diskSet::sectorsPerTrack;
 constexpr std::size_t sectorBytes = diskSet::sectorSize;
 
+// The little-endian 32-bit field at `at` of `bytes`, as a capture's header and tables hold it.
+std::uint32_t le32(const Bytes& bytes, std::size_t at) {
+  return std::uint32_t{bytes[at]} | (std::uint32_t{bytes[at + 1]} << 8) |
+         (std::uint32_t{bytes[at + 2]} << 16) | (std::uint32_t{bytes[at + 3]} << 24);
+}
+
 TEST(MfmTest, TheCrcIsCcittFromAllOnes) {
   const unsigned char text[] = {'1', '2', '3', '4', '5', '6', '7', '8', '9'};
   EXPECT_EQ(mfm::crc16(0xFFFF, text, 9), 0x29B1);
@@ -165,13 +171,16 @@ TEST(ScpFileTest, EveryDriveReadsEverySector) {
 }
 
 // The status of each sector as the revolution read it: deleted data, a data CRC error, an ID
-// without data, a data CRC error in one revolution alone, and an ID whose CRC fails, which
-// names no sector.
+// without data, a data CRC error in one revolution alone, an ID whose CRC fails, which names no
+// sector, and a sector a track holds twice, read where it is good.
 TEST(ScpFileTest, EachRevolutionReadsItsOwnMarks) {
   Image disk = d88Build::setDisk(0);
   disk.tracks[10][0].status = 0x10;
   disk.tracks[10][1].status = 0xB0;
   disk.tracks[10][2].status = 0xF0;
+  // Track 12 holds sector 1 twice, in place of sector 2: first with a data CRC error, then good.
+  disk.tracks[12][1] = disk.tracks[12][0];
+  disk.tracks[12][0].status = 0xB0;
   Capture capture;
   capture.badReads = {BadRead{71, 1, 0, false}, BadRead{71, 2, 1, false}, BadRead{71, 3, 0, true},
                       BadRead{71, 4, -1, false}};
@@ -199,6 +208,7 @@ TEST(ScpFileTest, EachRevolutionReadsItsOwnMarks) {
       {71, 4, 0, sectorStatus::dataCrcError, sectorBytes, false},
       {71, 4, 1, sectorStatus::dataCrcError, sectorBytes, false},
       {71, 5, 0, sectorStatus::normal, sectorBytes, true},
+      {12, 1, 0, sectorStatus::normal, sectorBytes, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.track << " " << c.r << " revolution " << c.revolution);
@@ -207,6 +217,8 @@ TEST(ScpFileTest, EachRevolutionReadsItsOwnMarks) {
     EXPECT_EQ(read.bytes.size(), c.length);
     EXPECT_EQ(read.bytes == *disk.sectorData(c.track, c.r), c.sameBytes);
   }
+  // The ID whose CRC fails names no sector, not even the one its bits read as.
+  EXPECT_EQ(readSector(scp, 0, 71, 3 ^ 0x40).bytes.size(), 0u);
 }
 
 // A flux time of 0 adds 65,536 ticks to the next: two of them in the gap after sector 1's ID
@@ -214,12 +226,8 @@ TEST(ScpFileTest, EachRevolutionReadsItsOwnMarks) {
 TEST(ScpFileTest, AZeroAddsAWholeCountToTheNextTime) {
   const Image disk = d88Build::setDiskWithTracks(0, {diskSet::idTrack});
   Bytes file = fluxBuild::scpOf(disk);
-  const auto le32 = [&file](std::size_t at) {
-    return std::uint32_t{file[at]} | (std::uint32_t{file[at + 1]} << 8) |
-           (std::uint32_t{file[at + 2]} << 16) | (std::uint32_t{file[at + 3]} << 24);
-  };
-  const std::size_t track = le32(16 + 4 * diskSet::idTrack);
-  std::size_t at = track + le32(track + 4 + 8);
+  const std::size_t track = le32(file, 16 + 4 * diskSet::idTrack);
+  std::size_t at = track + le32(file, track + 4 + 8);
   // The gap after the ID: 161 bytes of gaps and marks before it, 7 of ID, 5 more of gap, at
   // 80 ticks a cell and 16 cells a byte.
   std::uint64_t ticks = 0;
@@ -234,6 +242,95 @@ TEST(ScpFileTest, AZeroAddsAWholeCountToTheNextTime) {
   EXPECT_EQ(readSector(scp, 0, diskSet::idTrack, 1).status, sectorStatus::noDataMark);
   EXPECT_EQ(readSector(scp, 0, diskSet::idTrack, 2).status, sectorStatus::normal);
   EXPECT_EQ(readSector(scp, 1, diskSet::idTrack, 1).status, sectorStatus::normal);
+}
+
+// A drive of 80 tracks reads each cylinder at capture cylinder 2C and again between two
+// cylinders; the read at 2C stands however the capture's tracks are looked through. Here the
+// copy of track 10 misreads sector 1 in every revolution, and track 20 is not in the capture, so
+// that looking for it goes through every capture track, the copy among them.
+TEST(ScpFileTest, ACylinderReadTwiceIsTakenFromItsOwnPlace) {
+  const Image disk = d88Build::setDiskWithTracks(0, {10});
+  Capture capture;
+  capture.doubleStep = true;
+  capture.oddCopies = true;
+  Bytes file = fluxBuild::scpOf(disk, capture);
+  // Track 10 (cylinder 5, head 0) lies at capture cylinder 10, entry 20; its copy at entry 22.
+  const std::size_t copy = le32(file, 16 + 4 * 22);
+  ASSERT_NE(copy, 0u);
+  for (std::int32_t revolution = 0; revolution < capture.revolutions; ++revolution) {
+    const std::size_t entry = copy + 4 + 12 * static_cast<std::size_t>(revolution);
+    // Sector 1's data lies a tenth of the way round: 16 flux times there a cell longer or
+    // shorter by turns.
+    const std::size_t at = copy + le32(file, entry + 8) + 2 * (le32(file, entry + 4) / 10);
+    for (std::size_t i = 0; i < 16; ++i) {
+      const std::uint32_t was = std::uint32_t{file[at + 2 * i]} << 8 | file[at + 2 * i + 1];
+      const std::uint32_t time = i % 2 == 0 ? was + 80 : was - 80;
+      file[at + 2 * i] = static_cast<std::uint8_t>(time >> 8);
+      file[at + 2 * i + 1] = static_cast<std::uint8_t>(time & 0xFF);
+    }
+  }
+  ScpFile& scp = scpReader();
+  scp.openBytes(file.data(), static_cast<std::int64_t>(file.size()));
+  EXPECT_EQ(readSector(scp, 0, 10, 1).status, sectorStatus::normal);
+  EXPECT_EQ(readSector(scp, 0, 20, 1).bytes.size(), 0u);
+  for (std::int32_t revolution = 0; revolution < capture.revolutions; ++revolution) {
+    SCOPED_TRACE(revolution);
+    const Read read = readSector(scp, revolution, 10, 1);
+    EXPECT_EQ(read.status, sectorStatus::normal);
+    EXPECT_EQ(read.bytes, *disk.sectorData(10, 1));
+  }
+}
+
+// A burst of noise in the gap after a sector, as a worn or unwritten patch reads, pulls the PLL's
+// cell to the edge of what it allows; the syncs before the next sector bring it back, and every
+// sector of the track reads good. The burst takes the place of most of the gap after sector 1 of
+// track 10 in the first revolution: flux times of `cells` cells each, as long as the gap was.
+TEST(ScpFileTest, ANoiseBurstInAGapLeavesTheNextSectorReadable) {
+  const Image disk = d88Build::setDiskWithTracks(0, {10});
+  const Bytes whole = fluxBuild::scpOf(disk);
+  const std::size_t track = le32(whole, 16 + 4 * 10);
+  const std::size_t first = track + le32(whole, track + 4 + 8);
+  const std::size_t count = le32(whole, track + 4 + 4);
+  // Sector 1's data ends 1,232 bytes into the track, and the gap after it is 116 bytes long, at
+  // 16 cells a byte and 80 ticks a cell.
+  constexpr std::uint64_t burstFrom = (1232 + 8) * 16 * 80;
+  constexpr std::uint64_t burstTo = (1232 + 108) * 16 * 80;
+  for (const double cells : {1.2, 1.6, 3.4, 5.0, 9.0}) {
+    SCOPED_TRACE(cells);
+    Bytes file(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(first));
+    std::uint64_t ticks = 0;
+    std::size_t i = 0;
+    for (; i < count && ticks < burstFrom; ++i) {
+      ticks += std::uint32_t{whole[first + 2 * i]} << 8 | whole[first + 2 * i + 1];
+      file.insert(file.end(), {whole[first + 2 * i], whole[first + 2 * i + 1]});
+    }
+    std::uint32_t words = static_cast<std::uint32_t>(i);
+    const auto time = static_cast<std::uint32_t>(cells * 80);
+    for (; ticks + time < burstTo; ticks += time, ++words) {
+      file.insert(file.end(),
+                  {static_cast<std::uint8_t>(time >> 8), static_cast<std::uint8_t>(time & 0xFF)});
+    }
+    std::uint64_t skipped = 0;
+    for (; i < count && skipped < burstTo - burstFrom; ++i) {
+      skipped += std::uint32_t{whole[first + 2 * i]} << 8 | whole[first + 2 * i + 1];
+    }
+    for (; i < count; ++i, ++words) {
+      file.insert(file.end(), {whole[first + 2 * i], whole[first + 2 * i + 1]});
+    }
+    d88Build::putLe32(file, track + 4 + 4, words);
+    // The second revolution follows the first's flux, wherever that now ends.
+    d88Build::putLe32(file, track + 4 + 12 + 8, static_cast<std::uint32_t>(file.size() - track));
+    const std::size_t second = track + le32(whole, track + 4 + 12 + 8);
+    file.insert(file.end(), whole.begin() + static_cast<std::ptrdiff_t>(second), whole.end());
+    ScpFile& scp = scpReader();
+    scp.openBytes(file.data(), static_cast<std::int64_t>(file.size()));
+    for (std::int32_t r = diskSet::firstSector; r <= diskSet::lastSector; ++r) {
+      SCOPED_TRACE(r);
+      const Read read = readSector(scp, 0, 10, r);
+      EXPECT_EQ(read.status, sectorStatus::normal);
+      EXPECT_EQ(read.bytes, *disk.sectorData(10, r));
+    }
+  }
 }
 
 // HFE files of version 1 and 3 read every sector; in version 3 the opcodes give no cells, a
@@ -306,10 +403,6 @@ TEST(FluxHostileTest, DamagedFilesReadWhatTheyHold) {
   const Image disk = d88Build::setDiskWithTracks(0, {0, 1, 79});
   Capture capture;
   const Bytes whole = fluxBuild::scpOf(disk, capture);
-  const auto le32 = [](const Bytes& b, std::size_t at) {
-    return std::uint32_t{b[at]} | (std::uint32_t{b[at + 1]} << 8) |
-           (std::uint32_t{b[at + 2]} << 16) | (std::uint32_t{b[at + 3]} << 24);
-  };
   const std::size_t track79 = le32(whole, 16 + 4 * 79);
   struct Case {
     const char* what;
