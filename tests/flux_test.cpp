@@ -271,6 +271,7 @@ TEST(ScpFileTest, ACylinderReadTwiceIsTakenFromItsOwnPlace) {
   }
   ScpFile& scp = scpReader();
   scp.openBytes(file.data(), static_cast<std::int64_t>(file.size()));
+  // Track 10 read before and after the look for track 20 has gone through every capture track.
   EXPECT_EQ(readSector(scp, 0, 10, 1).status, sectorStatus::normal);
   EXPECT_EQ(readSector(scp, 0, 20, 1).bytes.size(), 0u);
   for (std::int32_t revolution = 0; revolution < capture.revolutions; ++revolution) {
