@@ -42,8 +42,8 @@ class D88File : public DiskImages {
   std::int32_t imageCount() const override { return imageCount_; }
   const char* containerCode() const override { return "d88"; }
 
-  // Whether the file's first header is none a D88 image opens with (d88::isD88Header): the
-  // file is then no D88 file, and holds no image.
+  // Whether the file's first header is none a D88 image opens with (d88::isD88Header), nor is
+  // the header its image-size field leads to: the file is then no D88 file, and holds no image.
   bool isNotD88() const { return notD88_; }
 
   // Where the scan would have found the next image: past the last one found. imagesPastReach:
@@ -99,6 +99,7 @@ class D88File : public DiskImages {
   };
 
   void scanImages();
+  bool nextIsD88Header(const unsigned char* header);
   std::int64_t trackStart(std::int32_t track) const;
   std::int32_t trackTableEntry(std::int32_t track) const;
   FoundRecord findSector(std::int32_t track, std::int32_t c, std::int32_t h, std::int32_t r,

@@ -105,6 +105,19 @@ void clear(InputReport& report) {
   report.allStored = true;
 }
 
+// The disks of the set `images` holds, a bit each (1 << disk number).
+std::uint32_t disksOf(DiskImages& images) {
+  std::uint32_t found = 0;
+  for (std::int32_t index = 0; index < images.imageCount(); ++index) {
+    images.selectImage(index);
+    const recognition::Reason reason = recognition::ofImage(images);
+    if (reason.isRecognised()) {
+      found |= 1u << reason.number;
+    }
+  }
+  return found;
+}
+
 }  // namespace
 
 bool InputReport::holdsADisk() const {
@@ -158,9 +171,9 @@ class CurrentImages : public DiskImages {
 
 // The readers of every container, one of each, and the one place where containers are told
 // apart: an ImageDisk, SuperCard Pro or HFE file by its signature (a SuperCard Pro file also by a
-// track), a D88 file unless its first
-// header is none a D88 image has, raw images of the set by their size, and any other file as
-// D88, which then holds no image.
+// track), raw images of the set by their size where that reading holds a disk of the set and a
+// D88 reading does not, or where the file opens with no D88 header, and any other file as D88,
+// which then holds no image when it opens with none.
 struct Containers {
   enum class Kind { d88, imd, raw, scp, hfe };
 
@@ -183,10 +196,16 @@ struct Containers {
       return open(Kind::hfe, input);
     }
     d88.open(input);
-    if (d88.isNotD88() && RawImages::isRawSize(input.length())) {
-      return open(Kind::raw, input);
-    }
     kind = Kind::d88;
+    if (RawImages::isRawSize(input.length()) && (d88.isNotD88() || disksOf(d88) == 0)) {
+      // A raw image's first sector holds whatever the disk holds there, which may pass for a
+      // D88 header: the file is raw when that reading holds a disk of the set and D88 does not.
+      raw.open(input);
+      if (d88.isNotD88() || disksOf(raw) != 0) {
+        kind = Kind::raw;
+        return raw;
+      }
+    }
     return d88;
   }
 
@@ -301,16 +320,7 @@ FluxImages* Run::capture() {
 }
 
 std::uint32_t Run::disksIn(ByteSource& input) {
-  DiskImages& images = state_->open(input);
-  std::uint32_t found = 0;
-  for (std::int32_t index = 0; index < images.imageCount(); ++index) {
-    images.selectImage(index);
-    const recognition::Reason reason = recognition::ofImage(images);
-    if (reason.isRecognised()) {
-      found |= 1u << reason.number;
-    }
-  }
-  return found;
+  return disksOf(state_->open(input));
 }
 
 void Run::forget() {

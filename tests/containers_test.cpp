@@ -101,6 +101,11 @@ TEST(ContainersTest, TheVectorsOfEveryDiskCutAsTheirD88Image) {
     EXPECT_EQ(filesOf(testSupport::readFile(vectors() / "imd" / (disk + ".imd"))), expected);
     EXPECT_EQ(filesOf(testSupport::readFile(vectors() / "raw" / (disk + ".img"))), expected);
   }
+  // Disk A's first sector lies in none of its files; zeroed, it passes for a D88 header, and the
+  // raw image still cuts as raw.
+  Bytes raw = testSupport::readFile(vectors() / "raw" / "disk-A.img");
+  std::fill(raw.begin(), raw.begin() + diskSet::sectorSize, 0);
+  EXPECT_EQ(filesOf(raw), filesOf(testSupport::readFile(vectors() / "d88" / "disk-A.d88")));
 }
 
 // The vectors of disk A whose sector C 35 H 1 R 1 has a data error, or no data: MA100 names it
@@ -191,32 +196,54 @@ TEST(ContainersTest, EachFileIsReadAsItsContainer) {
       d88Build::concatenate({a.bytes(), Bytes(2 * diskSet::diskBytes - a.bytes().size(), 'x')});
   Bytes imdOfRawSize = imdBuild::fileOf(a).bytes();
   imdOfRawSize.resize(2 * diskSet::diskBytes, 0);
+  // A raw image's first sector, in no file of most disks, holds whatever the disk holds: here
+  // zeros, which pass for a D88 header, or one whose table points inside an image of 2 GiB.
+  Bytes rawBlankFirst = rawA;
+  std::fill(rawBlankFirst.begin(), rawBlankFirst.begin() + diskSet::sectorSize, 0);
+  Bytes rawHeaderFirst = rawBlankFirst;
+  d88Build::putLe32(rawHeaderFirst, 28, 0x7FFFFFF0);
+  rawHeaderFirst[32] = 0x10;
+  std::vector<Bytes> disks;
+  for (std::int32_t disk = 0; disk <= diskSet::highestCutDisk; ++disk) {
+    disks.push_back(imdBuild::rawOf(d88Build::setDisk(disk)));
+  }
+  Bytes rawSetBlankFirst = d88Build::concatenate(disks);
+  std::fill(rawSetBlankFirst.begin(), rawSetBlankFirst.begin() + diskSet::sectorSize, 0);
+  // A first image whose one track entry is negative, which no D88 header has, then disk E where
+  // the first image's size puts it.
+  Image broken = d88Build::setDiskWithTracks(2, {0});
+  broken.trackOffsetOverrides[0] = -16;
+  const Bytes brokenThenE = d88Build::concatenate({broken.bytes(), d88Build::setDisk(4).bytes()});
   struct Case {
     const char* what;
     Bytes bytes;
     std::size_t images;
-    bool recognised;
+    std::uint32_t disks;  // a bit each, 1 << disk number
     bool notD88;
   };
   const Case cases[] = {
-      {"a D88 image", a.bytes(), 1, true, false},
-      {"an ImageDisk file", imdBuild::fileOf(a).bytes(), 1, true, false},
-      {"an ImageDisk file of a raw image's size", imdOfRawSize, 1, true, false},
-      {"a raw image", rawA, 1, true, false},
-      {"a SuperCard Pro capture of 2 revolutions", fluxBuild::scpOf(smallA), 2, true, false},
-      {"an HFE file", fluxBuild::hfeOf(smallA), 1, true, false},
-      {"an HFE file of version 3", fluxBuild::hfeOf(smallA, {}, 3), 1, true, false},
-      {"a D88 image whose name starts with SCP", namedScp.bytes(), 1, true, false},
-      {"a D88 image of a raw image's size", d88OfRawSize, 2, true, false},
-      {"text of a raw image's size", textOfRawSize, 1, false, false},
-      {"text of another size", Bytes(5000, 'x'), 0, false, true},
+      {"a D88 image", a.bytes(), 1, 1, false},
+      {"an ImageDisk file", imdBuild::fileOf(a).bytes(), 1, 1, false},
+      {"an ImageDisk file of a raw image's size", imdOfRawSize, 1, 1, false},
+      {"a raw image", rawA, 1, 1, false},
+      {"a SuperCard Pro capture of 2 revolutions", fluxBuild::scpOf(smallA), 2, 1, false},
+      {"an HFE file", fluxBuild::hfeOf(smallA), 1, 1, false},
+      {"an HFE file of version 3", fluxBuild::hfeOf(smallA, {}, 3), 1, 1, false},
+      {"a D88 image whose name starts with SCP", namedScp.bytes(), 1, 1, false},
+      {"a D88 image of a raw image's size", d88OfRawSize, 2, 1, false},
+      {"text of a raw image's size", textOfRawSize, 1, 0, false},
+      {"a raw image whose first sector is zeros", rawBlankFirst, 1, 1, false},
+      {"a raw image whose first sector passes for a D88 header", rawHeaderFirst, 1, 1, false},
+      {"the set as raw images whose first sector is zeros", rawSetBlankFirst, 7, 0x7F, false},
+      {"a D88 image whose header is damaged, then disk E", brokenThenE, 2, 1u << 4, false},
+      {"text of another size", Bytes(5000, 'x'), 0, 0, true},
       {"a raw image with a byte more",
        [&] {
          Bytes b = rawA;
          b.push_back(0);
          return b;
        }(),
-       0, false, true},
+       0, 0, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -224,12 +251,12 @@ TEST(ContainersTest, EachFileIsReadAsItsContainer) {
     KeepingOutput output;
     const run::InputReport& report = cut(run, c.bytes, "input", output);
     EXPECT_EQ(report.images.size(), c.images);
-    EXPECT_EQ(report.holdsADisk(), c.recognised);
+    EXPECT_EQ(report.holdsADisk(), c.disks != 0);
     EXPECT_EQ(report.notes.notD88, c.notD88);
     EXPECT_EQ(report.length, static_cast<std::int64_t>(c.bytes.size()));
     EXPECT_EQ(run.disksIn(*std::make_unique<MemorySource>(
                   c.bytes.data(), static_cast<std::int64_t>(c.bytes.size()))),
-              c.recognised ? 1u : 0u);
+              c.disks);
   }
 }
 
