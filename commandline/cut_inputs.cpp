@@ -92,6 +92,9 @@ bool cutInputFile(const char* path, ByteSource& input,
   if (report.unreadImagesAt >= 0) {
     console::errUtf8f(english::pastReach, path);
   }
+  if (report.notes.moreImagesAt >= 0) {
+    console::errUtf8f(english::moreImages, path, grouped(report.notes.moreImagesAt).c_str());
+  }
   if (kind != nullptr) {
     console::errUtf8f(english::archive, path, kind);
     summary.inputsArchived.push_back(path);

@@ -37,7 +37,7 @@ void RawImages::close() {
   selected_ = -1;
 }
 
-std::int64_t RawImages::unreadImagesAt() const {
+std::int64_t RawImages::moreImagesAt() const {
   const std::int64_t end = std::int64_t{imageCount_} * diskSet::diskBytes;
   return imageCount_ == d88::maxImages && input_.length() > end ? end : -1;
 }

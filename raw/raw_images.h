@@ -26,7 +26,10 @@ class RawImages : public DiskImages {
   std::int32_t imageCount() const override { return imageCount_; }
   const char* containerCode() const override { return "raw"; }
   std::int64_t fileLength() const override { return input_.length(); }
-  std::int64_t unreadImagesAt() const override;
+  // Every image read lies well inside the first 2 GiB.
+  std::int64_t unreadImagesAt() const override { return -1; }
+  // Where more images start when the file holds more than are read; -1 otherwise.
+  std::int64_t moreImagesAt() const;
   std::int64_t imageStart(std::int32_t index) const override;
   std::int64_t imageSizeAt(std::int32_t index) const override;
   std::int64_t imageBytesMissing(std::int32_t) const override { return 0; }

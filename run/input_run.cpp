@@ -293,6 +293,9 @@ struct Run::State : ImagesAgain {
     d88::ScanNotes notes;
     notes.fileLength = current.fileLength();
     notes.imageCount = current.imageCount();
+    if (readers.kind == Containers::Kind::raw) {
+      notes.moreImagesAt = readers.raw.moreImagesAt();
+    }
     return notes;
   }
 

@@ -19,6 +19,7 @@
 
 #include "cutter/catalogue.h"
 #include "testimages/d88_builder.h"
+#include "testimages/imd_builder.h"
 #include "tests/support/marlsplit_e2e.h"
 #include "tests/support/test_support.h"
 
@@ -551,3 +552,42 @@ TEST_F(CutTest, ImagesPast2GiBAreNotedAndTheRestIsCut) {
 }
 
 }  // namespace
+
+// Images past the first 64 are not read, and said so with where they start, in either
+// container; a file of exactly 64 holds no more.
+TEST_F(CutTest, ImagesPastTheFirst64AreSaid) {
+  const Bytes emptyImage = Image{}.bytes();
+  const Bytes rawText(diskSet::diskBytes, 'x');
+  const Bytes diskA = d88Build::setDisk(0).bytes();
+  const Bytes rawA = imdBuild::rawOf(d88Build::setDisk(0));
+  const std::string none =
+      "marlsplit: input.d88 holds no disk of the set: none of its 64 images "
+      "is one (d88probe input.d88 tells why)";
+  struct Case {
+    const char* what;
+    Bytes bytes;
+    std::vector<std::string> err;
+  };
+  const Case cases[] = {
+      {"64 D88 images, then disk A",
+       d88Build::concatenate({d88Build::concatenate(std::vector<Bytes>(64, emptyImage)), diskA}),
+       {"marlsplit: input.d88: more than 64 images: only the first 64 are read; more start at "
+        "offset " +
+            grouped(64 * emptyImage.size()),
+        none}},
+      {"64 raw images, then disk A",
+       d88Build::concatenate({d88Build::concatenate(std::vector<Bytes>(64, rawText)), rawA}),
+       {"marlsplit: input.d88: more than 64 images: only the first 64 are read; more start at "
+        "offset 26,214,400",
+        none}},
+      {"64 raw images", d88Build::concatenate(std::vector<Bytes>(64, rawText)), {none}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const RunResult result = runOn(c.bytes);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, linesOf(c.err));
+    EXPECT_TRUE(outputs().empty());
+  }
+}

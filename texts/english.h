@@ -140,6 +140,11 @@ inline constexpr char streamWithoutMemory[] =
 inline constexpr char pastReach[] =
     "marlsplit: %s: the file goes on past 2 GiB; images there are not read\n";
 
+// The input holds more images than the first 64 that are read, with its name and where the
+// next starts, grouped by thousands; said once.
+inline constexpr char moreImages[] =
+    "marlsplit: %s: more than 64 images: only the first 64 are read; more start at offset %s\n";
+
 // An image of the input declares more bytes than the input holds past its start, as a download
 // that stopped leaves it: the input's name, the image's index, the bytes missing and the image's
 // size, the numbers grouped by thousands.
