@@ -285,6 +285,12 @@ struct Run::State : ImagesAgain {
     return again->opened();
   }
 
+  // The first read of the input that failed, whichever of its readers met it.
+  std::error_code firstReadError() const {
+    const std::error_code error = current.firstReadError();
+    return error || !againOpen ? error : again->opened().firstReadError();
+  }
+
   // What the scan of a D88 file noted; of any other container, only its length and images.
   d88::ScanNotes notes() const {
     if (readers.kind == Containers::Kind::d88) {
@@ -366,7 +372,7 @@ const InputReport& Run::cutInput(ByteSource& input, const std::string& name,
   report.unreadImagesAt = images.unreadImagesAt();
   report.length = images.fileLength();
   report.container = images.containerCode();
-  report.readError = images.firstReadError();
+  report.readError = state.firstReadError();
   report.changedWhileRead = input.changedWhileRead();
   return report;
 }

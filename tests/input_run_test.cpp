@@ -142,3 +142,57 @@ TEST(InputRunTest, TheInputsOwnFaultsAreReported) {
 }
 
 }  // namespace
+
+namespace {
+
+// The bytes of a file whose reads of [failFrom, failTo) fail once a read has started in
+// [armFrom, armTo), as a worn medium's spot does that read well the first time.
+class FailingLater : public ByteSource {
+ public:
+  FailingLater(const Bytes& bytes, std::int64_t armFrom, std::int64_t armTo, std::int64_t failFrom,
+               std::int64_t failTo)
+      : bytes_(bytes.data(), static_cast<std::int64_t>(bytes.size())),
+        armFrom_(armFrom),
+        armTo_(armTo),
+        failFrom_(failFrom),
+        failTo_(failTo) {}
+
+  std::int64_t length() const override { return bytes_.length(); }
+  std::int32_t readAt(std::int64_t position, unsigned char* out, std::int32_t count) override {
+    armed_ = armed_ || (position >= armFrom_ && position < armTo_);
+    if (armed_ && position < failTo_ && position + count > failFrom_) {
+      return -1;
+    }
+    return bytes_.readAt(position, out, count);
+  }
+
+ private:
+  MemorySource bytes_;
+  std::int64_t armFrom_, armTo_, failFrom_, failTo_;
+  bool armed_ = false;
+};
+
+// Disk A twice in one file, the last input: MA100's third sector of the first image fails to
+// read once the second image is cut, when the run reads it again, to take it for the second's
+// marked copy or to count it beside the second's good one. The read error is the input's.
+TEST(InputRunTest, AReadErrorMetReadingAnImageAgainIsReported) {
+  const Image a = d88Build::setDisk(0);
+  Image changed = a;
+  changed.tracks[71][2].status = 0xB0;
+  const Image& marked = changed;
+  const std::int64_t track71 = 688 + 71 * 5 * (16 + 1024);
+  const std::int64_t sector3 = track71 + 2 * (16 + 1024) + 16;
+  const auto second71 = static_cast<std::int64_t>(a.bytes().size()) + track71;
+  for (const Image* second : {&marked, &a}) {
+    SCOPED_TRACE(second == &marked ? "the second's copy marked" : "the second's copy good");
+    const Bytes bytes = d88Build::concatenate({a.bytes(), second->bytes()});
+    FailingLater source(bytes, second71, second71 + 5 * (16 + 1024), sector3, sector3 + 1);
+    run::Run run;
+    CountingOutput output;
+    const run::InputReport& report = run.cutInput(source, "twice.d88", {}, output);
+    ASSERT_EQ(report.images.size(), 2u);
+    EXPECT_TRUE(report.readError);
+  }
+}
+
+}  // namespace
