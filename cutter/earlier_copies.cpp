@@ -42,69 +42,123 @@ std::uint64_t hashOf(const unsigned char* bytes, std::int32_t length) {
   return hash;
 }
 
+// A version of a sector that its good reads gave, told apart by hash and length, and the next
+// version of the same sector in its disk's list (-1 for none).
+struct Version {
+  std::uint64_t hash;
+  std::int32_t length;
+  std::int32_t reads;
+  std::int32_t next;
+};
+
 }  // namespace
 
-// The versions of a sector that its good reads gave, told apart by hash and length. When the
-// table is full, a new version takes the place of one with the fewest reads; the reads of that
-// one still count among the sector's.
+// The versions of a sector that its good reads gave, every one counted: they are kept in a list
+// of their disk's, as a sector has at most as many versions as reads. Only when the list cannot
+// grow for want of memory does a new version take the place of one with the fewest reads; the
+// reads of that one still count among the sector's.
 struct EarlierCopies::SectorReads {
-  static constexpr std::int32_t maxVersions = 4;
-  struct Version {
-    std::uint64_t hash;
-    std::int32_t length;
-    std::int32_t reads;
-  };
-  Version versions[maxVersions];
+  std::int32_t first;  // its first version in the disk's list, -1 for none
   std::int32_t versionCount;
-  std::int32_t reads;      // of every version, those no longer in the table too
-  std::int32_t forgotten;  // versions no longer in the table
+  std::int32_t reads;      // of every version, those no longer in the list too
+  std::int32_t forgotten;  // versions no longer in the list
   std::int32_t kept;       // the version that stands; -1 before the first read
   // The image counted last, whose reads of the sector after the first count no more.
   std::uint32_t lastInput;
   std::int32_t lastImage;
   std::int32_t lastVersion;
+};
 
-  // Makes `version` the first and only one, read once, standing.
-  void begin(const Version& version) {
-    versions[0] = version;
-    versionCount = reads = 1;
-    forgotten = 0;
-    kept = 0;
-    lastImage = -1;
+// The counted reads of each sector of a disk, and the versions they gave.
+struct EarlierCopies::Reads {
+  SectorReads sectors[sectorsOfDisk];
+  std::unique_ptr<Version[]> list;
+  Version* versions = nullptr;  // the list's first
+  std::int32_t versionsHeld = 0;
+  std::int32_t room = 0;
+
+  void clear() {
+    for (SectorReads& sector : sectors) {
+      sector.first = sector.kept = -1;
+      sector.versionCount = sector.reads = sector.forgotten = 0;
+    }
+    versionsHeld = 0;
   }
 
-  // The version of a full table with the fewest reads, the first of those. The one that stands
-  // has the most, so it is never that one unless every version has one read, and then the read
-  // that takes its place stands in turn.
-  std::int32_t fewestReads() const {
-    std::int32_t fewest = 0;
-    for (std::int32_t version = 1; version < versionCount; ++version) {
-      if (versions[version].reads < versions[fewest].reads) {
-        fewest = version;
+  // Adds `version` to the list of `sector`, after its last; the new version's place, or -1 when
+  // the list cannot grow.
+  std::int32_t add(SectorReads& sector, const Version& version) {
+    if (versionsHeld == room && !grow()) {
+      return -1;
+    }
+    const std::int32_t added = versionsHeld++;
+    versions[added] = version;
+    versions[added].next = -1;
+    if (sector.first < 0) {
+      sector.first = added;
+    } else {
+      std::int32_t last = sector.first;
+      while (versions[last].next >= 0) {
+        last = versions[last].next;
       }
+      versions[last].next = added;
+    }
+    ++sector.versionCount;
+    return added;
+  }
+
+  // Makes `version` the first and only one of `sector`, read once, standing; false when it
+  // cannot be held.
+  bool begin(SectorReads& sector, const Version& version) {
+    sector.first = -1;
+    sector.versionCount = sector.forgotten = 0;
+    sector.lastImage = -1;
+    sector.kept = add(sector, version);
+    sector.reads = sector.kept >= 0 ? 1 : 0;
+    return sector.kept >= 0;
+  }
+
+  // The version of `sector` whose hash and length are these, or -1.
+  std::int32_t find(const SectorReads& sector, std::uint64_t hash, std::int32_t length) const {
+    std::int32_t at = sector.first;
+    while (at >= 0 && (versions[at].hash != hash || versions[at].length != length)) {
+      at = versions[at].next;
+    }
+    return at;
+  }
+
+  // The version of `sector` with the fewest reads, the first of those. The one that stands has
+  // the most, so it is never that one unless every version has one read, and then the read
+  // that takes its place stands in turn.
+  std::int32_t fewestReads(const SectorReads& sector) const {
+    std::int32_t fewest = sector.first;
+    for (std::int32_t at = sector.first; at >= 0; at = versions[at].next) {
+      fewest = versions[at].reads < versions[fewest].reads ? at : fewest;
     }
     return fewest;
   }
 
-  // The reads counted so far, of the version that stands and of all.
-  GoodReads counted() const {
+  // The reads counted so far of `sector`, of the version that stands and of all.
+  GoodReads counted(const SectorReads& sector) const {
     GoodReads counts;
-    counts.reads = reads;
-    counts.versions = versionCount + forgotten;
-    counts.keptAgreeing = versions[kept].reads;
+    counts.reads = sector.reads;
+    counts.versions = sector.versionCount + sector.forgotten;
+    counts.keptAgreeing = versions[sector.kept].reads;
     return counts;
   }
-};
 
-// The counted reads of each sector of a disk.
-struct EarlierCopies::Reads {
-  SectorReads sectors[sectorsOfDisk];
-
-  void clear() {
-    for (SectorReads& sector : sectors) {
-      sector.versionCount = sector.reads = sector.forgotten = 0;
-      sector.kept = -1;
+ private:
+  bool grow() {
+    const std::int32_t larger = room == 0 ? sectorsOfDisk : room * 2;
+    std::unique_ptr<Version[]> moved(new (std::nothrow) Version[static_cast<std::size_t>(larger)]);
+    if (!moved) {
+      return false;
     }
+    std::copy(versions, versions + versionsHeld, moved.get());
+    list = std::move(moved);
+    versions = list.get();
+    room = larger;
+    return true;
   }
 };
 
@@ -212,7 +266,8 @@ EarlierCopies::SectorReads* EarlierCopies::sectorReads(std::int32_t place) {
 
 GoodReads EarlierCopies::count(std::int32_t place, const unsigned char* bytes, std::int32_t length,
                                KeptCopyReader& first) {
-  SectorReads* sector = reads_[disk_] ? &reads_[disk_]->sectors[place] : nullptr;
+  Reads* disk = reads_[disk_].get();
+  SectorReads* sector = disk != nullptr ? &disk->sectors[place] : nullptr;
   const bool firstCounted = sector != nullptr && sector->reads > 0;
   std::int32_t keptLength = 0;
   CopySource kept{"", -1};
@@ -228,6 +283,7 @@ GoodReads EarlierCopies::count(std::int32_t place, const unsigned char* bytes, s
     if (sector == nullptr) {
       return {};
     }
+    disk = reads_[disk_].get();
   }
   const bool counted =
       firstCounted && sector->lastInput == inputSerial_ && sector->lastImage == image_;
@@ -239,36 +295,35 @@ GoodReads EarlierCopies::count(std::int32_t place, const unsigned char* bytes, s
       const std::uint64_t keptHash = copy != nullptr        ? hashOf(copy, keptLength)
                                      : keptLength == length ? hash
                                                             : ~hash;
-      sector->begin({keptHash, keptLength, 1});
+      if (!disk->begin(*sector, {keptHash, keptLength, 1, -1})) {
+        return {};
+      }
     }
-    std::int32_t own = 0;
-    while (own < sector->versionCount &&
-           (sector->versions[own].hash != hash || sector->versions[own].length != length)) {
-      ++own;
+    std::int32_t own = disk->find(*sector, hash, length);
+    if (own < 0) {
+      own = disk->add(*sector, {hash, length, 0, -1});
     }
-    const bool known = own < sector->versionCount;
-    if (own == SectorReads::maxVersions) {
-      own = sector->fewestReads();
+    if (own < 0 && sector->first < 0) {
+      return {};
+    }
+    if (own < 0) {
+      own = disk->fewestReads(*sector);
+      disk->versions[own] = {hash, length, 0, disk->versions[own].next};
       ++sector->forgotten;
-    } else if (!known) {
-      ++sector->versionCount;
     }
-    if (!known) {
-      sector->versions[own] = {hash, length, 0};
-    }
-    ++sector->versions[own].reads;
+    ++disk->versions[own].reads;
     ++sector->reads;
     sector->lastInput = inputSerial_;
     sector->lastImage = image_;
     sector->lastVersion = own;
   }
   const std::int32_t own = sector->lastVersion;
-  const std::int32_t ownReads = sector->versions[own].reads;
+  const std::int32_t ownReads = disk->versions[own].reads;
   // The latest of the versions with the most reads stands.
-  if (sector->kept < 0 || ownReads >= sector->versions[sector->kept].reads) {
+  if (sector->kept < 0 || ownReads >= disk->versions[sector->kept].reads) {
     sector->kept = own;
   }
-  GoodReads reads = sector->counted();
+  GoodReads reads = disk->counted(*sector);
   reads.ownAgreeing = ownReads;
   reads.ownKept = sector->kept == own;
   return reads;
@@ -279,7 +334,7 @@ GoodReads EarlierCopies::standing(const diskSet::SectorAddress& at) const {
   if (disk_ < 0 || place < 0 || !reads_[disk_] || reads_[disk_]->sectors[place].reads == 0) {
     return {};
   }
-  GoodReads reads = reads_[disk_]->sectors[place].counted();
+  GoodReads reads = reads_[disk_]->counted(reads_[disk_]->sectors[place]);
   reads.ownAgreeing = 0;
   reads.ownKept = false;
   return reads;

@@ -351,9 +351,9 @@ struct ImageCopies : KeptCopyReader {
 };
 
 // Good reads of one sector, one an image, are counted once an image: the version most of them
-// give stands, the latest of those with as many, and a table full of versions forgets one that
-// does not stand. The first read is counted when a second comes, from its copy read again; one
-// that no longer reads is taken to agree.
+// give stands, the latest of those with as many, however many versions there are. The first read is
+// counted when a second comes, from its copy read again; one that no longer reads is taken to
+// agree.
 TEST(EarlierCopiesTest, TheVersionMostGoodReadsGiveStands) {
   const diskSet::SectorAddress at = diskSet::sectorAt(71, 1);
   struct Read {
@@ -364,7 +364,8 @@ TEST(EarlierCopiesTest, TheVersionMostGoodReadsGiveStands) {
     const char* what;
     std::vector<Read> reads;
     bool copyFails;
-    GoodReads last;  // what the last read is told
+    GoodReads last;     // what the last read is told
+    char standing = 0;  // the version that stands, when neither the last nor the first
   };
   const auto told = [](std::int32_t reads, std::int32_t versions, std::int32_t own,
                        std::int32_t kept, bool ownKept) {
@@ -390,10 +391,25 @@ TEST(EarlierCopiesTest, TheVersionMostGoodReadsGiveStands) {
        {{0, 'a'}, {1, 'b'}, {2, 'c'}, {3, 'd'}, {4, 'e'}},
        false,
        told(5, 5, 1, 1, true)},
-      {"a version forgotten comes again, counted anew",
+      {"a version comes again after four others, counted with its first read",
        {{0, 'a'}, {1, 'a'}, {2, 'b'}, {3, 'c'}, {4, 'd'}, {5, 'e'}, {6, 'b'}},
        false,
-       told(7, 6, 1, 2, false)},
+       told(7, 5, 2, 2, true)},
+      {"nine versions of eleven reads, two of them twice: the later of the two stands",
+       {{0, 'a'},
+        {1, 'b'},
+        {2, 'a'},
+        {3, 'c'},
+        {4, 'd'},
+        {5, 'e'},
+        {6, 'f'},
+        {7, 'g'},
+        {8, 'b'},
+        {9, 'h'},
+        {10, 'i'}},
+       false,
+       told(11, 9, 1, 2, false),
+       'b'},
       {"a first copy that no longer reads agrees",
        {{0, 'a'}, {1, 'b'}},
        true,
@@ -423,7 +439,7 @@ TEST(EarlierCopiesTest, TheVersionMostGoodReadsGiveStands) {
       copies.beginImage(0, 99);
       const EarlierCopy kept = copies.copyOf(at, 1024);
       const Read& latest = c.reads.back();
-      const char standing = c.last.ownKept ? latest.version : 'a';
+      const char standing = c.standing != 0 ? c.standing : c.last.ownKept ? latest.version : 'a';
       const unsigned char* bytes =
           kept.bytes != nullptr ? kept.bytes : images.at(kept.imageOfThisInput).data();
       EXPECT_EQ(bytes[0], static_cast<unsigned char>(standing));
