@@ -391,6 +391,29 @@ TEST_F(CommandLineTest, AnInputThatShrinksWhileReadIsSaidToHaveChanged) {
   EXPECT_LT(files.size(), 10u + 17u) << "some of disk B's files come after the cut";
 }
 
+// An input cut short before any disk of it is recognised is said to have changed, and only that:
+// what it held past the cut is unknown, so it is not said to hold no disk of the set.
+TEST_F(CommandLineTest, AnInputThatShrinksBeforeItsFirstDiskIsNotSaidToHoldNoDisk) {
+  const Bytes set = d88Build::sampleSet();
+  const std::int64_t disk = static_cast<std::int64_t>(d88Build::setDisk(0).bytes().size());
+  struct ShrinkCase {
+    const char* what;
+    std::int64_t cutAt;
+  };
+  const ShrinkCase cases[] = {
+      {"inside disk A's header", 10},
+      {"at the disk number, the first byte of disk A's last sector", disk - 1024},
+  };
+  for (const ShrinkCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    ShrinkingSource source(set, c.cutAt);
+    std::string err;
+    EXPECT_FALSE(cut(source, err));
+    EXPECT_EQ(err, "marlsplit: cannot read input.d88: it changed while being read\n");
+    EXPECT_EQ(testSupport::entriesIn("."), std::set<std::string>{});
+  }
+}
+
 // A file written again, by a later image or input, counts once.
 // The window's closing lines count each file as the run leaves it: one a later dump of its disk
 // made whole counts as made whole, not as damaged.

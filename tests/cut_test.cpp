@@ -171,7 +171,8 @@ TEST_F(CutFileTest, WhatTheImageLacksIsZerosNamedWithItsState) {
 }
 
 // Sectors that follow one another are named as one stretch only while they are alike: missing
-// ones, or ones taken from the same image of the same input.
+// ones, ones taken from the same image of the same input, or ones whose good reads differ that
+// one image gives by as many of as many reads.
 TEST(DamageWordsTest, AStretchEndsWhereTheNextSectorDiffers) {
   const SectorGap missing71s1{71, 1, 0, 1024, SectorState::missing, 0};
   const SectorGap missing71s2{71, 2, 0, 1024, SectorState::missing, 0};
@@ -209,6 +210,19 @@ TEST(DamageWordsTest, AStretchEndsWhereTheNextSectorDiffers) {
   EXPECT_EQ(describeTaken(fromRevolutions.taken, fromRevolutions.takenCount),
             "track 71 sector 1 to track 71 sector 2 taken from revolution 3 of a.scp, track 71 "
             "sector 3 taken from revolution 1 of a.scp");
+
+  CutDamage conflicts;
+  for (const SectorConflict& sector :
+       {SectorConflict{71, 1, {a, 0}, 2, 3, false}, SectorConflict{71, 2, {a, 0}, 2, 3, false},
+        SectorConflict{71, 3, {a, 0}, 1, 3, false}, SectorConflict{71, 4, {a, 0}, 1, 2, false},
+        SectorConflict{71, 5, {a, 1}, 1, 2, false}}) {
+    conflicts.noteConflict(sector);
+  }
+  EXPECT_EQ(describeConflicts(conflicts.conflicts, conflicts.conflictCount),
+            "track 71 sector 1 to track 71 sector 2 as image 0 of a.d88 gives them (2 of 3 good "
+            "reads each), track 71 sector 3 as image 0 of a.d88 gives it (1 of 3 good reads), "
+            "track 71 sector 4 as image 0 of a.d88 gives it (1 of 2 good reads), track 71 sector "
+            "5 as image 1 of a.d88 gives it (1 of 2 good reads)");
 }
 
 TEST_F(CutFileTest, ASectorNumberAboveTheRangeKeepsCountingOnItsTrack) {

@@ -86,6 +86,40 @@ TEST_F(CutTest, TheSetAsRawImagesOrZippedCutsEveryDisk) {
   }
 }
 
+// A raw file holds as many disks as a D88 file may hold images, 64: all are read, the last as
+// the first. One of 65 disks is cut up to its 64th, and the 65th is not passed over in silence.
+TEST_F(CutTest, ARawFileOf64DisksIsReadWholeAndA65thIsSaidUnread) {
+  std::vector<Bytes> disks(63, imdBuild::rawOf(d88Build::setDisk(0)));
+  const Image b = d88Build::setDisk(1);
+  disks.push_back(imdBuild::rawOf(b));
+  std::vector<std::vector<std::string>> lines(63, linesOfDisk(0));
+  lines.push_back(linesOfDisk(1));
+  Files expected = filesOfDisk(d88Build::setDisk(0), 0);
+  const Files ofB = filesOfDisk(b, 1);
+  expected.insert(ofB.begin(), ofB.end());
+  for (const bool sixtyFifth : {false, true}) {
+    SCOPED_TRACE(sixtyFifth ? "65 disks" : "64 disks");
+    TempDir dir;
+    std::vector<Bytes> held = disks;
+    if (sixtyFifth) {
+      held.push_back(imdBuild::rawOf(d88Build::setDisk(2)));
+    }
+    const Bytes raw = d88Build::concatenate(held);
+    testSupport::writeFile(dir.work() / "set.img", raw);
+    const RunResult result = testSupport::runProgram(MARLSPLIT_EXE, dir, {"set.img"});
+    EXPECT_EQ(result.out, linesOf(joined(lines)));
+    if (sixtyFifth) {
+      EXPECT_NE(result.err.find("set.img"), std::string::npos) << "said of the input";
+    } else {
+      EXPECT_EQ(result.status, 0);
+      EXPECT_EQ(result.err, "");
+    }
+    Files left = expected;
+    left["set.img"] = raw;
+    EXPECT_EQ(testSupport::filesIn(dir.work()), left);
+  }
+}
+
 // A zip's disk images are cut in the order of their names, in the zip's place among the inputs,
 // as inputs of their own that combine, and the lines name each as set.zip:NAME.
 TEST_F(CutTest, AZipsDiskImagesAreCutInItsPlace) {

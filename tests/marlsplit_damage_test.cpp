@@ -220,15 +220,18 @@ TEST_F(CutTest, AnImageWhoseNumberIsMarkedBadIsNotCut) {
 }
 
 // A folder cut into again only gets better: a file cut not whole leaves the file already under
-// its name when that one agrees with it in every sector the dump gave good, and replaces it
-// when a good sector differs or its length does; a dry run says the same and changes nothing.
+// its name when that one agrees with it in every sector the dump gave good, deleted data among
+// them, and replaces it when a good sector differs or its length does; a dry run says the same
+// and changes nothing.
 TEST_F(CutTest, AFileCutNotWholeKeepsTheFileAlreadyThereThatAgreesWithIt) {
-  const Image a = d88Build::setDisk(0);
+  Image a = d88Build::setDisk(0);
+  a.tracks[71][2].status = 0x10;  // deleted data, read good
   Image damaged = a;
   damaged.tracks[71][0].status = 0xB0;
   std::fill(damaged.tracks[71][0].data.begin(), damaged.tracks[71][0].data.end(), 0xEE);
-  Image otherDump = a;
+  Image otherDump = a, otherDeleted = a;
   otherDump.tracks[71][1].data[5] ^= 0xFF;
+  otherDeleted.tracks[71][2].data[5] ^= 0xFF;
   const Files wholeFiles = filesOfDisk(a, 0);
   const Files damagedFiles = filesOfDisk(damaged, 0);
   const Bytes whole = wholeFiles.at("MA100");
@@ -247,6 +250,8 @@ TEST_F(CutTest, AFileCutNotWholeKeepsTheFileAlreadyThereThatAgreesWithIt) {
       {"a whole MA100 of the same disk", whole, false, true},
       {"the same, in a dry run", whole, true, true},
       {"an MA100 whose good sector differs", filesOfDisk(otherDump, 0).at("MA100"), false, false},
+      {"an MA100 whose deleted-data sector differs", filesOfDisk(otherDeleted, 0).at("MA100"),
+       false, false},
       {"an MA100 one byte short", d88Build::prefix(whole, whole.size() - 1), false, false},
       {"an MA100 one byte longer", d88Build::concatenate({whole, Bytes{0}}), false, false},
   };
@@ -267,6 +272,41 @@ TEST_F(CutTest, AFileCutNotWholeKeepsTheFileAlreadyThereThatAgreesWithIt) {
       expected["MA100"] = c.standing;
     }
     expected["input.d88"] = damaged.bytes();
+    EXPECT_EQ(testSupport::filesIn(temp.work()), expected);
+  }
+}
+
+// A sector a later dump takes from an earlier one is good, and the file already under the name
+// is compared there too. A dry run, which writes nothing, compares the later dump's MA100 with
+// the file already there rather than with one the run wrote: it says the same as the cut, which
+// writes the earlier dump's MA100 and leaves it for the later, and keeps no file that differs.
+TEST_F(CutTest, ASectorTakenFromAnEarlierDumpIsComparedWithTheFileAlreadyThere) {
+  const Image a = d88Build::setDisk(0);
+  Image first = a;
+  first.tracks[71][0].status = 0xB0;
+  Image second = first;
+  second.tracks[71][3].r = 9;  // track 71 sector 4 is missing: taken from the first dump
+  Image other = a;
+  other.tracks[71][3].data[5] ^= 0xFF;
+  const Bytes standing = filesOfDisk(other, 0).at("MA100");
+  const std::string markLine =
+      "marlsplit: MA100: track 71 sector 1 has a data CRC error in the dump";
+  for (const bool dryRun : {false, true}) {
+    SCOPED_TRACE(dryRun ? "a dry run" : "a cut");
+    for (const auto& name : testSupport::entriesIn(temp.work())) {
+      std::filesystem::remove(temp.work() / name);
+    }
+    testSupport::writeFile(temp.work() / "MA100", standing);
+    testSupport::writeFile(temp.work() / "first.d88", first.bytes());
+    testSupport::writeFile(temp.work() / "second.d88", second.bytes());
+    const RunResult result =
+        dryRun ? run({"-n", "first.d88", "second.d88"}) : run({"first.d88", "second.d88"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, linesOf(joined({linesOfDisk(0), linesOfDisk(0)})));
+    EXPECT_EQ(result.err, linesOf({markLine, markLine}));
+    Files expected = dryRun ? Files{{"MA100", standing}} : filesOfDisk(first, 0);
+    expected["first.d88"] = first.bytes();
+    expected["second.d88"] = second.bytes();
     EXPECT_EQ(testSupport::filesIn(temp.work()), expected);
   }
 }

@@ -138,6 +138,40 @@ TEST_F(CutTest, NoInputOfTheRunIsWrittenOver) {
 
 #ifndef _WIN32
 
+// A link that leads nowhere, given as an input under an output name, cannot be opened, yet it is
+// the user's entry all the same: the cut of MA100 refuses it, before or after, and leaves it.
+TEST_F(CutTest, ADanglingLinkGivenAsAnInputIsNotReplaced) {
+  namespace fs = std::filesystem;
+  const Image a = d88Build::setDisk(0);
+  const std::vector<std::string> refused = {cannotWriteLine("MA100", "it is the input file")},
+                                 unopened = cannotOpenLines("MA100", ENOENT);
+  for (const bool setFirst : {true, false}) {
+    SCOPED_TRACE(setFirst ? "set.d88 first" : "set.d88 last");
+    for (const auto& entry : fs::directory_iterator(temp.work())) {
+      fs::remove(entry.path());
+    }
+    testSupport::writeFile(temp.work() / "set.d88", a.bytes());
+    fs::create_symlink("nowhere", temp.work() / "MA100");
+    const RunResult result = run(setFirst ? std::vector<std::string>{"set.d88", "MA100"}
+                                          : std::vector<std::string>{"MA100", "set.d88"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, linesOf(linesOfDisk(0)));
+    EXPECT_EQ(result.err,
+              linesOf(setFirst ? joined({refused, unopened}) : joined({unopened, refused})));
+    ASSERT_TRUE(fs::is_symlink(temp.work() / "MA100"));
+    EXPECT_EQ(fs::read_symlink(temp.work() / "MA100"), "nowhere");
+    Files files = testSupport::filesIn(temp.work());
+    EXPECT_EQ(files["set.d88"], a.bytes());
+    files.erase("set.d88");
+    expectAllButMa100(files, a);
+    std::set<std::string> names = {"set.d88", "MA100"};
+    for (const auto& [name, bytes] : files) {
+      names.insert(name);
+    }
+    EXPECT_EQ(testSupport::entriesIn(temp.work()), names);
+  }
+}
+
 TEST_F(CutTest, FaultsLeaveEachFileWholeAndNewOrAsItWas) {
   using Output = testSupport::RunOptions::Output;
   // The files an earlier run left, of another image of the same disk.

@@ -142,6 +142,39 @@ TEST(OutcomeWordsTest, SectorsThatGaveNothingAreZerosAndStretchesAreOnePlace) {
       << english;
 }
 
+// A file's first four places are named; from a fifth on, the rest are counted.
+TEST(OutcomeWordsTest, FourPlacesAreNamedAndMoreAreCounted) {
+  const std::string firstFour =
+      "track 71 sector 1, track 71 sector 2, track 71 sector 3, track 71 sector 4";
+  const struct {
+    int marked;  // sectors 1 to this of MA100's run marked bad
+    std::string english;
+    std::string japanese;
+  } cases[] = {
+      {4, firstFour,
+       "トラック 71 のセクター 1、トラック 71 のセクター 2、トラック 71 のセクター 3、トラック 71 "
+       "のセクター 4"},
+      {5, firstFour + ", and 1 more",
+       "トラック 71 のセクター 1、トラック 71 のセクター 2、トラック 71 のセクター 3、トラック 71 "
+       "のセクター 4、ほか 1 か所"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.marked);
+    Image a = d88Build::setDisk(0);
+    for (int r = 1; r <= c.marked; ++r) {
+      a.tracks[71][static_cast<std::size_t>(r - 1)].status = 0xB0;
+    }
+    const std::vector<run::Sentence> sentences =
+        run::damageSentences(outcomeOf({a.bytes()}), run::Giving::drop);
+    ASSERT_FALSE(sentences.empty());
+    EXPECT_EQ(sentences[0].english, "MA100: on disk A, the dumping tool marked " + c.english +
+                                        " bad; the file holds the bytes as dumped.");
+    EXPECT_EQ(sentences[0].japanese, "MA100: ディスク A の" + c.japanese +
+                                         " は、ダンプしたソフトが不良と記録しています。"
+                                         "ダンプされたとおりのバイトを残しました。");
+  }
+}
+
 TEST(OutcomeWordsTest, AFileMadeWholeByALaterDumpIsNoLongerNamed) {
   Image a = d88Build::setDisk(0);
   Image damaged = a;
