@@ -108,12 +108,11 @@ TEST_F(CutTest, ARawFileOf64DisksIsReadWholeAndA65thIsSaidUnread) {
     testSupport::writeFile(dir.work() / "set.img", raw);
     const RunResult result = testSupport::runProgram(MARLSPLIT_EXE, dir, {"set.img"});
     EXPECT_EQ(result.out, linesOf(joined(lines)));
-    if (sixtyFifth) {
-      EXPECT_NE(result.err.find("set.img"), std::string::npos) << "said of the input";
-    } else {
-      EXPECT_EQ(result.status, 0);
-      EXPECT_EQ(result.err, "");
-    }
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, sixtyFifth ? linesOf({"marlsplit: set.img: more than 64 images: only "
+                                                "the first 64 are read; more start at offset "
+                                                "26,214,400"})
+                                     : "");
     Files left = expected;
     left["set.img"] = raw;
     EXPECT_EQ(testSupport::filesIn(dir.work()), left);
