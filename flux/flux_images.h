@@ -72,9 +72,10 @@ class FluxImages : public DiskImages {
 
   // Track indexes sectors are filed under: two heads of 256 cylinders.
   static constexpr std::int32_t trackIndexes = 2 * 256;
-  // Capture tracks a file can hold, and revolutions read of each.
+  // Capture tracks a file can hold, and revolutions read of each: every one an SCP header's
+  // count of one byte can give.
   static constexpr std::int32_t maxEntries = 168;
-  static constexpr std::int32_t maxRevolutions = 32;
+  static constexpr std::int32_t maxRevolutions = 255;
 
  protected:
   // Reads the file's header and table from `input_`: how many revolutions it holds (0 when it is

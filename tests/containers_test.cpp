@@ -406,6 +406,49 @@ TEST(ContainersTest, TheRevolutionsOfACaptureCombine) {
   }
 }
 
+// Every revolution of a capture is read, up to the 255 its header can count: MA100's first sector
+// read good only in revolutions 33 to 40 of 40 makes the last revolution's MA100 whole; read good
+// only in revolution 201 of 255, the last takes it from that one. The run is the last input's,
+// which notes the revolution a sector came from rather than its bytes.
+TEST(ContainersTest, EveryRevolutionOfACaptureIsRead) {
+  const Image a = d88Build::setDiskWithTracks(0, {71, diskSet::idTrack});
+  const Bytes good = filesOf(a.bytes()).at("MA100");
+  struct Case {
+    std::int32_t revolutions;
+    std::int32_t firstGood;
+    std::int32_t lastGood;
+    std::int32_t taken;  // the revolution the last takes the sector from, from 0; -1 for none
+  };
+  for (const Case c : {Case{40, 32, 39, -1}, Case{255, 200, 200, 200}}) {
+    SCOPED_TRACE(c.revolutions);
+    fluxBuild::Capture capture;
+    capture.revolutions = c.revolutions;
+    for (std::int32_t revolution = 0; revolution < c.revolutions; ++revolution) {
+      if (revolution < c.firstGood || revolution > c.lastGood) {
+        capture.badReads.push_back(fluxBuild::BadRead{71, 1, revolution, false});
+      }
+    }
+    run::Run run;
+    KeepingOutput output;
+    const run::InputReport& report = testSupport::cutInMemory(
+        run, fluxBuild::scpOf(a, capture), "a.scp", output, run::InputSettings{});
+    ASSERT_EQ(report.images.size(), static_cast<std::size_t>(c.revolutions));
+    const run::FileReport* ma100 = nullptr;
+    for (const run::FileReport& file : report.files) {
+      if (cutCatalogue[file.row].name == std::string("MA100") && file.image == c.revolutions - 1) {
+        ma100 = &file;
+      }
+    }
+    ASSERT_NE(ma100, nullptr);
+    EXPECT_TRUE(ma100->whole());
+    ASSERT_EQ(ma100->taken.count, c.taken >= 0 ? 1 : 0);
+    if (c.taken >= 0) {
+      EXPECT_EQ(report.takenOf(*ma100)[0].from.image, c.taken);
+    }
+    EXPECT_EQ(output.files.at("MA100"), good);
+  }
+}
+
 // Every revolution of a capture is a good read as every image is: revolutions that agree outvote
 // a later dump whose good read differs, and stand over an earlier one, read again from their
 // revolution when the last lacks the sector; the sector is named with the revolution it comes

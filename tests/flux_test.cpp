@@ -431,7 +431,7 @@ TEST(FluxHostileTest, DamagedFilesReadWhatTheyHold) {
       {"flux times all zero", zeros, 2, 0},
       {"flux times far past the end", farOffset, 2, 5},
       {"a table entry past the end", tableOut, 2, 0},
-      {"more revolutions than the tracks hold", manyRevolutions, 32, 10},
+      {"more revolutions than the tracks hold", manyRevolutions, 255, 10},
       {"a header alone", d88Build::prefix(whole, 16), 2, 0},
       {"no signature", Bytes(whole.begin() + 1, whole.end()), 0, 0},
   };
