@@ -354,6 +354,34 @@ TEST(ContainersTest, CapturesOfEveryDriveCutAsTheD88Image) {
   }
 }
 
+// A drive of 80 tracks reads each cylinder twice, at capture cylinder 2C and again between it and
+// the next, where its copy of cylinder 19 head 1 (track 39, capture track 79) misreads every
+// sector in every revolution: track 39 is cut from its own place, so that MA102 and MB102, which
+// lie there, are the D88 image's, whatever track the cut asks for first (track 79, whose
+// single-stepped place is that copy).
+TEST(ContainersTest, ACylinderWhoseCopyMisreadsIsCutFromItsOwnPlace) {
+  const Image a = d88Build::setDisk(0);
+  const Files expected = filesOf(a.bytes());
+  fluxBuild::Capture capture;
+  capture.doubleStep = true;
+  capture.oddCopies = true;
+  for (std::int32_t r = diskSet::firstSector; r <= diskSet::lastSector; ++r) {
+    capture.badReads.push_back(fluxBuild::BadRead{39, r, -1, false, true});
+  }
+  run::Run run;
+  KeepingOutput output;
+  const run::InputReport& report = cut(run, fluxBuild::scpOf(a, capture), "a.scp", output);
+  for (const char* name : {"MA102", "MB102"}) {
+    SCOPED_TRACE(name);
+    const run::FileReport* file = fileNamed(report, name);
+    ASSERT_NE(file, nullptr);
+    EXPECT_TRUE(file->whole());
+    EXPECT_EQ(file->lacking.count, 0);
+    EXPECT_EQ(output.files.at(name), expected.at(name));
+  }
+  EXPECT_EQ(output.files, expected);
+}
+
 // A sector of MA100 (track 71 sector 1) read bad in some revolutions: the revolutions combine
 // as dumps of one disk, so that MA100 is whole when any revolution read it good, naming the
 // revolution it was taken from when the last did not; read bad in every one, it is not whole
