@@ -343,7 +343,7 @@ GoodReads EarlierCopies::standing(const diskSet::SectorAddress& at) const {
 void EarlierCopies::store(std::int32_t place, const unsigned char* bytes, std::int32_t length) {
   if (!othersFollow_) {
     if (notedInput_[disk_] != inputSerial_) {
-      std::fill(std::begin(notedImage_[disk_]), std::end(notedImage_[disk_]), std::int8_t{-1});
+      std::fill(std::begin(notedImage_[disk_]), std::end(notedImage_[disk_]), std::int16_t{-1});
       std::fill(std::begin(notedLength_[disk_]), std::end(notedLength_[disk_]), std::int16_t{0});
       notedInput_[disk_] = inputSerial_;
     }
@@ -351,7 +351,7 @@ void EarlierCopies::store(std::int32_t place, const unsigned char* bytes, std::i
     const bool partOfNoted =
         notedImage_[disk_][place] == image_ && notedLength_[disk_][place] > length;
     if (!partOfNoted) {
-      notedImage_[disk_][place] = static_cast<std::int8_t>(image_);
+      notedImage_[disk_][place] = static_cast<std::int16_t>(image_);
       notedLength_[disk_][place] = static_cast<std::int16_t>(length);
     }
     return;

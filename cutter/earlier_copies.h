@@ -96,7 +96,7 @@ class EarlierCopies {
   // says it was written for this input, and is cleared when first written for it.
   std::unique_ptr<Disk> disks_[cutDisks];
   std::unique_ptr<Reads> reads_[cutDisks];  // the versions of each sector its good reads gave
-  std::int8_t notedImage_[cutDisks][sectorsOfDisk];
+  std::int16_t notedImage_[cutDisks][sectorsOfDisk];  // a capture holds up to 255 images
   std::int16_t notedLength_[cutDisks][sectorsOfDisk];
   std::uint32_t notedInput_[cutDisks] = {};
   std::uint32_t inputSerial_ = 0;  // counts the inputs begun

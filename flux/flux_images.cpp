@@ -7,14 +7,6 @@ namespace {
 // Decoded revolutions kept: the cut reads a track's sectors together, and the run reads a
 // revolution again while it cuts the next.
 constexpr std::int32_t cacheSlots = 4;
-// The revolutions a capture track's IDs are looked for in, so that a file whose tracks hold no
-// sector costs a few decodes of each.
-constexpr std::int32_t identifyingRevolutions = 3;
-// The cells read to file capture tracks stop at this many for every byte of the file and a few
-// more, so that a file whose table points at the same flux again and again is read in time
-// linear in its size. A capture reads each track once in far fewer.
-constexpr std::int64_t identifyingCellsPerByte = 32;
-constexpr std::int64_t identifyingCellsBefore = 1 << 21;
 
 }  // namespace
 
@@ -29,6 +21,7 @@ struct FluxImages::Work {
   mfm::Cells cells;
   Slot slots[cacheSlots];
   std::uint32_t clock = 0;
+  std::int64_t cellsDecoded = 0;  // the cells of every decode so far
   // The capture track each track index is filed from (-1 for none yet), and whether each capture
   // track's IDs have been read to file it.
   std::int16_t filed[trackIndexes];
@@ -135,6 +128,7 @@ const mfm::Track* FluxImages::decoded(std::int32_t entry, std::int32_t revolutio
     work.cells.decode(oldest->track);
   }
   oldest->track.timing.cells = work.cells.count();
+  work.cellsDecoded += work.cells.count();
   // A revolution read while a read failed is read again next time.
   const bool failed = input_.failedSinceForgotten();
   oldest->entry = failed ? -1 : entry;
@@ -148,7 +142,9 @@ const mfm::Track* FluxImages::decodedTrack(std::int32_t entry, std::int32_t revo
 }
 
 // Files capture track `entry` under the track index its first sector's ID names, from the first
-// of its first revolutions that gives one, unless another is filed there already.
+// of its revolutions that gives one (a worn track may read only after a few turns), unless
+// another is filed there already. Its revolutions are decoded only while the cells allowed for
+// filing last.
 void FluxImages::identify(std::int32_t entry) const {
   Work& work = *work_;
   if (work.identified[entry]) {
@@ -156,14 +152,13 @@ void FluxImages::identify(std::int32_t entry) const {
   }
   work.identified[entry] = true;
   const std::int64_t length = input_.length() > 0 ? input_.length() : 0;
-  if (work.identifyingCells > length * identifyingCellsPerByte + identifyingCellsBefore) {
-    return;
-  }
+  const std::int64_t budget = length * identifyingCellsPerByte + identifyingCellsBefore;
   FluxImages& self = const_cast<FluxImages&>(*this);
-  for (std::int32_t revolution = 0;
-       revolution < revolutions_ && revolution < identifyingRevolutions; ++revolution) {
+  for (std::int32_t revolution = 0; revolution < revolutions_ && work.identifyingCells <= budget;
+       ++revolution) {
+    const std::int64_t before = work.cellsDecoded;
     const mfm::Track* track = self.decoded(entry, revolution);
-    work.identifyingCells += work.cells.count();
+    work.identifyingCells += work.cellsDecoded - before;
     if (track != nullptr && track->count > 0) {
       const std::int32_t index = track->records[0].id[0] * 2 + track->records[0].id[1];
       if (track->records[0].id[1] <= 1 && work.filed[index] < 0) {

@@ -13,8 +13,10 @@
 // one revolution of every track, so that the run combines the revolutions as dumps of one disk.
 // A capture track is decoded on demand, one revolution at a time, into a small fixed cache. Its
 // sectors are filed by the cylinder and head of their own IDs (track index C x 2 + H), so that a
-// capture of every other track of an 80-track drive gives each cylinder once: the capture track
-// at the cylinder's place, or a double-stepped one (cylinder 2C), is tried first, then any other.
+// capture of every other track of an 80-track drive gives each cylinder once: the capture track a
+// drive stepping twice reads it at (capture cylinder 2C) is tried first, then the one at the
+// cylinder's own place, then any other. A capture track is filed from the first of its
+// revolutions that gives an ID.
 class FluxImages : public DiskImages {
  public:
   FluxImages();
@@ -72,9 +74,16 @@ class FluxImages : public DiskImages {
 
   // Track indexes sectors are filed under: two heads of 256 cylinders.
   static constexpr std::int32_t trackIndexes = 2 * 256;
-  // Capture tracks a file can hold, and revolutions read of each.
+  // Capture tracks a file can hold, and revolutions read of each: every one an SCP header's
+  // count of one byte can give.
   static constexpr std::int32_t maxEntries = 168;
-  static constexpr std::int32_t maxRevolutions = 32;
+  static constexpr std::int32_t maxRevolutions = 255;
+  // The revolutions decoded to file capture tracks stop once their cells pass this many for
+  // every byte of the file and a few more, so that a file whose table points at the same flux
+  // again and again is read in time linear in its size. A capture decodes every revolution of
+  // every track once in far fewer.
+  static constexpr std::int64_t identifyingCellsPerByte = 32;
+  static constexpr std::int64_t identifyingCellsBefore = 1 << 21;
 
  protected:
   // Reads the file's header and table from `input_`: how many revolutions it holds (0 when it is

@@ -39,8 +39,8 @@ void ScpFile::readLayout() {
   }
   tickNanoseconds_ = resolutionStep * (header[resolutionField] + 1);
   checksum_ = (header[flagsField] & writableFlag) != 0 ? 0 : le32(header + checksumField);
-  const std::int32_t revolutions = header[revolutionsField];
-  revolutions_ = revolutions < maxRevolutions ? revolutions : maxRevolutions;
+  static_assert(maxRevolutions >= 255, "every revolution a header counts is read");
+  revolutions_ = header[revolutionsField];
   const std::int32_t tableAt =
       (header[flagsField] & extendedFlag) != 0 ? extendedTableAt : headerSize;
   unsigned char table[maxEntries * 4] = {};

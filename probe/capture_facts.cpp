@@ -52,16 +52,16 @@ void noteRead(CaptureTrack& track, std::vector<FirstReads>& first, const mfm::Tr
     first.push_back({signature, signature});
   }
   CaptureSector& sector = track.sectors[index];
-  const std::uint32_t bit = 1u << revolution;
+  const std::size_t bit = static_cast<std::size_t>(revolution);
   if (sectorStatus::isMarkedBad(record.status)) {
-    first[index].bad = sector.badIn == 0 ? signature : first[index].bad;
-    sector.badStatus = sector.badIn == 0 ? record.status : sector.badStatus;
+    first[index].bad = sector.badIn.none() ? signature : first[index].bad;
+    sector.badStatus = sector.badIn.none() ? record.status : sector.badStatus;
     sector.badReadsDiffer = sector.badReadsDiffer || !(signature == first[index].bad);
-    sector.badIn |= bit;
+    sector.badIn.set(bit);
   } else {
-    first[index].good = sector.goodIn == 0 ? signature : first[index].good;
+    first[index].good = sector.goodIn.none() ? signature : first[index].good;
     sector.goodReadsDiffer = sector.goodReadsDiffer || !(signature == first[index].good);
-    sector.goodIn |= bit;
+    sector.goodIn.set(bit);
   }
 }
 
@@ -102,18 +102,22 @@ void widen(double value, double& lowest, double& highest) {
 
 }  // namespace
 
-std::vector<std::int32_t> revolutionNumbers(std::uint32_t mask) {
+std::vector<std::int32_t> revolutionNumbers(const Revolutions& revolutions) {
   std::vector<std::int32_t> numbers;
-  for (std::int32_t revolution = 0; revolution < 32; ++revolution) {
-    if (((mask >> revolution) & 1u) != 0) {
-      numbers.push_back(revolution + 1);
+  for (std::size_t revolution = 0; revolution < revolutions.size(); ++revolution) {
+    if (revolutions.test(revolution)) {
+      numbers.push_back(static_cast<std::int32_t>(revolution + 1));
     }
   }
   return numbers;
 }
 
-std::uint32_t CaptureTrack::revolutionsRead() const {
-  return revolutions.size() >= 32 ? 0xFFFFFFFFu : (1u << revolutions.size()) - 1u;
+Revolutions CaptureTrack::revolutionsRead() const {
+  Revolutions read;
+  for (std::size_t revolution = 0; revolution < revolutions.size(); ++revolution) {
+    read.set(revolution);
+  }
+  return read;
 }
 
 bool CaptureTrack::isSteady(const CaptureSector& sector) const {

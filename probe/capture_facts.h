@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bitset>
 #include <cstdint>
 #include <vector>
 
@@ -22,14 +23,17 @@ struct RevolutionRead {
   std::vector<SectorRead> sectors;  // in the order they passed the head
 };
 
-// A sector of a capture track over every revolution: a bit for each revolution (1 << index) that
-// read it good, and for each that read it with an error, the first such error's status; and
-// whether its good reads, or its bad ones, do not all give the same bytes: good reads that
-// differ are a conflict, bad reads that differ the mark of a weak bit or of worn media.
+// Some revolutions of a capture: bit k for revolution index k.
+using Revolutions = std::bitset<FluxImages::maxRevolutions>;
+
+// A sector of a capture track over every revolution: a bit for each revolution that read it good,
+// and for each that read it with an error, the first such error's status; and whether its good
+// reads, or its bad ones, do not all give the same bytes: good reads that differ are a conflict,
+// bad reads that differ the mark of a weak bit or of worn media.
 struct CaptureSector {
   unsigned char id[4];
-  std::uint32_t goodIn = 0;
-  std::uint32_t badIn = 0;
+  Revolutions goodIn;
+  Revolutions badIn;
   std::int32_t badStatus = 0;
   bool goodReadsDiffer = false;
   bool badReadsDiffer = false;
@@ -43,10 +47,10 @@ struct CaptureTrack {
   std::vector<RevolutionRead> revolutions;
   std::vector<CaptureSector> sectors;  // in the order first found
 
-  // A bit for each revolution read (1 << index).
-  std::uint32_t revolutionsRead() const;
+  // A bit for each revolution read.
+  Revolutions revolutionsRead() const;
   // The revolutions read that did not find `sector`.
-  std::uint32_t notFoundIn(const CaptureSector& sector) const {
+  Revolutions notFoundIn(const CaptureSector& sector) const {
     return revolutionsRead() & ~(sector.goodIn | sector.badIn);
   }
   // Whether every revolution read `sector` good, and alike.
@@ -74,9 +78,8 @@ struct CaptureFacts {
   std::int32_t sectorsGoodInNone() const;
 };
 
-// The revolutions of `mask` (bit k for revolution index k), counted from 1 as capture programs
-// count them.
-std::vector<std::int32_t> revolutionNumbers(std::uint32_t mask);
+// The revolutions of `revolutions`, counted from 1 as capture programs count them.
+std::vector<std::int32_t> revolutionNumbers(const Revolutions& revolutions);
 
 // Reads every revolution of every capture track of `capture`.
 CaptureFacts captureFactsOf(FluxImages& capture);

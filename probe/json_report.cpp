@@ -172,9 +172,9 @@ void writeTrack(Output& out, const TrackRecords& track) {
   out.flushWhenFull();
 }
 
-// The revolutions of `mask`, counted from 1.
-std::string revolutionList(std::uint32_t mask) {
-  return arrayOf(revolutionNumbers(mask),
+// The revolutions, counted from 1.
+std::string revolutionList(const Revolutions& revolutions) {
+  return arrayOf(revolutionNumbers(revolutions),
                  [](std::int32_t revolution) { return number(revolution); });
 }
 
@@ -201,7 +201,7 @@ std::string unsteadyObject(const CaptureTrack& track, const CaptureSector& secto
       .add("good_in", revolutionList(sector.goodIn))
       .add("bad_in", revolutionList(sector.badIn))
       .add("not_found_in", revolutionList(track.notFoundIn(sector)))
-      .add("mark", sector.badIn != 0 ? quotedUtf8(markCode(sector.badStatus)) : "null")
+      .add("mark", sector.badIn.any() ? quotedUtf8(markCode(sector.badStatus)) : "null")
       .add("good_reads_differ", sector.goodReadsDiffer ? "true" : "false")
       .add("bad_reads_differ", sector.badReadsDiffer ? "true" : "false")
       .add("words", quotedUtf8(captureSectorInWords(track, sector)))

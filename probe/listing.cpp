@@ -210,10 +210,10 @@ void printImages(FileProbe& probe, Reader reader) {
   }
 }
 
-// Revolutions `mask` in words, counted from 1 as capture programs count them: "revolution 2",
+// Revolutions in words, counted from 1 as capture programs count them: "revolution 2",
 // "revolutions 1 and 3", "revolutions 1, 2 and 4".
-std::string revolutionsInWords(std::uint32_t mask) {
-  const std::vector<std::int32_t> numbers = revolutionNumbers(mask);
+std::string revolutionsInWords(const Revolutions& revolutions) {
+  const std::vector<std::int32_t> numbers = revolutionNumbers(revolutions);
   std::string text = numbers.size() == 1 ? "revolution " : "revolutions ";
   for (std::size_t i = 0; i < numbers.size(); ++i) {
     text += (i == 0 ? "" : i + 1 == numbers.size() ? " and " : ", ") + std::to_string(numbers[i]);
@@ -299,14 +299,14 @@ std::string captureSectorInWords(const CaptureTrack& track, const CaptureSector&
   if (place.track != track.entry) {
     text += " (capture track " + std::to_string(track.entry) + ")";
   }
-  text += sector.goodIn == 0 ? ": good in no revolution"
+  text += sector.goodIn.none() ? ": good in no revolution"
           : sector.goodIn == track.revolutionsRead()
               ? ": good in every revolution"
               : ": good in " + revolutionsInWords(sector.goodIn);
-  if (sector.badIn != 0) {
+  if (sector.badIn.any()) {
     text += "; " + markName(sector.badStatus) + " in " + revolutionsInWords(sector.badIn);
   }
-  if (track.notFoundIn(sector) != 0) {
+  if (track.notFoundIn(sector).any()) {
     text += "; not found in " + revolutionsInWords(track.notFoundIn(sector));
   }
   if (sector.goodReadsDiffer) {

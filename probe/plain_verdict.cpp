@@ -172,7 +172,7 @@ void addUnsteady(Verdict& verdict, const CaptureFacts& capture) {
   std::vector<SectorGap> places;
   for (const CaptureTrack& track : capture.tracks) {
     for (const CaptureSector& sector : track.sectors) {
-      if (sector.goodIn != 0 && sector.goodIn != track.revolutionsRead()) {
+      if (sector.goodIn.any() && sector.goodIn != track.revolutionsRead()) {
         places.push_back(sector.place());
       }
     }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <system_error>
@@ -100,9 +101,9 @@ struct InputSettings {
   // Also read the files of an image whose disk number the dump marks bad, to report them; that
   // image is not cut, and its files reach no output.
   bool filesOfMarkedImages = false;
-  // The images looked at: the first this many, for the fuzz targets, which try the cut rather
-  // than the scan.
-  std::int32_t imagesLookedAt = d88::maxImages;
+  // The images looked at: every one the container gives (a capture's 255 revolutions too), or
+  // the first this many, for the fuzz targets, which try the cut rather than the scan.
+  std::int32_t imagesLookedAt = std::numeric_limits<std::int32_t>::max();
   // Told before each image is cut: its index, the count of images, and its disk number (-1 for
   // none).
   std::function<void(std::int32_t, std::int32_t, std::int32_t)> beforeImage;

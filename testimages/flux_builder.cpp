@@ -62,9 +62,9 @@ std::uint32_t next(std::uint32_t& state) {
 }
 
 const BadRead* badReadOf(const Capture& capture, std::int32_t track, std::int32_t r,
-                         std::int32_t revolution, bool id) {
+                         std::int32_t revolution, bool id, bool copy) {
   for (const BadRead& bad : capture.badReads) {
-    if (bad.track == track && bad.r == r && bad.id == id &&
+    if (bad.track == track && bad.r == r && bad.id == id && (copy || !bad.inCopy) &&
         (bad.revolution == revolution || bad.revolution < 0)) {
       return &bad;
     }
@@ -100,7 +100,7 @@ std::vector<std::int32_t> captureLayout(const Capture& capture) {
 }  // namespace
 
 std::vector<std::uint8_t> trackCells(const d88Build::Image& image, std::int32_t track,
-                                     const Capture& capture, std::int32_t revolution) {
+                                     const Capture& capture, std::int32_t revolution, bool copy) {
   std::vector<std::uint8_t> cells;
   Writer write(cells);
   std::uint32_t random = capture.seed * 2654435761u + static_cast<std::uint32_t>(track) * 40503u +
@@ -121,7 +121,7 @@ std::vector<std::uint8_t> trackCells(const d88Build::Image& image, std::int32_t 
       }
       Bytes id = {0xA1, 0xA1, 0xA1, 0xFE, record.c, record.h, record.r, record.n};
       const std::uint16_t idCrc = crcOf(id);
-      if (badReadOf(capture, track, record.r, revolution, true) != nullptr) {
+      if (badReadOf(capture, track, record.r, revolution, true, copy) != nullptr) {
         id[6] ^= 0x40;
       }
       write.bytes(Bytes(id.begin() + 3, id.end()));
@@ -143,7 +143,7 @@ std::vector<std::uint8_t> trackCells(const d88Build::Image& image, std::int32_t 
       if (record.status == 0xB0) {
         dataCrc ^= 0x1234;
       }
-      if (badReadOf(capture, track, record.r, revolution, false) != nullptr &&
+      if (badReadOf(capture, track, record.r, revolution, false, copy) != nullptr &&
           record.data.size() > 100) {
         data[4 + 100] = static_cast<std::uint8_t>(data[4 + 100] ^ (1u + next(random) % 255u));
       }
@@ -195,8 +195,10 @@ Bytes scpOf(const d88Build::Image& image, const Capture& capture) {
       std::vector<std::uint32_t> intervals;
       double total = 0;
       if (layout[entry] >= 0) {
+        // The odd capture cylinders of a drive stepping twice lie between two cylinders.
+        const bool copy = capture.doubleStep && entry / 2 % 2 == 1;
         const std::vector<std::uint8_t> cells =
-            trackCells(image, layout[entry], capture, revolution);
+            trackCells(image, layout[entry], capture, revolution, copy);
         std::int64_t lastTick = 0;
         for (std::size_t i = 0; i < cells.size(); ++i) {
           if (cells[i] == 0) {
@@ -307,7 +309,7 @@ Bytes hfeOf(const d88Build::Image& image, const Capture& capture, std::int32_t v
           }
           const std::int32_t r = found->second[s / 2].r;
           for (const BadRead& bad : capture.badReads) {
-            if (bad.track == track && bad.r == r && !bad.id) {
+            if (bad.track == track && bad.r == r && !bad.id && !bad.inCopy) {
               weakAt.push_back(dataStart + 16 * 200);
             }
           }

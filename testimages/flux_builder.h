@@ -20,6 +20,8 @@ struct BadRead {
   std::int32_t r = 1;
   std::int32_t revolution = 0;
   bool id = false;  // the ID's CRC fails instead of the data's
+  // Only in the copy of its cylinder a drive of 80 tracks reads between two (Capture::oddCopies).
+  bool inCopy = false;
 };
 
 struct Capture {
@@ -40,9 +42,11 @@ struct Capture {
 };
 
 // The MFM cells of track index `track` of `image`, one a byte (0 or 1), in revolution
-// `revolution` of `capture`: at least as many as the drive that wrote it fits in a revolution.
+// `revolution` of `capture`, or of the copy of its cylinder between two: at least as many as the
+// drive that wrote it fits in a revolution.
 std::vector<std::uint8_t> trackCells(const d88Build::Image& image, std::int32_t track,
-                                     const Capture& capture, std::int32_t revolution);
+                                     const Capture& capture, std::int32_t revolution,
+                                     bool copy = false);
 
 // The image as a SuperCard Pro file: index-cued revolutions at `capture`'s resolution; a track
 // the image does not hold is not captured.

@@ -381,6 +381,34 @@ TEST(ContainersTest, CapturesOfEveryDriveCutAsTheD88Image) {
   }
 }
 
+// A drive of 80 tracks reads each cylinder twice, at capture cylinder 2C and again between it and
+// the next, where its copy of cylinder 19 head 1 (track 39, capture track 79) misreads every
+// sector in every revolution: track 39 is cut from its own place, so that MA102 and MB102, which
+// lie there, are the D88 image's, whatever track the cut asks for first (track 79, whose
+// single-stepped place is that copy).
+TEST(ContainersTest, ACylinderWhoseCopyMisreadsIsCutFromItsOwnPlace) {
+  const Image a = d88Build::setDisk(0);
+  const Files expected = filesOf(a.bytes());
+  fluxBuild::Capture capture;
+  capture.doubleStep = true;
+  capture.oddCopies = true;
+  for (std::int32_t r = diskSet::firstSector; r <= diskSet::lastSector; ++r) {
+    capture.badReads.push_back(fluxBuild::BadRead{39, r, -1, false, true});
+  }
+  run::Run run;
+  KeepingOutput output;
+  const run::InputReport& report = cut(run, fluxBuild::scpOf(a, capture), "a.scp", output);
+  for (const char* name : {"MA102", "MB102"}) {
+    SCOPED_TRACE(name);
+    const run::FileReport* file = fileNamed(report, name);
+    ASSERT_NE(file, nullptr);
+    EXPECT_TRUE(file->whole());
+    EXPECT_EQ(file->lacking.count, 0);
+    EXPECT_EQ(output.files.at(name), expected.at(name));
+  }
+  EXPECT_EQ(output.files, expected);
+}
+
 // A sector of MA100 (track 71 sector 1) read bad in some revolutions: the revolutions combine
 // as dumps of one disk, so that MA100 is whole when any revolution read it good, naming the
 // revolution it was taken from when the last did not; read bad in every one, it is not whole
@@ -430,6 +458,49 @@ TEST(ContainersTest, TheRevolutionsOfACaptureCombine) {
       EXPECT_EQ(gap.status, sectorStatus::dataCrcError);
     }
     EXPECT_EQ(output.files.at("MA100") == good, c.whole);
+  }
+}
+
+// Every revolution of a capture is read, up to the 255 its header can count: MA100's first sector
+// read good only in revolutions 33 to 40 of 40 makes the last revolution's MA100 whole; read good
+// only in revolution 201 of 255, the last takes it from that one. The run is the last input's,
+// which notes the revolution a sector came from rather than its bytes.
+TEST(ContainersTest, EveryRevolutionOfACaptureIsRead) {
+  const Image a = d88Build::setDiskWithTracks(0, {71, diskSet::idTrack});
+  const Bytes good = filesOf(a.bytes()).at("MA100");
+  struct Case {
+    std::int32_t revolutions;
+    std::int32_t firstGood;
+    std::int32_t lastGood;
+    std::int32_t taken;  // the revolution the last takes the sector from, from 0; -1 for none
+  };
+  for (const Case c : {Case{40, 32, 39, -1}, Case{255, 200, 200, 200}}) {
+    SCOPED_TRACE(c.revolutions);
+    fluxBuild::Capture capture;
+    capture.revolutions = c.revolutions;
+    for (std::int32_t revolution = 0; revolution < c.revolutions; ++revolution) {
+      if (revolution < c.firstGood || revolution > c.lastGood) {
+        capture.badReads.push_back(fluxBuild::BadRead{71, 1, revolution, false});
+      }
+    }
+    run::Run run;
+    KeepingOutput output;
+    const run::InputReport& report = testSupport::cutInMemory(
+        run, fluxBuild::scpOf(a, capture), "a.scp", output, run::InputSettings{});
+    ASSERT_EQ(report.images.size(), static_cast<std::size_t>(c.revolutions));
+    const run::FileReport* ma100 = nullptr;
+    for (const run::FileReport& file : report.files) {
+      if (cutCatalogue[file.row].name == std::string("MA100") && file.image == c.revolutions - 1) {
+        ma100 = &file;
+      }
+    }
+    ASSERT_NE(ma100, nullptr);
+    EXPECT_TRUE(ma100->whole());
+    ASSERT_EQ(ma100->taken.count, c.taken >= 0 ? 1 : 0);
+    if (c.taken >= 0) {
+      EXPECT_EQ(report.takenOf(*ma100)[0].from.image, c.taken);
+    }
+    EXPECT_EQ(output.files.at("MA100"), good);
   }
 }
 

@@ -1096,6 +1096,68 @@ TEST_F(D88ProbeTest, ACapturesRevolutionsAreListed) {
             "1 250000.0 200.0 ['data-crc', 'good', 'good', 'good', 'good']\n");
 }
 
+// The revolutions `first` to `last`, counted from 1, as the listing words them ("33, 34 and 35")
+// or as the JSON document lists them ("33, 34, 35").
+std::string revolutionRange(std::int32_t first, std::int32_t last, const char* beforeLast) {
+  std::string text;
+  for (std::int32_t revolution = first; revolution <= last; ++revolution) {
+    text += (revolution == first  ? ""
+             : revolution == last ? beforeLast
+                                  : ", ") +
+            std::to_string(revolution);
+  }
+  return text;
+}
+
+// A capture of 40 revolutions whose track 71 reads its first sector good only in revolutions 33
+// to 40 is listed revolution by revolution past the 32nd, and the JSON document counts every
+// revolution from 1, as the words beside its numbers do: its lists of revolutions, and each
+// revolution of a capture track, the 32nd of track 71 with its first sector bad and the 33rd
+// good.
+TEST_F(D88ProbeTest, EveryRevolutionIsListedCountedFromOne) {
+  fluxBuild::Capture capture;
+  capture.revolutions = 40;
+  for (std::int32_t revolution = 0; revolution < 32; ++revolution) {
+    capture.badReads.push_back(fluxBuild::BadRead{71, 1, revolution, false});
+  }
+  testSupport::writeFile(
+      temp.work() / "a.scp",
+      fluxBuild::scpOf(d88Build::setDiskWithTracks(0, {71, diskSet::idTrack}), capture));
+  const std::string words = "track 71 sector 1: good in revolutions " +
+                            revolutionRange(33, 40, " and ") +
+                            "; a data CRC error in revolutions " + revolutionRange(1, 32, " and ") +
+                            "; its bad reads differ, as a weak bit makes them";
+  const RunResult listed = run({"a.scp"});
+  EXPECT_EQ(listed.status, 0);
+  expectLine(listed, "  sectors: 10; 9 good in every revolution, 1 in some, 0 in none");
+  expectLine(listed, "  " + words);
+
+  const RunResult json = run({"--json", "--tracks", "a.scp"});
+  EXPECT_EQ(json.status, 0);
+  const std::string& out = json.out;
+  EXPECT_NE(out.find("\"revolutions\": 40, "), std::string::npos);
+  EXPECT_NE(out.find("\"good_in\": [" + revolutionRange(33, 40, ", ") + "], \"bad_in\": [" +
+                     revolutionRange(1, 32, ", ") + "], \"not_found_in\": []"),
+            std::string::npos);
+  EXPECT_NE(out.find("\"words\": \"" + words + "\""), std::string::npos);
+  // The state of sector 1 in each revolution of capture track 71, in the order listed.
+  const std::size_t track = out.find("{\"capture_track\": 71, \"revolutions\": [");
+  ASSERT_NE(track, std::string::npos);
+  std::size_t at = track;
+  for (std::int32_t revolution = 1; revolution <= 40; ++revolution) {
+    SCOPED_TRACE(revolution);
+    const std::string opening = "{\"revolution\": " + std::to_string(revolution) + ", ";
+    at = out.find("{\"revolution\": ", at + 1);
+    ASSERT_EQ(out.compare(at, opening.size(), opening), 0);
+    const std::string first = "\"sectors\": [{\"c\": 35, \"h\": 1, \"r\": 1, \"n\": 3, \"state\": ";
+    const std::size_t sectors = out.find("\"sectors\": [", at);
+    EXPECT_EQ(out.compare(sectors, first.size(), first), 0);
+    EXPECT_EQ(out.substr(sectors + first.size(), 6), revolution <= 32 ? "\"data-" : "\"good\"");
+  }
+  // No 41st: the next revolution is track 79's first.
+  EXPECT_GT(out.find("{\"revolution\": ", at + 1), out.find("{\"capture_track\": 79, "));
+}
+
 // A capture whose every table entry points at the same track is read only so far as a file of
 // its size may take: the listing says so, and the JSON document too.
 TEST_F(D88ProbeTest, ACaptureThatRepeatsOneTrackIsReadInPart) {

@@ -282,6 +282,102 @@ TEST(ScpFileTest, ACylinderReadTwiceIsTakenFromItsOwnPlace) {
   }
 }
 
+// A worn track may read only after a few turns: in the first three of five revolutions track 71
+// gives no ID, its IDs failing their CRC or its flux missing, and it is filed from the fourth,
+// which reads it whole, as the fifth does.
+TEST(ScpFileTest, ATrackThatReadsOnlyInLaterRevolutionsIsFiled) {
+  const Image disk = d88Build::setDiskWithTracks(0, {71, diskSet::idTrack});
+  constexpr std::int32_t firstGood = 3;
+  Capture failingIds;
+  failingIds.revolutions = 5;
+  for (std::int32_t revolution = 0; revolution < firstGood; ++revolution) {
+    for (std::int32_t r = diskSet::firstSector; r <= diskSet::lastSector; ++r) {
+      failingIds.badReads.push_back(BadRead{71, r, revolution, true});
+    }
+  }
+  Capture five;
+  five.revolutions = 5;
+  Bytes noFlux = fluxBuild::scpOf(disk, five);
+  const std::size_t track = le32(noFlux, 16 + 4 * 71);
+  for (std::size_t revolution = 0; revolution < firstGood; ++revolution) {
+    d88Build::putLe32(noFlux, track + 4 + 12 * revolution + 4, 0);
+  }
+  const struct {
+    const char* what;
+    Bytes bytes;
+  } cases[] = {{"IDs failing their CRC", fluxBuild::scpOf(disk, failingIds)}, {"no flux", noFlux}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScpFile& scp = scpReader();
+    scp.openBytes(c.bytes.data(), static_cast<std::int64_t>(c.bytes.size()));
+    ASSERT_EQ(scp.imageCount(), 5);
+    for (std::int32_t revolution = 0; revolution < scp.imageCount(); ++revolution) {
+      for (std::int32_t r = diskSet::firstSector; r <= diskSet::lastSector; ++r) {
+        SCOPED_TRACE(testing::Message() << "revolution " << revolution << " sector " << r);
+        const Read read = readSector(scp, revolution, 71, r);
+        EXPECT_EQ(read.status, sectorStatus::normal);
+        EXPECT_EQ(read.bytes, revolution < firstGood ? Bytes() : *disk.sectorData(71, r));
+      }
+    }
+  }
+}
+
+// Counts the cells its revolutions decode to, and decodes none once they pass `limit`.
+class CountingScp : public ScpFile {
+ public:
+  std::int64_t cells = 0;
+  std::int64_t limit = 0;
+
+ protected:
+  bool readCells(std::int32_t entry, std::int32_t revolution, mfm::Cells& into,
+                 mfm::Timing& timing) override {
+    if (cells > limit) {
+      return false;
+    }
+    const bool read = ScpFile::readCells(entry, revolution, into, timing);
+    cells += into.count();
+    return read;
+  }
+};
+
+// A file whose 168 capture tracks are one track of 255 revolutions of the same flux, which holds
+// no sector, is filed within the cells its size allows, and one revolution more: the revolutions
+// of a capture track are decoded only while they last, not all 255 of each of its tracks.
+TEST(ScpFileTest, FilingASectorlessFileTakesCellsInProportionToItsSize) {
+  Bytes file = {'S', 'C', 'P', 0x19, 0x80, 255, 0, 167, 0x01, 0, 0, 0, 0, 0, 0, 0};
+  const std::size_t track = 16 + 168 * 4;
+  for (std::size_t entry = 0; entry < 168; ++entry) {
+    file.insert(file.end(), {0, 0, 0, 0});
+    d88Build::putLe32(file, 16 + 4 * entry, static_cast<std::uint32_t>(track));
+  }
+  file.insert(file.end(), {'T', 'R', 'K', 0});
+  const std::size_t flux = 4 + 255 * 12;
+  constexpr std::uint32_t words = 20000;
+  for (std::size_t revolution = 0; revolution < 255; ++revolution) {
+    file.resize(file.size() + 12, 0);
+    d88Build::putLe32(file, track + 4 + 12 * revolution, 8000000);
+    d88Build::putLe32(file, track + 4 + 12 * revolution + 4, words);
+    d88Build::putLe32(file, track + 4 + 12 * revolution + 8, flux);
+  }
+  // Intervals of two and four cells of 80 ticks, which never make a sync: it needs three.
+  for (std::uint32_t i = 0; i < words; ++i) {
+    const std::uint32_t ticks = i % 3 == 0 ? 320 : 160;
+    file.insert(file.end(),
+                {static_cast<std::uint8_t>(ticks >> 8), static_cast<std::uint8_t>(ticks & 0xFF)});
+  }
+  const std::int64_t length = static_cast<std::int64_t>(file.size());
+  const std::int64_t allowed = length * FluxImages::identifyingCellsPerByte +
+                               FluxImages::identifyingCellsBefore + mfm::maxCells;
+  std::unique_ptr<CountingScp> scp(new CountingScp);
+  scp->limit = 2 * allowed;
+  scp->openBytes(file.data(), length);
+  ASSERT_EQ(scp->imageCount(), 255);
+  scp->selectImage(0);
+  EXPECT_EQ(scp->trackOffset(diskSet::idTrack), 0);
+  EXPECT_GT(scp->cells, length * FluxImages::identifyingCellsPerByte) << "revolutions were read";
+  EXPECT_LE(scp->cells, allowed);
+}
+
 // A burst of noise in the gap after a sector, as a worn or unwritten patch reads, pulls the PLL's
 // cell to the edge of what it allows; the syncs before the next sector bring it back, and every
 // sector of the track reads good. The burst takes the place of most of the gap after sector 1 of
@@ -431,7 +527,7 @@ TEST(FluxHostileTest, DamagedFilesReadWhatTheyHold) {
       {"flux times all zero", zeros, 2, 0},
       {"flux times far past the end", farOffset, 2, 5},
       {"a table entry past the end", tableOut, 2, 0},
-      {"more revolutions than the tracks hold", manyRevolutions, 32, 10},
+      {"more revolutions than the tracks hold", manyRevolutions, 255, 10},
       {"a header alone", d88Build::prefix(whole, 16), 2, 0},
       {"no signature", Bytes(whole.begin() + 1, whole.end()), 0, 0},
   };

@@ -267,4 +267,34 @@ TEST_F(CutTest, TheRevolutionsOfACaptureCombine) {
   EXPECT_EQ(testSupport::filesIn(other.work()), expected);
 }
 
+// A worn track that reads only after a few turns: MA100's track 71 gives no sector in the first
+// three of five revolutions, its IDs failing their CRC, and whole in the fourth and fifth. Each
+// revolution is cut; MA100 is missing from the first three and whole from the fourth on, and the
+// run ends whole.
+TEST_F(CutTest, ATrackThatReadsOnlyInLaterRevolutionsIsCut) {
+  const Image a = d88Build::setDisk(0);
+  fluxBuild::Capture capture;
+  capture.revolutions = 5;
+  for (std::int32_t revolution = 0; revolution < 3; ++revolution) {
+    for (std::int32_t r = diskSet::firstSector; r <= diskSet::lastSector; ++r) {
+      capture.badReads.push_back(fluxBuild::BadRead{71, r, revolution, true});
+    }
+  }
+  TempDir work;
+  const Bytes scp = fluxBuild::scpOf(a, capture);
+  testSupport::writeFile(work.work() / "a.scp", scp);
+  const RunResult result = testSupport::runProgram(MARLSPLIT_EXE, work, {"a.scp"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, linesOf(joined({linesOfDisk(0), linesOfDisk(0), linesOfDisk(0),
+                                        linesOfDisk(0), linesOfDisk(0)})));
+  const std::string missing =
+      "marlsplit: MA100: track 71 sector 1 to track 71 sector 5 missing; 5120 of 5120 bytes are "
+      "zeros";
+  EXPECT_EQ(result.err, linesOf({missing, missing, missing,
+                                 "marlsplit: MA100: whole, cut again from revolution 4 of a.scp"}));
+  Files expected = filesOfDisk(a, 0);
+  expected["a.scp"] = scp;
+  EXPECT_EQ(testSupport::filesIn(work.work()), expected);
+}
+
 }  // namespace
