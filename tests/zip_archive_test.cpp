@@ -138,6 +138,31 @@ TEST(ZipArchiveTest, AHostileDirectoryIsRefused) {
   }
 }
 
+// At most 64 disk images are read: a zip of exactly that many opens with all of them, one of a
+// disk image more is refused whole. Its other members count for nothing either way.
+TEST(ZipArchiveTest, AZipOfSixtyFourDiskImagesIsReadAndOneOfMoreIsRefused) {
+  struct Case {
+    std::int32_t images;
+    zip::Problem problem;
+    std::int32_t imagesRead;
+  };
+  const Case cases[] = {{zip::maxImages, zip::Problem::none, zip::maxImages},
+                        {zip::maxImages + 1, zip::Problem::tooManyImages, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.images);
+    std::vector<Member> members = {{"readme.txt", {'x'}, false}};
+    for (std::int32_t i = 0; i < c.images; ++i) {
+      members.push_back({std::to_string(100 + i) + ".img", {1, 2, 3}, false});
+      members.push_back({std::to_string(100 + i) + ".txt", {4}, false});
+    }
+    const Bytes bytes = zipBuild::zipOf(members).bytes;
+    zip::Archive archive;
+    MemorySource source;
+    EXPECT_EQ(openBytes(archive, source, bytes), c.problem);
+    EXPECT_EQ(archive.imageCount(), c.imagesRead);
+  }
+}
+
 // A member whose bytes cannot be had is refused alone; the other members are still read.
 TEST(ZipArchiveTest, AMemberThatLiesIsRefusedAlone) {
   const Bytes data = pattern(20000, 5);
