@@ -68,6 +68,27 @@ TEST(ZipArchiveTest, DiskImagesAreInflatedInTheOrderOfTheirNames) {
   }
 }
 
+// A zip made on a Mac holds an AppleDouble file of metadata beside each file, "._NAME" under
+// __MACOSX/ (or beside the file, from other tools): none is a disk image, whatever its name ends
+// in.
+TEST(ZipArchiveTest, TheMetadataAMacZipsIsNoDiskImage) {
+  const Bytes appleDouble = {0x00, 0x05, 0x16, 0x07, 0x00, 0x02, 0x00, 0x00};
+  const Bytes bytes = zipBuild::zipOf({{"set/disk-A.d88", pattern(100, 1)},
+                                       {"__MACOSX/", {}, false},
+                                       {"__MACOSX/set/._disk-A.d88", appleDouble},
+                                       {"__MACOSX/disk-C.d88", pattern(100, 3)},
+                                       {"set/._disk-B.d88", appleDouble},
+                                       {"set/disk._B.d88", pattern(100, 2)},
+                                       {"._set.img", appleDouble}})
+                          .bytes;
+  zip::Archive archive;
+  MemorySource source;
+  ASSERT_EQ(openBytes(archive, source, bytes), zip::Problem::none);
+  ASSERT_EQ(archive.imageCount(), 2);
+  EXPECT_EQ(archive.imageName(0), "set/disk-A.d88");
+  EXPECT_EQ(archive.imageName(1), "set/disk._B.d88");
+}
+
 // An archive that cannot be read as a whole holds no image, and says why.
 TEST(ZipArchiveTest, AHostileDirectoryIsRefused) {
   const Zip two = zipBuild::zipOf({{"a.d88", pattern(4000, 1)}, {"b.d88", pattern(4000, 2)}});

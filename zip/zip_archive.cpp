@@ -119,6 +119,14 @@ bool widen(const unsigned char* extra, std::int32_t length, std::uint64_t* field
   return true;
 }
 
+// What a Mac's archiver adds beside each file it zips: the file's metadata in an AppleDouble
+// file "._NAME", which it puts under the folder __MACOSX/.
+bool isMacMetadata(const std::string& name) {
+  const std::size_t slash = name.find_last_of("/\\");
+  const std::size_t base = slash == std::string::npos ? 0 : slash + 1;
+  return name.compare(0, 9, "__MACOSX/") == 0 || name.compare(base, 2, "._") == 0;
+}
+
 }  // namespace
 
 bool isZip(ByteSource& file) {
@@ -169,7 +177,7 @@ std::string nameInZip(const std::string& zipName, const std::string& imageName) 
 
 bool isDiskImageName(const std::string& name) {
   static constexpr const char* endings[] = {".d88", ".d77", ".imd", ".img", ".scp", ".hfe"};
-  if (name.size() < 4) {
+  if (name.size() < 4 || isMacMetadata(name)) {
     return false;
   }
   std::string ending = name.substr(name.size() - 4);

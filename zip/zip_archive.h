@@ -8,11 +8,11 @@
 #include "io/byte_source.h"
 
 // The disk images a zip archive holds, as the programs read them: the members whose names end in
-// .d88, .d77, .imd, .img, .scp or .hfe, in the code-point order of their names, each inflated whole into
-// memory when asked. The archive is read as a hostile one may be written: every size and offset
-// is checked against the file, the members read may not share bytes, and a member is inflated
-// only as far as its declared size, which may not pass 64 MiB nor what its compressed bytes can
-// hold, so that the work stays in proportion to the file.
+// .d88, .d77, .imd, .img, .scp or .hfe, in the code-point order of their names, each inflated whole
+// into memory when asked. The archive is read as a hostile one may be written: every size and
+// offset is checked against the file, the members read may not share bytes, and a member is
+// inflated only as far as its declared size, which may not pass 64 MiB nor what its compressed
+// bytes can hold, so that the work stays in proportion to the file.
 namespace zip {
 
 // Why an archive, or one of its disk images, cannot be read.
@@ -40,7 +40,8 @@ inline constexpr std::int32_t maxImages = 64;
 inline constexpr std::int64_t maxImageBytes = 64 << 20;
 
 // Whether a member's name is one of a disk image or capture: it ends in .d88, .d77, .imd, .img,
-// .scp or .hfe, in any case.
+// .scp or .hfe, in any case, and is none of the metadata a Mac zips beside each file
+// (__MACOSX/..., ._NAME).
 bool isDiskImageName(const std::string& name);
 
 // Whether `file` is a zip archive, by its first bytes.
