@@ -40,6 +40,7 @@ TEST(ZipArchiveTest, DiskImagesAreInflatedInTheOrderOfTheirNames) {
       {"set/disk-A.imd", pattern(3000, 1), false},
       {"\x83\x66\x83\x42\x83\x58\x83\x4E.img", pattern(100, 3)},  // ディスク in Shift_JIS
       {"disk-\xC3\xA9.d77", pattern(7, 4)},                       // é in UTF-8
+      {"no\xC2\xA0space.d88", pattern(8, 6)},                     // U+00A0, no control code
   };
   Bytes bytes = zipBuild::zipOf(members).bytes;
   // Bytes before the archive, as a self-extracting program has, move every offset.
@@ -53,12 +54,13 @@ TEST(ZipArchiveTest, DiskImagesAreInflatedInTheOrderOfTheirNames) {
               zip::Problem::none);
     const std::vector<std::pair<std::string, std::size_t>> expected = {
         {"disk-\xC3\xA9.d77", 5},
+        {"no\xC2\xA0space.d88", 6},
         {"set/disk-A.imd", 3},
         {"set/disk-B.D88", 0},
         {"\xE3\x83\x87\xE3\x82\xA3\xE3\x82\xB9\xE3\x82\xAF.img", 4},
     };
-    ASSERT_EQ(archive.imageCount(), 4);
-    for (std::int32_t index = 0; index < 4; ++index) {
+    ASSERT_EQ(archive.imageCount(), 5);
+    for (std::int32_t index = 0; index < 5; ++index) {
       const auto& [name, member] = expected[static_cast<std::size_t>(index)];
       EXPECT_EQ(archive.imageName(index), name);
       std::vector<unsigned char> out;
@@ -149,6 +151,18 @@ TEST(ZipArchiveTest, AHostileDirectoryIsRefused) {
        zip::Problem::unsafeName},
       {"a name with a terminal's escape code",
        zipBuild::zipOf({{"\x1B[2Jevil.d88", {1}, false}}).bytes, zip::Problem::unsafeName},
+      {"a name with DEL", zipBuild::zipOf({{"evil\x7F.d88", {1}, false}}).bytes,
+       zip::Problem::unsafeName},
+      // C1 control codes, in UTF-8: a terminal reads CSI as ESC [.
+      {"a name with CSI (U+009B)",
+       zipBuild::zipOf({{std::string("\xC2\x9B") + "2Jevil.d88", {1}, false}}).bytes,
+       zip::Problem::unsafeName},
+      {"a name with NEL (U+0085)", zipBuild::zipOf({{"evil\xC2\x85.d88", {1}, false}}).bytes,
+       zip::Problem::unsafeName},
+      {"a name with U+0080", zipBuild::zipOf({{"\xC2\x80.d88", {1}, false}}).bytes,
+       zip::Problem::unsafeName},
+      {"a name with U+009F", zipBuild::zipOf({{"\xC2\x9F.d88", {1}, false}}).bytes,
+       zip::Problem::unsafeName},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -60,14 +60,18 @@ bool isWellFormedUtf8(const std::string& text) {
   return true;
 }
 
-// A name that leads out of the folder it is unpacked in, or that would move a terminal's cursor
-// or change its colours where it is shown.
+// A name, as UTF-8, that leads out of the folder it is unpacked in, or that would move a
+// terminal's cursor or change its colours where it is shown: a C0 or C1 control code (ESC, and
+// CSI U+009B, which a terminal reads as ESC [), or DEL. Read as Shift_JIS, no byte gives a C1
+// code; a byte 0x80 to 0x9F there leads a character of two.
 bool isUnsafeName(const std::string& name) {
-  for (const char byte : name) {
-    const auto code = static_cast<unsigned char>(byte);
-    if (code < 0x20 || code == 0x7F) {
+  for (std::size_t at = 0; at < name.size();) {
+    char32_t point = 0;
+    const std::size_t length = decodeUtf8(name.c_str() + at, point);
+    if (length == 0 || point < 0x20 || (point >= 0x7F && point <= 0x9F)) {
       return true;
     }
+    at += length;
   }
   if (name.empty() || name[0] == '/' || name[0] == '\\' || (name.size() > 1 && name[1] == ':')) {
     return true;
