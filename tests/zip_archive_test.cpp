@@ -239,6 +239,40 @@ TEST(ZipArchiveTest, AMemberThatLiesIsRefusedAlone) {
   }
 }
 
+// Deflated data damaged anywhere is said to be damaged, never its size to be wrong, though it
+// then mostly inflates to another length than declared: each byte of the stream is spoilt in turn,
+// its low bit flipped or all of its bits. A stream a spoilt byte leaves whole (a bit it does not
+// use) still gives the exact bytes.
+TEST(ZipArchiveTest, DamagedDeflateDataIsCalledDamaged) {
+  Bytes data(8000);
+  std::uint32_t seed = 12345;
+  for (unsigned char& byte : data) {
+    seed = seed * 1103515245 + 12345;
+    byte = static_cast<unsigned char>('a' + (seed >> 16) % 16);  // letters, Huffman-coded
+  }
+  const Zip zip = zipBuild::zipOf({{"a.d88", data}});
+  const std::size_t dataAt = zip.locals[0] + 30 + 5;
+  const std::size_t packed = zip.entries[0] - dataAt;
+  ASSERT_GT(packed, 2000u);
+  for (const int flip : {0x01, 0xFF}) {
+    for (std::size_t at = dataAt; at < dataAt + packed; ++at) {
+      SCOPED_TRACE("byte " + std::to_string(at - dataAt) + " ^ " + std::to_string(flip));
+      Bytes damaged = zip.bytes;
+      damaged[at] = static_cast<unsigned char>(damaged[at] ^ flip);
+      zip::Archive archive;
+      MemorySource source;
+      ASSERT_EQ(openBytes(archive, source, damaged), zip::Problem::none);
+      std::vector<unsigned char> out;
+      const zip::Problem problem = archive.inflate(0, out);
+      if (problem == zip::Problem::none) {
+        EXPECT_EQ(out, data);
+      } else {
+        EXPECT_EQ(problem, zip::Problem::damagedData);
+      }
+    }
+  }
+}
+
 // Deflated data that is not deflate, and a read of the file that fails, are said as such.
 TEST(ZipArchiveTest, DamagedDataAndFailedReadsAreSaid) {
   Zip zip = zipBuild::zipOf({{"a.d88", pattern(20000, 5)}});

@@ -212,8 +212,10 @@ Problem Archive::open(ByteSource& source) {
   source_ = &source;
   images_.clear();
   readError_ = {};
-  // Room for the end of the file the end record is sought in, and for a chunk of data.
+  // Room for the end of the file the end record is sought in, and for a chunk of data; and the
+  // scratch memory a stream longer than declared is inflated on into.
   chunk_.resize(endSize + longestComment);
+  scratch_.resize(chunkSize);
   const std::int64_t length = source.length();
   // The end record lies in the last 22 bytes, or before a comment of at most 65,535.
   const std::int64_t tailSize = std::min<std::int64_t>(length, endSize + longestComment);
@@ -413,7 +415,10 @@ Problem Archive::inflateDeflated(const Image& image, std::vector<unsigned char>&
 
 // Inflates into room for one byte more than declared, so that a stream that goes on past its
 // size is caught. The compressed bytes are read from `inMemory`, the whole file, or by copies
-// when it is null.
+// when it is null. A stream of another length than declared is inflated to its end, what passes
+// the room only into a piece of scratch memory and no further than an image may hold, to tell a
+// size in the directory that is wrong, where the checksum holds for all it gives, from damaged
+// data, where it does not.
 Problem Archive::inflateFrom(const Image& image, const unsigned char* inMemory,
                              std::vector<unsigned char>& out) {
   z_stream stream{};
@@ -423,6 +428,8 @@ Problem Archive::inflateFrom(const Image& image, const unsigned char* inMemory,
   out.resize(static_cast<std::size_t>(image.size) + 1);
   stream.next_out = out.data();
   stream.avail_out = static_cast<uInt>(out.size());
+  uLong checksum = crc32(0, nullptr, 0);
+  bool past = false;  // the room is full, and the stream goes on into the scratch memory
   std::int64_t fed = 0;
   int status = Z_OK;
   bool readFailed = false;
@@ -444,18 +451,34 @@ Problem Archive::inflateFrom(const Image& image, const unsigned char* inMemory,
       stream.avail_in = static_cast<uInt>(count);
       fed += count;
     }
+    if (stream.avail_out == 0) {
+      if (static_cast<std::int64_t>(stream.total_out) > maxImageBytes) {
+        break;
+      }
+      checksum = past ? crc32(checksum, scratch_.data(), static_cast<uInt>(scratch_.size()))
+                      : crc32(checksum, out.data(), static_cast<uInt>(out.size()));
+      past = true;
+      stream.next_out = scratch_.data();
+      stream.avail_out = static_cast<uInt>(scratch_.size());
+    }
     status = ::inflate(&stream, Z_NO_FLUSH);
   }
   const auto made = static_cast<std::int64_t>(stream.total_out);
+  const unsigned char* lastPiece = past ? scratch_.data() : out.data();
+  const std::size_t lastPieceSize = past ? scratch_.size() : out.size();
+  checksum = crc32(checksum, lastPiece, static_cast<uInt>(lastPieceSize - stream.avail_out));
   inflateEnd(&stream);
   out.resize(static_cast<std::size_t>(std::min(made, image.size)));
   if (readFailed) {
     return readError_ ? Problem::readFailed : Problem::damagedData;
   }
-  if (status == Z_BUF_ERROR || (status == Z_STREAM_END && made != image.size)) {
-    return Problem::sizesLie;
+  if (status != Z_STREAM_END) {
+    return Problem::damagedData;
   }
-  return status == Z_STREAM_END ? Problem::none : Problem::damagedData;
+  if (made == image.size) {
+    return Problem::none;
+  }
+  return checksum == image.crc ? Problem::sizesLie : Problem::damagedData;
 }
 
 }  // namespace zip

@@ -31,7 +31,8 @@ enum class Problem {
   encrypted,
   unknownMethod,  // compressed otherwise than stored or deflated
   tooLarge,       // declares more than one image may hold
-  sizesLie,       // its data is longer or shorter than declared, or than its bytes can hold
+  sizesLie,       // its data, whole by its checksum, is longer or shorter than declared, or
+                  // it declares more than its bytes can hold
   damagedData,    // its compressed data or its checksum is wrong
 };
 
@@ -100,8 +101,9 @@ class Archive {
 
   ByteSource* source_ = nullptr;
   std::vector<Image> images_;
-  std::vector<unsigned char> chunk_;  // bytes read from the file, when it is not in memory
-  std::vector<unsigned char> image_;  // the bytes of imageSource
+  std::vector<unsigned char> chunk_;    // bytes read from the file, when it is not in memory
+  std::vector<unsigned char> scratch_;  // what a stream gives past its declared size
+  std::vector<unsigned char> image_;    // the bytes of imageSource
   MemorySource imageBytes_;
   std::error_code readError_;
 };
