@@ -126,6 +126,7 @@ bool cutZip(const char* zipName, ByteSource& file, const std::vector<platform::F
     return false;
   }
   bool allWell = true;
+  bool readErrorSaid = false;
   for (std::int32_t index = 0; index < memory.zip.imageCount(); ++index) {
     const std::string name = zip::nameInZip(zipName, memory.zip.imageName(index));
     zip::Problem problem = zip::Problem::none;
@@ -134,16 +135,31 @@ bool cutZip(const char* zipName, ByteSource& file, const std::vector<platform::F
       console::errUtf8f(english::cannotRead, name.c_str(),
                         zip::reasonOf(problem, memory.zip.readError()).c_str());
       summary.inputsNotOpened.push_back(name);
+      readErrorSaid = readErrorSaid || problem == zip::Problem::readFailed;
       allWell = false;
       continue;
     }
     memory.othersFollow = othersFollow || index + 1 < memory.zip.imageCount();
     allWell = cutInputFile(name.c_str(), *image, inputIds, summary, memory, settings) && allWell;
   }
+  // Bytes that could not be read where the directory's end was sought, in none of the images
+  // named above, are still a fault of the input, said once as any input's.
+  if (memory.zip.passedOver() && !readErrorSaid) {
+    console::errUtf8f(english::cannotRead, zipName,
+                      memory.zip.passedOver().default_error_condition().message().c_str());
+    allWell = false;
+  }
   return allWell;
 }
 
 }  // namespace
+
+bool cutInput(const char* name, ByteSource& input, const std::vector<platform::FileId>& inputIds,
+              RunSummary& summary, RunMemory& memory, const CutSettings& settings) {
+  return zip::isZip(input)
+             ? cutZip(name, input, inputIds, summary, memory, settings, memory.othersFollow)
+             : cutInputFile(name, input, inputIds, summary, memory, settings);
+}
 
 bool cutInputs(const std::vector<InputName>& inputs, platform::FileSource& source,
                RunSummary& summary, const CutSettings& settings) {
@@ -177,10 +193,7 @@ bool cutInputs(const std::vector<InputName>& inputs, platform::FileSource& sourc
     }
     // The file opened, whatever its path named before.
     inputIds.push_back(source.id());
-    allWell = (zip::isZip(source)
-                   ? cutZip(name, source, inputIds, summary, memory, settings, memory.othersFollow)
-                   : cutInputFile(name, source, inputIds, summary, memory, settings)) &&
-              allWell;
+    allWell = cutInput(name, source, inputIds, summary, memory, settings) && allWell;
     inputIds.pop_back();
   }
   // Each file counts as it was left: one made whole by a later image is whole.

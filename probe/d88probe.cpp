@@ -113,15 +113,24 @@ struct Probing {
       cannotProbe(zipName, english::probeZipRefused, zip::reasonOf(opened, archive.readError()));
       return;
     }
+    bool readErrorSaid = false;
     for (std::int32_t index = 0; index < archive.imageCount(); ++index) {
       const std::string name = zip::nameInZip(zipName, archive.imageName(index));
       zip::Problem problem = zip::Problem::none;
       ByteSource* image = archive.imageSource(index, problem);
       if (image == nullptr) {
         cannotProbe(name, english::probeCannotRead, zip::reasonOf(problem, archive.readError()));
+        readErrorSaid = readErrorSaid || problem == zip::Problem::readFailed;
       } else {
         probe(name.c_str(), *image);
       }
+    }
+    // Bytes that could not be read where the directory's end was sought, in none of the images
+    // named above, are still a fault of the input, said once as any input's.
+    if (archive.passedOver() && !readErrorSaid) {
+      console::errUtf8f(english::probeCannotRead, shownPath(zipName, reader).c_str(),
+                        archive.passedOver().default_error_condition().message().c_str());
+      allWell = false;
     }
   }
 

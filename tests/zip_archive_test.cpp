@@ -309,6 +309,51 @@ TEST(ZipArchiveTest, DamagedDataAndFailedReadsAreSaid) {
   }
 }
 
+// A zip of less than 64 KiB lies whole in the end its directory is sought in. Bytes of it that
+// cannot be read leave the rest readable: the image they lie in alone cannot be read, and the
+// archive says it passed them over; only an end record that cannot be read refuses the zip.
+TEST(ZipArchiveTest, UnreadableBytesInTheEndOfAZipLeaveTheOtherImagesReadable) {
+  const Bytes a = d88Build::setDisk(0).bytes(), b = d88Build::setDisk(1).bytes();
+  const Zip zip = zipBuild::zipOf({{"disk-A.d88", a}, {"disk-B.d88", b}});
+  ASSERT_LT(zip.bytes.size(), 65535u);
+  const auto inB = static_cast<std::int64_t>(zip.locals[1] + 30 + 10 + 300);
+  const auto headerOfB = static_cast<std::int64_t>(zip.locals[1] + 4);
+  const auto endRecord = static_cast<std::int64_t>(zip.end + 8);
+  const zip::Problem unread = zip::Problem::readFailed, none = zip::Problem::none;
+  struct Case {
+    const char* what;
+    std::int64_t from;
+    bool lasting;
+    bool upToTheError;
+    zip::Problem opened, ofA, ofB;
+    bool passedOver;
+  };
+  const Case cases[] = {
+      {"16 bytes in B's data", inB, true, false, none, none, unread, true},
+      {"16 bytes in B's data, read up to them", inB, true, true, none, none, unread, true},
+      {"16 bytes in B's local header", headerOfB, true, false, none, none, unread, true},
+      {"an error a retry gets past, in B's data", inB, false, false, none, none, none, false},
+      {"16 bytes in the end record", endRecord, true, false, unread, none, none, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testSupport::FailingSource source(zip.bytes, c.from, c.from + 16, c.lasting, -1,
+                                      c.upToTheError);
+    zip::Archive archive;
+    ASSERT_EQ(archive.open(source), c.opened);
+    EXPECT_EQ(static_cast<bool>(archive.passedOver()), c.passedOver);
+    if (c.opened != none) {
+      EXPECT_EQ(archive.readError(), std::make_error_code(std::errc::io_error));
+      continue;
+    }
+    std::vector<unsigned char> out;
+    EXPECT_EQ(archive.inflate(0, out), c.ofA);
+    EXPECT_EQ(out, a);
+    EXPECT_EQ(archive.inflate(1, out), c.ofB);
+    EXPECT_EQ(out, c.ofB == none ? b : Bytes());
+  }
+}
+
 // A file in memory whose memory fails to read once it is handed out, as a mapped file's does on
 // a failing medium: it then holds zeros in [zeroFrom, zeroTo), as the guard of mapped files leaves
 // them, while reads by copies give every byte.

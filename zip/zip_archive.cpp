@@ -34,6 +34,9 @@ constexpr std::int32_t deflatedMethod = 8;
 // Deflate gives at most 258 bytes for two bits of a stream: 1,032 for each of its bytes.
 constexpr std::int64_t mostInflatedPerByte = 1032;
 constexpr std::int32_t chunkSize = 64 << 10;
+// The piece the end of the file is read again in where it cannot be read at once: the least a
+// medium fails to read.
+constexpr std::int32_t retriedPiece = 512;
 static_assert(chunkSize <= endSize + longestComment, "a chunk fits the room of the end's search");
 
 std::uint32_t le16(const unsigned char* bytes) {
@@ -194,6 +197,7 @@ bool isDiskImageName(const std::string& name) {
 // A read that stops short stopped at the end of the file or at a read error: a read from there
 // tells which.
 bool Archive::readExactly(std::int64_t position, unsigned char* out, std::int32_t count) {
+  readError_ = {};
   std::int32_t done = 0;
   while (done < count) {
     const std::int32_t got = source_->readAt(position + done, out + done, count - done);
@@ -212,26 +216,37 @@ Problem Archive::open(ByteSource& source) {
   source_ = &source;
   images_.clear();
   readError_ = {};
+  passedOver_ = {};
   // Room for the end of the file the end record is sought in, and for a chunk of data; and the
   // scratch memory a stream longer than declared is inflated on into.
   chunk_.resize(endSize + longestComment);
   scratch_.resize(chunkSize);
-  const std::int64_t length = source.length();
+  const Problem problem = readImages();
+  if (problem != Problem::none) {
+    images_.clear();
+    passedOver_ = {};
+    return problem;
+  }
+  // UTF-8 orders by code point as its bytes do; images of one name keep the archive's order.
+  std::stable_sort(images_.begin(), images_.end(),
+                   [](const Image& a, const Image& b) { return a.name < b.name; });
+  return Problem::none;
+}
+
+// Finds the end of the central directory, then reads the directory's disk images and places
+// their data.
+Problem Archive::readImages() {
+  const std::int64_t length = source_->length();
   // The end record lies in the last 22 bytes, or before a comment of at most 65,535.
   const std::int64_t tailSize = std::min<std::int64_t>(length, endSize + longestComment);
   if (tailSize < endSize) {
     return Problem::noDirectory;
   }
   const std::int64_t tailAt = length - tailSize;
-  if (!readExactly(tailAt, chunk_.data(), static_cast<std::int32_t>(tailSize))) {
-    return readError_ ? Problem::readFailed : Problem::noDirectory;
-  }
-  std::int64_t at = tailSize - endSize;
-  while (at >= 0 && std::memcmp(chunk_.data() + at, endSignature, 4) != 0) {
-    --at;
-  }
+  const std::int32_t at = findEnd(tailAt, static_cast<std::int32_t>(tailSize));
   if (at < 0) {
-    return Problem::noDirectory;
+    readError_ = passedOver_;
+    return readError_ ? Problem::readFailed : Problem::noDirectory;
   }
   const unsigned char* end = chunk_.data() + at;
   if (le16(end + 4) != 0 || le16(end + 6) != 0 || le16(end + 8) != le16(end + 10)) {
@@ -249,22 +264,55 @@ Problem Archive::open(ByteSource& source) {
   if (directoryAt < 0 || shift < 0) {
     return Problem::damagedDirectory;
   }
-  Problem problem =
+  const Problem problem =
       readDirectory(directoryAt, directorySize, static_cast<std::int32_t>(entries), shift);
-  if (problem == Problem::none && images_.size() > static_cast<std::size_t>(maxImages)) {
-    problem = Problem::tooManyImages;
-  }
-  if (problem == Problem::none) {
-    problem = images_.empty() ? Problem::noImage : placeData(directoryAt);
-  }
   if (problem != Problem::none) {
-    images_.clear();
     return problem;
   }
-  // UTF-8 orders by code point as its bytes do; images of one name keep the archive's order.
-  std::stable_sort(images_.begin(), images_.end(),
-                   [](const Image& a, const Image& b) { return a.name < b.name; });
-  return Problem::none;
+  if (images_.size() > static_cast<std::size_t>(maxImages)) {
+    return Problem::tooManyImages;
+  }
+  return images_.empty() ? Problem::noImage : placeData(directoryAt);
+}
+
+// Where the end record starts in the `tailSize` bytes at `tailAt`, read into chunk_: the one
+// nearest the end; -1 when there is none. Where the bytes cannot be read at once, they are read
+// again a piece at a time from the end back, every piece, and those that fail are passed over
+// (passedOver_ says why), so that an unreadable block among them leaves the record and the
+// images it leads to readable, and is still told.
+std::int32_t Archive::findEnd(std::int64_t tailAt, std::int32_t tailSize) {
+  if (readExactly(tailAt, chunk_.data(), tailSize)) {
+    return lastEndIn(0, tailSize, tailSize);
+  }
+  if (!readError_) {
+    return -1;
+  }
+  std::int32_t found = -1;
+  // The bytes from the piece read last up to readEnd were all read.
+  std::int32_t readEnd = tailSize;
+  for (std::int32_t pieceEnd = tailSize; pieceEnd > 0;) {
+    const std::int64_t startAt = (tailAt + pieceEnd - 1) / retriedPiece * retriedPiece;
+    const auto start = static_cast<std::int32_t>(std::max(startAt, tailAt) - tailAt);
+    if (!readExactly(tailAt + start, chunk_.data() + start, pieceEnd - start)) {
+      passedOver_ = passedOver_ ? passedOver_ : readError_;
+      readEnd = start;
+    } else if (found < 0) {
+      found = lastEndIn(start, pieceEnd, readEnd);
+    }
+    pieceEnd = start;
+  }
+  return found;
+}
+
+// The last place in [from, to) of chunk_ where an end record starts whose bytes all lie before
+// `readEnd`; -1 when there is none.
+std::int32_t Archive::lastEndIn(std::int32_t from, std::int32_t to, std::int32_t readEnd) const {
+  for (std::int32_t at = std::min(to - 1, readEnd - endSize); at >= from; --at) {
+    if (std::memcmp(chunk_.data() + at, endSignature, 4) == 0) {
+      return at;
+    }
+  }
+  return -1;
 }
 
 // Reads the `entries` entries of the directory of `size` bytes at `at`, keeping the disk images.
@@ -327,13 +375,19 @@ Problem Archive::readDirectory(std::int64_t at, std::int64_t size, std::int32_t 
 }
 
 // Finds each image's compressed bytes after its local header, all before the directory at
-// `directoryAt`, and
-// checks that no two images share bytes.
+// `directoryAt`, and checks that no two images share bytes.
 Problem Archive::placeData(std::int64_t directoryAt) {
   for (Image& image : images_) {
     unsigned char local[localSize];
-    if (!readExactly(image.headerAt, local, localSize)) {
-      return readError_ ? Problem::readFailed : Problem::damagedDirectory;
+    const bool read = readExactly(image.headerAt, local, localSize);
+    // A header that cannot be read leaves its image alone unread, named when it is asked for.
+    if (!read && readError_) {
+      image.unreadable = readError_;
+      image.dataAt = image.headerAt + localSize;
+      continue;
+    }
+    if (!read) {
+      return Problem::damagedDirectory;
     }
     if (std::memcmp(local, localSignature, 4) != 0) {
       return Problem::damagedDirectory;
@@ -360,6 +414,10 @@ Problem Archive::placeData(std::int64_t directoryAt) {
 Problem Archive::inflate(std::int32_t index, std::vector<unsigned char>& out) {
   const Image& image = images_[static_cast<std::size_t>(index)];
   out.clear();
+  if (image.unreadable) {
+    readError_ = image.unreadable;
+    return Problem::readFailed;
+  }
   if ((image.flags & encryptedFlag) != 0) {
     return Problem::encrypted;
   }

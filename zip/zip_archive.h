@@ -78,6 +78,10 @@ class Archive {
   // Why the read that gave Problem::readFailed failed.
   std::error_code readError() const { return readError_; }
 
+  // Why a read of the end of the file, where the directory's end is sought, failed on opening,
+  // when one did and was passed over; clear otherwise.
+  std::error_code passedOver() const { return passedOver_; }
+
  private:
   struct Image {
     std::string name;
@@ -88,8 +92,12 @@ class Archive {
     std::uint32_t crc = 0;
     std::int32_t method = 0;
     std::int32_t flags = 0;
+    std::error_code unreadable;  // why its local header cannot be read, when it cannot
   };
 
+  Problem readImages();
+  std::int32_t findEnd(std::int64_t tailAt, std::int32_t tailSize);
+  std::int32_t lastEndIn(std::int32_t from, std::int32_t to, std::int32_t readEnd) const;
   Problem readDirectory(std::int64_t at, std::int64_t size, std::int32_t entries,
                         std::int64_t shift);
   Problem placeData(std::int64_t directoryAt);
@@ -106,6 +114,7 @@ class Archive {
   std::vector<unsigned char> image_;    // the bytes of imageSource
   MemorySource imageBytes_;
   std::error_code readError_;
+  std::error_code passedOver_;
 };
 
 }  // namespace zip
