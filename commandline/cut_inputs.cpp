@@ -63,6 +63,12 @@ void reportNoDisk(const char* path, const run::InputReport& report) {
   }
 }
 
+// Says that the input `path` shrank while it was read, once; nothing of it is cut after that.
+void reportChanged(const char* path, RunSummary& summary) {
+  console::errUtf8f(english::cannotRead, path, english::changedWhileRead);
+  summary.inputsChanged.push_back(path);
+}
+
 }  // namespace
 
 bool cutInputFile(const char* path, ByteSource& input,
@@ -86,8 +92,7 @@ bool cutInputFile(const char* path, ByteSource& input,
                       report.readError.default_error_condition().message().c_str());
   }
   if (report.changedWhileRead) {
-    console::errUtf8f(english::cannotRead, path, english::changedWhileRead);
-    summary.inputsChanged.push_back(path);
+    reportChanged(path, summary);
   }
   if (report.unreadImagesAt >= 0) {
     console::errUtf8f(english::pastReach, path);
@@ -115,6 +120,10 @@ bool cutZip(const char* zipName, ByteSource& file, const std::vector<platform::F
             RunSummary& summary, RunMemory& memory, const CutSettings& settings,
             bool othersFollow) {
   const zip::Problem opened = memory.zip.open(file);
+  if (opened == zip::Problem::changed) {
+    reportChanged(zipName, summary);
+    return false;
+  }
   // A disk image whose first bytes happen to be a zip's is cut as it is.
   if (opened != zip::Problem::none && memory.run.disksIn(file) != 0) {
     return cutInputFile(zipName, file, inputIds, summary, memory, settings);
@@ -131,6 +140,11 @@ bool cutZip(const char* zipName, ByteSource& file, const std::vector<platform::F
     const std::string name = zip::nameInZip(zipName, memory.zip.imageName(index));
     zip::Problem problem = zip::Problem::none;
     ByteSource* image = memory.zip.imageSource(index, problem);
+    // What the zip held from there on is gone: no image of it is read after that.
+    if (problem == zip::Problem::changed) {
+      reportChanged(zipName, summary);
+      return false;
+    }
     if (image == nullptr) {
       console::errUtf8f(english::cannotRead, name.c_str(),
                         zip::reasonOf(problem, memory.zip.readError()).c_str());

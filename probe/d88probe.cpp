@@ -105,8 +105,12 @@ struct Probing {
   void probeZip(const char* zipName, ByteSource& file) {
     const zip::Problem opened = archive.open(file);
     // A disk image whose first bytes happen to be a zip's is probed as it is.
-    if (opened != zip::Problem::none && run.disksIn(file) != 0) {
+    if (opened != zip::Problem::none && opened != zip::Problem::changed && run.disksIn(file) != 0) {
       probe(zipName, file);
+      return;
+    }
+    if (opened == zip::Problem::changed) {
+      cannotProbe(zipName, english::probeCannotRead, zip::reasonOf(opened, archive.readError()));
       return;
     }
     if (opened != zip::Problem::none) {
@@ -118,6 +122,11 @@ struct Probing {
       const std::string name = zip::nameInZip(zipName, archive.imageName(index));
       zip::Problem problem = zip::Problem::none;
       ByteSource* image = archive.imageSource(index, problem);
+      // What the zip held from there on is gone: no image of it is read after that.
+      if (problem == zip::Problem::changed) {
+        cannotProbe(zipName, english::probeCannotRead, zip::reasonOf(problem, archive.readError()));
+        return;
+      }
       if (image == nullptr) {
         cannotProbe(name, english::probeCannotRead, zip::reasonOf(problem, archive.readError()));
         readErrorSaid = readErrorSaid || problem == zip::Problem::readFailed;

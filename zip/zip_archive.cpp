@@ -164,6 +164,8 @@ std::string reasonOf(Problem problem, std::error_code readError) {
       return words::unsafeName;
     case Problem::readFailed:
       return readError.default_error_condition().message();
+    case Problem::changed:
+      return english::changedWhileRead;
     case Problem::encrypted:
       return words::encrypted;
     case Problem::unknownMethod:
@@ -221,7 +223,7 @@ Problem Archive::open(ByteSource& source) {
   // scratch memory a stream longer than declared is inflated on into.
   chunk_.resize(endSize + longestComment);
   scratch_.resize(chunkSize);
-  const Problem problem = readImages();
+  const Problem problem = unlessChanged(readImages());
   if (problem != Problem::none) {
     images_.clear();
     passedOver_ = {};
@@ -424,12 +426,11 @@ Problem Archive::inflate(std::int32_t index, std::vector<unsigned char>& out) {
   if (image.size > maxImageBytes) {
     return Problem::tooLarge;
   }
-  Problem problem = Problem::unknownMethod;
-  if (image.method == storedMethod) {
-    problem = copyStored(image, out);
-  } else if (image.method == deflatedMethod) {
-    problem = inflateDeflated(image, out);
+  if (image.method != storedMethod && image.method != deflatedMethod) {
+    return Problem::unknownMethod;
   }
+  Problem problem =
+      image.method == storedMethod ? copyStored(image, out) : inflateDeflated(image, out);
   if (problem == Problem::none &&
       crc32(0, out.data(), static_cast<uInt>(out.size())) != image.crc) {
     problem = Problem::damagedData;
@@ -437,7 +438,13 @@ Problem Archive::inflate(std::int32_t index, std::vector<unsigned char>& out) {
   if (problem != Problem::none) {
     out.clear();
   }
-  return problem;
+  return unlessChanged(problem);
+}
+
+// The problem met, or that the file changed where that may have caused it: what it no longer
+// holds reads as missing or as zeros.
+Problem Archive::unlessChanged(Problem problem) const {
+  return problem != Problem::none && source_->changedWhileRead() ? Problem::changed : problem;
 }
 
 ByteSource* Archive::imageSource(std::int32_t index, Problem& problem) {

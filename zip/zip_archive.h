@@ -27,6 +27,7 @@ enum class Problem {
   overlapping,       // members that share bytes, as a zip bomb's do
   unsafeName,        // a name that leads out of the archive's folders or holds control codes
   readFailed,        // a read of the file failed: readError() says why
+  changed,           // the file shrank while it was read, as when another program cuts it short
   // Of one disk image:
   encrypted,
   unknownMethod,  // compressed otherwise than stored or deflated
@@ -96,6 +97,7 @@ class Archive {
   };
 
   Problem readImages();
+  Problem unlessChanged(Problem problem) const;
   std::int32_t findEnd(std::int64_t tailAt, std::int32_t tailSize);
   std::int32_t lastEndIn(std::int32_t from, std::int32_t to, std::int32_t readEnd) const;
   Problem readDirectory(std::int64_t at, std::int64_t size, std::int32_t entries,
