@@ -114,6 +114,16 @@ bool cutInputFile(const char* path, ByteSource& input,
 
 namespace {
 
+// Says why the disk image `name` of the zip `archive` cannot be cut.
+void reportUnreadImage(const std::string& name, zip::Problem problem, const zip::Archive& archive) {
+  if (problem == zip::Problem::noMemory) {
+    console::errUtf8f(english::memberWithoutMemory, name.c_str());
+  } else {
+    console::errUtf8f(english::cannotRead, name.c_str(),
+                      zip::reasonOf(problem, archive.readError()).c_str());
+  }
+}
+
 // Cuts the disk images of the zip `file`, named `zipName`, in turn; `othersFollow` when other
 // inputs follow the zip.
 bool cutZip(const char* zipName, ByteSource& file, const std::vector<platform::FileId>& inputIds,
@@ -146,8 +156,7 @@ bool cutZip(const char* zipName, ByteSource& file, const std::vector<platform::F
       return false;
     }
     if (image == nullptr) {
-      console::errUtf8f(english::cannotRead, name.c_str(),
-                        zip::reasonOf(problem, memory.zip.readError()).c_str());
+      reportUnreadImage(name, problem, memory.zip);
       summary.inputsNotOpened.push_back(name);
       readErrorSaid = readErrorSaid || problem == zip::Problem::readFailed;
       allWell = false;

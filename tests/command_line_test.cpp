@@ -411,6 +411,32 @@ TEST_F(CommandLineTest, AZipThatShrinksWhileReadIsSaidToHaveChanged) {
   }
 }
 
+// A disk image of a zip too large for the memory the run can have is named, and the zip's other
+// images and the inputs after it are cut, exactly.
+TEST_F(CommandLineTest, AZipsImageThatCannotBeHeldIsNamedAndTheRestCut) {
+  const Bytes b = d88Build::setDisk(1).bytes(), c = d88Build::setDisk(2).bytes();
+  std::map<std::string, Bytes> exact = exactFilesOf(b);
+  const std::map<std::string, Bytes> exactC = exactFilesOf(c);
+  exact.insert(exactC.begin(), exactC.end());
+  const Bytes zip =
+      zipBuild::zipOf({{"a-set.d88", d88Build::sampleSet()}, {"disk-B.d88", b}}).bytes;
+  RunSummary summary;
+  RunMemory memory;
+  // Room for one disk, as a machine short of memory has, not for the set.
+  memory.zip = zip::Archive(static_cast<std::int64_t>(b.size()) + 1);
+  MemorySource zipSource(zip.data(), static_cast<std::int64_t>(zip.size()));
+  MemorySource cSource(c.data(), static_cast<std::int64_t>(c.size()));
+  testing::internal::CaptureStderr();
+  memory.othersFollow = true;
+  EXPECT_FALSE(cutInput("set.zip", zipSource, {}, summary, memory));
+  memory.othersFollow = false;
+  EXPECT_TRUE(cutInput("c.d88", cSource, {}, summary, memory));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "marlsplit: set.zip:a-set.d88: not enough memory to hold it\n");
+  EXPECT_EQ(summary.inputsNotOpened, std::vector<std::string>{"set.zip:a-set.d88"});
+  EXPECT_EQ(testSupport::filesIn("."), exact);
+}
+
 // A file written again, by a later image or input, counts once.
 // The window's closing lines count each file as the run leaves it: one a later dump of its disk
 // made whole counts as made whole, not as damaged.

@@ -27,6 +27,17 @@ Bytes pattern(std::size_t size, std::uint8_t seed) {
   return bytes;
 }
 
+// Image `index` of `archive` inflated, its bytes copied into `out`: none when it cannot be.
+zip::Problem inflated(zip::Archive& archive, std::int32_t index, std::vector<unsigned char>& out) {
+  zip::Problem problem = zip::Problem::none;
+  ByteSource* image = archive.imageSource(index, problem);
+  out.clear();
+  if (image != nullptr) {
+    out.assign(image->bytesInMemory(), image->bytesInMemory() + image->length());
+  }
+  return problem;
+}
+
 zip::Problem openBytes(zip::Archive& archive, MemorySource& source, const Bytes& bytes) {
   source = MemorySource(bytes.data(), static_cast<std::int64_t>(bytes.size()));
   return archive.open(source);
@@ -64,7 +75,7 @@ TEST(ZipArchiveTest, DiskImagesAreInflatedInTheOrderOfTheirNames) {
       const auto& [name, member] = expected[static_cast<std::size_t>(index)];
       EXPECT_EQ(archive.imageName(index), name);
       std::vector<unsigned char> out;
-      EXPECT_EQ(archive.inflate(index, out), zip::Problem::none) << name;
+      EXPECT_EQ(inflated(archive, index, out), zip::Problem::none) << name;
       EXPECT_EQ(out, members[member].data) << name;
     }
   }
@@ -228,7 +239,7 @@ TEST(ZipArchiveTest, AMemberThatLiesIsRefusedAlone) {
     MemorySource source;
     ASSERT_EQ(openBytes(archive, source, zip.bytes), zip::Problem::none);
     std::vector<unsigned char> out;
-    EXPECT_EQ(archive.inflate(0, out), c.problem);
+    EXPECT_EQ(inflated(archive, 0, out), c.problem);
     EXPECT_TRUE(out.empty());
     zip::Problem problem = zip::Problem::none;
     EXPECT_EQ(archive.imageSource(0, problem), nullptr);
@@ -263,13 +274,49 @@ TEST(ZipArchiveTest, DamagedDeflateDataIsCalledDamaged) {
       MemorySource source;
       ASSERT_EQ(openBytes(archive, source, damaged), zip::Problem::none);
       std::vector<unsigned char> out;
-      const zip::Problem problem = archive.inflate(0, out);
+      const zip::Problem problem = inflated(archive, 0, out);
       if (problem == zip::Problem::none) {
         EXPECT_EQ(out, data);
       } else {
         EXPECT_EQ(problem, zip::Problem::damagedData);
       }
     }
+  }
+}
+
+// An image is held in memory that is allocated for it, and given up before a larger is: one that
+// needs more than the archive may have is refused alone, for want of memory, and the next is read.
+// A deflated image takes a byte more than its size, to catch a stream that goes on past it.
+TEST(ZipArchiveTest, AnImageTooLargeForTheMemoryLeftIsRefusedAlone) {
+  const Bytes small = pattern(1000, 1), large = pattern(5000, 2);
+  struct Case {
+    const char* what;
+    bool deflated;
+    std::int64_t mostHeld;
+    zip::Problem ofLarge;
+  };
+  const Case cases[] = {
+      {"stored, room for it", false, 5000, zip::Problem::none},
+      {"stored, a byte too little", false, 4999, zip::Problem::noMemory},
+      {"deflated, room for it and a byte", true, 5001, zip::Problem::none},
+      {"deflated, room for it alone", true, 5000, zip::Problem::noMemory},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Bytes bytes = zipBuild::zipOf({{"a.d88", small, c.deflated},
+                                         {"b.d88", large, c.deflated},
+                                         {"c.d88", small, c.deflated}})
+                            .bytes;
+    zip::Archive archive(c.mostHeld);
+    MemorySource source;
+    ASSERT_EQ(openBytes(archive, source, bytes), zip::Problem::none);
+    std::vector<unsigned char> out;
+    EXPECT_EQ(inflated(archive, 0, out), zip::Problem::none);
+    EXPECT_EQ(out, small);
+    EXPECT_EQ(inflated(archive, 1, out), c.ofLarge);
+    EXPECT_EQ(out, c.ofLarge == zip::Problem::none ? large : Bytes());
+    EXPECT_EQ(inflated(archive, 2, out), zip::Problem::none);
+    EXPECT_EQ(out, small);
   }
 }
 
@@ -282,7 +329,7 @@ TEST(ZipArchiveTest, DamagedDataAndFailedReadsAreSaid) {
   MemorySource source;
   ASSERT_EQ(openBytes(archive, source, zip.bytes), zip::Problem::none);
   std::vector<unsigned char> out;
-  EXPECT_EQ(archive.inflate(0, out), zip::Problem::damagedData);
+  EXPECT_EQ(inflated(archive, 0, out), zip::Problem::damagedData);
 
   struct ReadCase {
     const char* what;
@@ -303,7 +350,7 @@ TEST(ZipArchiveTest, DamagedDataAndFailedReadsAreSaid) {
     const auto failAt = static_cast<std::int64_t>(dataAt) + 10;
     testSupport::FailingSource failing(whole, failAt, failAt + 1, true, -1, c.upToTheError);
     ASSERT_EQ(archive.open(failing), zip::Problem::none);
-    EXPECT_EQ(archive.inflate(0, out), zip::Problem::readFailed);
+    EXPECT_EQ(inflated(archive, 0, out), zip::Problem::readFailed);
     EXPECT_EQ(zip::reasonOf(zip::Problem::readFailed, archive.readError()),
               std::make_error_code(std::errc::io_error).default_error_condition().message());
   }
@@ -347,9 +394,9 @@ TEST(ZipArchiveTest, UnreadableBytesInTheEndOfAZipLeaveTheOtherImagesReadable) {
       continue;
     }
     std::vector<unsigned char> out;
-    EXPECT_EQ(archive.inflate(0, out), c.ofA);
+    EXPECT_EQ(inflated(archive, 0, out), c.ofA);
     EXPECT_EQ(out, a);
-    EXPECT_EQ(archive.inflate(1, out), c.ofB);
+    EXPECT_EQ(inflated(archive, 1, out), c.ofB);
     EXPECT_EQ(out, c.ofB == none ? b : Bytes());
   }
 }
@@ -390,7 +437,7 @@ TEST(ZipArchiveTest, AnImageWhoseMemoryFailsIsInflatedAgainByCopies) {
   zip::Archive archive;
   ASSERT_EQ(archive.open(source), zip::Problem::none);
   std::vector<unsigned char> out;
-  EXPECT_EQ(archive.inflate(0, out), zip::Problem::none);
+  EXPECT_EQ(inflated(archive, 0, out), zip::Problem::none);
   EXPECT_EQ(out, data);
 }
 

@@ -174,6 +174,8 @@ std::string reasonOf(Problem problem, std::error_code readError) {
       return texts::formatted(words::tooLarge, static_cast<int>(maxImageBytes >> 20));
     case Problem::sizesLie:
       return words::sizesLie;
+    case Problem::noMemory:
+      return words::noMemory;
     case Problem::damagedData:
       break;
   }
@@ -413,9 +415,9 @@ Problem Archive::placeData(std::int64_t directoryAt) {
   return Problem::none;
 }
 
-Problem Archive::inflate(std::int32_t index, std::vector<unsigned char>& out) {
-  const Image& image = images_[static_cast<std::size_t>(index)];
-  out.clear();
+// Holds the bytes of `image` in held_; heldSize_ tells how many, none on a problem.
+Problem Archive::inflate(const Image& image) {
+  heldSize_ = 0;
   if (image.unreadable) {
     readError_ = image.unreadable;
     return Problem::readFailed;
@@ -429,14 +431,13 @@ Problem Archive::inflate(std::int32_t index, std::vector<unsigned char>& out) {
   if (image.method != storedMethod && image.method != deflatedMethod) {
     return Problem::unknownMethod;
   }
-  Problem problem =
-      image.method == storedMethod ? copyStored(image, out) : inflateDeflated(image, out);
+  Problem problem = image.method == storedMethod ? copyStored(image) : inflateDeflated(image);
   if (problem == Problem::none &&
-      crc32(0, out.data(), static_cast<uInt>(out.size())) != image.crc) {
+      crc32(0, held_.get(), static_cast<uInt>(heldSize_)) != image.crc) {
     problem = Problem::damagedData;
   }
   if (problem != Problem::none) {
-    out.clear();
+    heldSize_ = 0;
   }
   return unlessChanged(problem);
 }
@@ -448,19 +449,38 @@ Problem Archive::unlessChanged(Problem problem) const {
 }
 
 ByteSource* Archive::imageSource(std::int32_t index, Problem& problem) {
-  problem = inflate(index, image_);
-  imageBytes_ = MemorySource(image_.data(), static_cast<std::int64_t>(image_.size()));
+  problem = inflate(images_[static_cast<std::size_t>(index)]);
+  imageBytes_ = MemorySource(held_.get(), heldSize_);
   return problem == Problem::none ? &imageBytes_ : nullptr;
 }
 
-Problem Archive::copyStored(const Image& image, std::vector<unsigned char>& out) {
+// Room for `size` bytes in held_, the room held before given up first so that the two are
+// never needed at once; false when the memory cannot be had.
+bool Archive::hold(std::int64_t size) {
+  if (size <= heldRoom_) {
+    return true;
+  }
+  held_.reset();
+  heldRoom_ = 0;
+  if (size > mostHeld_) {
+    return false;
+  }
+  held_.reset(new (std::nothrow) unsigned char[static_cast<std::size_t>(size)]);
+  heldRoom_ = held_ != nullptr ? size : 0;
+  return held_ != nullptr;
+}
+
+Problem Archive::copyStored(const Image& image) {
   if (image.packedSize != image.size) {
     return Problem::sizesLie;
   }
-  out.resize(static_cast<std::size_t>(image.size));
-  if (!readExactly(image.dataAt, out.data(), static_cast<std::int32_t>(image.size))) {
+  if (!hold(image.size)) {
+    return Problem::noMemory;
+  }
+  if (!readExactly(image.dataAt, held_.get(), static_cast<std::int32_t>(image.size))) {
     return readError_ ? Problem::readFailed : Problem::damagedData;
   }
+  heldSize_ = image.size;
   return Problem::none;
 }
 
@@ -468,31 +488,32 @@ Problem Archive::copyStored(const Image& image, std::vector<unsigned char>& out)
 // compressed bytes cannot hold is refused before any is made. Bytes read in place after the
 // medium failed may be zeros for bytes unread: the image is then inflated again by copies, which
 // give the bytes the medium holds or say why it cannot.
-Problem Archive::inflateDeflated(const Image& image, std::vector<unsigned char>& out) {
+Problem Archive::inflateDeflated(const Image& image) {
   if (image.size > image.packedSize * mostInflatedPerByte) {
     return Problem::sizesLie;
   }
+  if (!hold(image.size + 1)) {
+    return Problem::noMemory;
+  }
   const unsigned char* inMemory = source_->inMemoryFaulted() ? nullptr : source_->bytesInMemory();
-  const Problem problem = inflateFrom(image, inMemory, out);
-  return inMemory != nullptr && source_->inMemoryFaulted() ? inflateFrom(image, nullptr, out)
-                                                           : problem;
+  const Problem problem = inflateFrom(image, inMemory);
+  return inMemory != nullptr && source_->inMemoryFaulted() ? inflateFrom(image, nullptr) : problem;
 }
 
-// Inflates into room for one byte more than declared, so that a stream that goes on past its
-// size is caught. The compressed bytes are read from `inMemory`, the whole file, or by copies
+// Inflates into held_, room for one byte more than declared, so that a stream that goes on past
+// its size is caught. The compressed bytes are read from `inMemory`, the whole file, or by copies
 // when it is null. A stream of another length than declared is inflated to its end, what passes
 // the room only into a piece of scratch memory and no further than an image may hold, to tell a
 // size in the directory that is wrong, where the checksum holds for all it gives, from damaged
 // data, where it does not.
-Problem Archive::inflateFrom(const Image& image, const unsigned char* inMemory,
-                             std::vector<unsigned char>& out) {
+Problem Archive::inflateFrom(const Image& image, const unsigned char* inMemory) {
   z_stream stream{};
   if (inflateInit2(&stream, -MAX_WBITS) != Z_OK) {
     return Problem::damagedData;
   }
-  out.resize(static_cast<std::size_t>(image.size) + 1);
-  stream.next_out = out.data();
-  stream.avail_out = static_cast<uInt>(out.size());
+  const auto room = static_cast<uInt>(image.size + 1);
+  stream.next_out = held_.get();
+  stream.avail_out = room;
   uLong checksum = crc32(0, nullptr, 0);
   bool past = false;  // the room is full, and the stream goes on into the scratch memory
   std::int64_t fed = 0;
@@ -521,7 +542,7 @@ Problem Archive::inflateFrom(const Image& image, const unsigned char* inMemory,
         break;
       }
       checksum = past ? crc32(checksum, scratch_.data(), static_cast<uInt>(scratch_.size()))
-                      : crc32(checksum, out.data(), static_cast<uInt>(out.size()));
+                      : crc32(checksum, held_.get(), room);
       past = true;
       stream.next_out = scratch_.data();
       stream.avail_out = static_cast<uInt>(scratch_.size());
@@ -529,11 +550,11 @@ Problem Archive::inflateFrom(const Image& image, const unsigned char* inMemory,
     status = ::inflate(&stream, Z_NO_FLUSH);
   }
   const auto made = static_cast<std::int64_t>(stream.total_out);
-  const unsigned char* lastPiece = past ? scratch_.data() : out.data();
-  const std::size_t lastPieceSize = past ? scratch_.size() : out.size();
-  checksum = crc32(checksum, lastPiece, static_cast<uInt>(lastPieceSize - stream.avail_out));
+  const unsigned char* lastPiece = past ? scratch_.data() : held_.get();
+  const uInt lastPieceSize = past ? static_cast<uInt>(scratch_.size()) : room;
+  checksum = crc32(checksum, lastPiece, lastPieceSize - stream.avail_out);
   inflateEnd(&stream);
-  out.resize(static_cast<std::size_t>(std::min(made, image.size)));
+  heldSize_ = std::min(made, image.size);
   if (readFailed) {
     return readError_ ? Problem::readFailed : Problem::damagedData;
   }

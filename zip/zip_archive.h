@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -35,6 +36,7 @@ enum class Problem {
   sizesLie,       // its data, whole by its checksum, is longer or shorter than declared, or
                   // it declares more than its bytes can hold
   damagedData,    // its compressed data or its checksum is wrong
+  noMemory,       // there is not enough memory to hold it
 };
 
 // The disk images a zip may hold and the bytes each may inflate to.
@@ -57,6 +59,10 @@ std::string nameInZip(const std::string& zipName, const std::string& imageName);
 
 class Archive {
  public:
+  // An archive that holds an image's bytes in at most `mostHeld` bytes of memory: by default as
+  // many as an image may need; fewer, as a test gives, stand for a machine that has no more.
+  explicit Archive(std::int64_t mostHeld = maxImageBytes + 1) : mostHeld_(mostHeld) {}
+
   // Reads the central directory of the zip `source`, which must stay open while its images are
   // inflated. On any problem the archive holds no image.
   Problem open(ByteSource& source);
@@ -68,12 +74,10 @@ class Archive {
     return images_[static_cast<std::size_t>(index)].name;
   }
 
-  // Inflates image `index` into `out`, which then holds exactly its bytes.
-  Problem inflate(std::int32_t index, std::vector<unsigned char>& out);
-
   // Image `index` inflated into the archive's own memory, as a source that stays valid until
   // the next call, also after the next open, so that a run may still read it then; null when it
-  // cannot be inflated, with why in `problem`.
+  // cannot be inflated, with why in `problem` (Problem::noMemory where the memory to hold it
+  // cannot be had).
   ByteSource* imageSource(std::int32_t index, Problem& problem);
 
   // Why the read that gave Problem::readFailed failed.
@@ -103,17 +107,23 @@ class Archive {
   Problem readDirectory(std::int64_t at, std::int64_t size, std::int32_t entries,
                         std::int64_t shift);
   Problem placeData(std::int64_t directoryAt);
-  Problem copyStored(const Image& image, std::vector<unsigned char>& out);
-  Problem inflateDeflated(const Image& image, std::vector<unsigned char>& out);
-  Problem inflateFrom(const Image& image, const unsigned char* inMemory,
-                      std::vector<unsigned char>& out);
+  Problem inflate(const Image& image);
+  Problem copyStored(const Image& image);
+  Problem inflateDeflated(const Image& image);
+  Problem inflateFrom(const Image& image, const unsigned char* inMemory);
+  bool hold(std::int64_t size);
   bool readExactly(std::int64_t position, unsigned char* out, std::int32_t count);
 
   ByteSource* source_ = nullptr;
   std::vector<Image> images_;
   std::vector<unsigned char> chunk_;    // bytes read from the file, when it is not in memory
   std::vector<unsigned char> scratch_;  // what a stream gives past its declared size
-  std::vector<unsigned char> image_;    // the bytes of imageSource
+  // The bytes of imageSource, the first heldSize_ of room for heldRoom_, allocated without
+  // throwing so that an image too large for the memory left is said rather than ending the run.
+  std::unique_ptr<unsigned char[]> held_;
+  std::int64_t heldRoom_ = 0;
+  std::int64_t heldSize_ = 0;
+  std::int64_t mostHeld_;
   MemorySource imageBytes_;
   std::error_code readError_;
   std::error_code passedOver_;
