@@ -11,9 +11,9 @@
 // The disk images a zip archive holds, as the programs read them: the members whose names end in
 // .d88, .d77, .imd, .img, .scp or .hfe, in the code-point order of their names, each inflated whole
 // into memory when asked. The archive is read as a hostile one may be written: every size and
-// offset is checked against the file, the members read may not share bytes, and a member is
-// inflated only as far as its declared size, which may not pass 64 MiB nor what its compressed
-// bytes can hold, so that the work stays in proportion to the file.
+// offset is checked against the file, the members read may not share bytes, and a member is held
+// only as far as its declared size, which may not pass 64 MiB nor what its compressed bytes can
+// hold, and inflated no further than 64 MiB, so that the work stays in proportion to the file.
 namespace zip {
 
 // Why an archive, or one of its disk images, cannot be read.
