@@ -373,6 +373,46 @@ TEST_F(CommandLineTest, AnInputThatShrinksWhileReadIsSaidToHaveChanged) {
   EXPECT_LT(files.size(), 10u + 17u) << "some of disk B's files come after the cut";
 }
 
+// A zip that lies whole in the end its directory is sought in, 16 bytes of which cannot be read:
+// the image they lie in is named, the other cut exactly; bytes that lie in no image name the zip,
+// once, after its images are cut.
+TEST_F(CommandLineTest, AZipWithUnreadableBytesCutsTheImagesTheyMiss) {
+  const Bytes a = d88Build::setDisk(0).bytes(), b = d88Build::setDisk(1).bytes();
+  std::map<std::string, Bytes> exactA = exactFilesOf(a), exactAAndB = exactA;
+  const std::map<std::string, Bytes> exactB = exactFilesOf(b);
+  exactAAndB.insert(exactB.begin(), exactB.end());
+  const zipBuild::Zip zip = zipBuild::zipOf(
+      {{"readme.txt", Bytes(2000, 'r'), false}, {"disk-A.d88", a}, {"disk-B.d88", b}});
+  ASSERT_LT(zip.bytes.size(), 65535u);
+  const std::string reason = std::make_error_code(std::errc::io_error).message();
+  struct Case {
+    const char* what;
+    std::size_t failAt;
+    std::string err;
+    std::map<std::string, Bytes> files;
+  };
+  const Case cases[] = {
+      {"in disk B's data", zip.locals[2] + 30 + 10 + 300,
+       "marlsplit: cannot read set.zip:disk-B.d88: " + reason + "\n", exactA},
+      {"in the readme", zip.locals[0] + 30 + 10 + 1000,
+       "marlsplit: cannot read set.zip: " + reason + "\n", exactAAndB},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& entry : fs::directory_iterator(".")) {
+      fs::remove_all(entry.path());
+    }
+    const auto failAt = static_cast<std::int64_t>(c.failAt);
+    FailingSource source(zip.bytes, failAt, failAt + 16, true);
+    RunSummary summary;
+    RunMemory memory;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(cutInput("set.zip", source, {}, summary, memory));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.err);
+    EXPECT_EQ(testSupport::filesIn("."), c.files);
+  }
+}
+
 // A zip cut short while it is read is named once, as having changed, as any input is: the
 // images cut before stay, exact, and no later image is read or called damaged. Cut short in its
 // directory, while it is opened, it is named so before any image is read.
