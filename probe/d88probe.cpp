@@ -104,13 +104,13 @@ struct Probing {
   // Probes each disk image of the zip `file`, named `zipName`, in turn, in the zip's place.
   void probeZip(const char* zipName, ByteSource& file) {
     const zip::Problem opened = archive.open(file);
-    // A disk image whose first bytes happen to be a zip's is probed as it is.
-    if (opened != zip::Problem::none && opened != zip::Problem::changed && run.disksIn(file) != 0) {
-      probe(zipName, file);
-      return;
-    }
     if (opened == zip::Problem::changed) {
       cannotProbe(zipName, english::probeCannotRead, zip::reasonOf(opened, archive.readError()));
+      return;
+    }
+    // A disk image whose first bytes happen to be a zip's is probed as it is.
+    if (opened != zip::Problem::none && run.disksIn(file) != 0) {
+      probe(zipName, file);
       return;
     }
     if (opened != zip::Problem::none) {
