@@ -63,6 +63,12 @@ void reportNoDisk(const char* path, const run::InputReport& report) {
   }
 }
 
+// Says that the input `path` shrank while it was read, once; nothing of it is cut after that.
+void reportChanged(const char* path, RunSummary& summary) {
+  console::errUtf8f(english::cannotRead, path, english::changedWhileRead);
+  summary.inputsChanged.push_back(path);
+}
+
 }  // namespace
 
 bool cutInputFile(const char* path, ByteSource& input,
@@ -86,8 +92,7 @@ bool cutInputFile(const char* path, ByteSource& input,
                       report.readError.default_error_condition().message().c_str());
   }
   if (report.changedWhileRead) {
-    console::errUtf8f(english::cannotRead, path, english::changedWhileRead);
-    summary.inputsChanged.push_back(path);
+    reportChanged(path, summary);
   }
   if (report.unreadImagesAt >= 0) {
     console::errUtf8f(english::pastReach, path);
@@ -112,12 +117,26 @@ bool cutInputFile(const char* path, ByteSource& input,
 
 namespace {
 
+// Says why the disk image `name` of the zip `archive` cannot be cut.
+void reportUnreadImage(const std::string& name, zip::Problem problem, const zip::Archive& archive) {
+  if (problem == zip::Problem::noMemory) {
+    console::errUtf8f(english::memberWithoutMemory, name.c_str());
+  } else {
+    console::errUtf8f(english::cannotRead, name.c_str(),
+                      zip::reasonOf(problem, archive.readError()).c_str());
+  }
+}
+
 // Cuts the disk images of the zip `file`, named `zipName`, in turn; `othersFollow` when other
 // inputs follow the zip.
 bool cutZip(const char* zipName, ByteSource& file, const std::vector<platform::FileId>& inputIds,
             RunSummary& summary, RunMemory& memory, const CutSettings& settings,
             bool othersFollow) {
   const zip::Problem opened = memory.zip.open(file);
+  if (opened == zip::Problem::changed) {
+    reportChanged(zipName, summary);
+    return false;
+  }
   // A disk image whose first bytes happen to be a zip's is cut as it is.
   if (opened != zip::Problem::none && memory.run.disksIn(file) != 0) {
     return cutInputFile(zipName, file, inputIds, summary, memory, settings);
@@ -129,24 +148,44 @@ bool cutZip(const char* zipName, ByteSource& file, const std::vector<platform::F
     return false;
   }
   bool allWell = true;
+  bool readErrorSaid = false;
   for (std::int32_t index = 0; index < memory.zip.imageCount(); ++index) {
     const std::string name = zip::nameInZip(zipName, memory.zip.imageName(index));
     zip::Problem problem = zip::Problem::none;
     ByteSource* image = memory.zip.imageSource(index, problem);
+    // What the zip held from there on is gone: no image of it is read after that.
+    if (problem == zip::Problem::changed) {
+      reportChanged(zipName, summary);
+      return false;
+    }
     if (image == nullptr) {
-      console::errUtf8f(english::cannotRead, name.c_str(),
-                        zip::reasonOf(problem, memory.zip.readError()).c_str());
+      reportUnreadImage(name, problem, memory.zip);
       summary.inputsNotOpened.push_back(name);
+      readErrorSaid = readErrorSaid || problem == zip::Problem::readFailed;
       allWell = false;
       continue;
     }
     memory.othersFollow = othersFollow || index + 1 < memory.zip.imageCount();
     allWell = cutInputFile(name.c_str(), *image, inputIds, summary, memory, settings) && allWell;
   }
+  // Bytes that could not be read where the directory's end was sought, in none of the images
+  // named above, are still a fault of the input, said once as any input's.
+  if (memory.zip.passedOver() && !readErrorSaid) {
+    console::errUtf8f(english::cannotRead, zipName,
+                      memory.zip.passedOver().default_error_condition().message().c_str());
+    allWell = false;
+  }
   return allWell;
 }
 
 }  // namespace
+
+bool cutInput(const char* name, ByteSource& input, const std::vector<platform::FileId>& inputIds,
+              RunSummary& summary, RunMemory& memory, const CutSettings& settings) {
+  return zip::isZip(input)
+             ? cutZip(name, input, inputIds, summary, memory, settings, memory.othersFollow)
+             : cutInputFile(name, input, inputIds, summary, memory, settings);
+}
 
 bool cutInputs(const std::vector<InputName>& inputs, platform::FileSource& source,
                RunSummary& summary, const CutSettings& settings) {
@@ -180,10 +219,7 @@ bool cutInputs(const std::vector<InputName>& inputs, platform::FileSource& sourc
     }
     // The file opened, whatever its path named before.
     inputIds.push_back(source.id());
-    allWell = (zip::isZip(source)
-                   ? cutZip(name, source, inputIds, summary, memory, settings, memory.othersFollow)
-                   : cutInputFile(name, source, inputIds, summary, memory, settings)) &&
-              allWell;
+    allWell = cutInput(name, source, inputIds, summary, memory, settings) && allWell;
     inputIds.pop_back();
   }
   // Each file counts as it was left: one made whole by a later image is whole.

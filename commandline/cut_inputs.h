@@ -37,6 +37,11 @@ bool cutInputFile(const char* path, ByteSource& input,
                   const std::vector<platform::FileId>& inputIds, RunSummary& summary,
                   RunMemory& memory, const CutSettings& settings = {});
 
+// Cuts `input`, named `name`, as cutInputFile does; a zip's disk images in turn, each named
+// set.zip:disk1.d88, saying on standard error which cannot be read, and why.
+bool cutInput(const char* name, ByteSource& input, const std::vector<platform::FileId>& inputIds,
+              RunSummary& summary, RunMemory& memory, const CutSettings& settings = {});
+
 // Cuts every input in turn into the current directory, each opened through `source`, and each
 // disk image of a zip among them in the zip's place, named set.zip:disk1.d88, as runs of
 // the program one after another on each of them would, but that no input is ever written (an

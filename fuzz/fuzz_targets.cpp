@@ -23,7 +23,6 @@ namespace {
 D88File reader;
 ImdFile imdReader;
 zip::Archive archive;
-std::vector<unsigned char> inflated;
 ScpFile scpReader;
 HfeFile hfeReader;
 CutBuffers buffers;
@@ -346,10 +345,12 @@ int readZip(const std::uint8_t* data, std::size_t size) {
   for (std::int32_t index = 0; index < archive.imageCount(); ++index) {
     check(zip::isDiskImageName(archive.imageName(index)));
     check(index == 0 || archive.imageName(index - 1) <= archive.imageName(index));
-    const zip::Problem problem = archive.inflate(index, inflated);
-    check(problem == zip::Problem::none || inflated.empty());
-    check(static_cast<std::int64_t>(inflated.size()) <= zip::maxImageBytes);
-    inflatedBytes += static_cast<std::int64_t>(inflated.size());
+    zip::Problem problem = zip::Problem::none;
+    const ByteSource* image = archive.imageSource(index, problem);
+    check((problem == zip::Problem::none) == (image != nullptr));
+    const std::int64_t length = image != nullptr ? image->length() : 0;
+    check(length <= zip::maxImageBytes);
+    inflatedBytes += length;
   }
   // No deflate stream gives more than 1,032 bytes for each of its own, and no two images share
   // bytes: what is inflated stays in proportion to the input.

@@ -104,6 +104,10 @@ struct Probing {
   // Probes each disk image of the zip `file`, named `zipName`, in turn, in the zip's place.
   void probeZip(const char* zipName, ByteSource& file) {
     const zip::Problem opened = archive.open(file);
+    if (opened == zip::Problem::changed) {
+      cannotProbe(zipName, english::probeCannotRead, zip::reasonOf(opened, archive.readError()));
+      return;
+    }
     // A disk image whose first bytes happen to be a zip's is probed as it is.
     if (opened != zip::Problem::none && run.disksIn(file) != 0) {
       probe(zipName, file);
@@ -113,15 +117,29 @@ struct Probing {
       cannotProbe(zipName, english::probeZipRefused, zip::reasonOf(opened, archive.readError()));
       return;
     }
+    bool readErrorSaid = false;
     for (std::int32_t index = 0; index < archive.imageCount(); ++index) {
       const std::string name = zip::nameInZip(zipName, archive.imageName(index));
       zip::Problem problem = zip::Problem::none;
       ByteSource* image = archive.imageSource(index, problem);
+      // What the zip held from there on is gone: no image of it is read after that.
+      if (problem == zip::Problem::changed) {
+        cannotProbe(zipName, english::probeCannotRead, zip::reasonOf(problem, archive.readError()));
+        return;
+      }
       if (image == nullptr) {
         cannotProbe(name, english::probeCannotRead, zip::reasonOf(problem, archive.readError()));
+        readErrorSaid = readErrorSaid || problem == zip::Problem::readFailed;
       } else {
         probe(name.c_str(), *image);
       }
+    }
+    // Bytes that could not be read where the directory's end was sought, in none of the images
+    // named above, are still a fault of the input, said once as any input's.
+    if (archive.passedOver() && !readErrorSaid) {
+      console::errUtf8f(english::probeCannotRead, shownPath(zipName, reader).c_str(),
+                        archive.passedOver().default_error_condition().message().c_str());
+      allWell = false;
     }
   }
 

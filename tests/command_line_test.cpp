@@ -20,6 +20,7 @@
 #include "cutter/catalogue.h"
 #include "cutter/cut.h"
 #include "testimages/d88_builder.h"
+#include "testimages/zip_builder.h"
 #include "tests/support/test_support.h"
 
 #ifndef _WIN32
@@ -33,6 +34,7 @@ namespace fs = std::filesystem;
 using d88Build::Bytes;
 
 using testSupport::FailingSource;
+using testSupport::ShrinkingSource;
 
 // Hands `bytes` to `output` as the cut hands over a whole file: begun, in pieces (from the
 // start again, once, when the output asks), finished; calls `afterPiece` after each piece.
@@ -349,26 +351,6 @@ TEST_F(CommandLineTest, AFileWrittenFromAnInputThatShrankIsNotWritten) {
 }
 #endif
 
-// The bytes of a file that another program cuts short at `cutAt` once a read reaches that byte:
-// that read and every later one find the file ending there, and it says it has changed.
-class ShrinkingSource : public ByteSource {
- public:
-  ShrinkingSource(const Bytes& bytes, std::int64_t cutAt) : bytes_(bytes), cutAt_(cutAt) {}
-
-  std::int64_t length() const override { return static_cast<std::int64_t>(bytes_.size()); }
-  std::int32_t readAt(std::int64_t position, unsigned char* out, std::int32_t count) override {
-    changed_ = changed_ || (position <= cutAt_ && position + count > cutAt_);
-    const std::int64_t end = changed_ ? cutAt_ : static_cast<std::int64_t>(bytes_.size());
-    return MemorySource(bytes_.data(), end).readAt(position, out, count);
-  }
-  bool changedWhileRead() const override { return changed_; }
-
- private:
-  const Bytes& bytes_;
-  std::int64_t cutAt_;
-  bool changed_ = false;
-};
-
 // An input cut short while it is read, inside disk B, is named once, as the input's fault: the
 // files cut before stay, exact, no file is written from it after, and no output file is blamed.
 TEST_F(CommandLineTest, AnInputThatShrinksWhileReadIsSaidToHaveChanged) {
@@ -412,6 +394,110 @@ TEST_F(CommandLineTest, AnInputThatShrinksBeforeItsFirstDiskIsNotSaidToHoldNoDis
     EXPECT_EQ(err, "marlsplit: cannot read input.d88: it changed while being read\n");
     EXPECT_EQ(testSupport::entriesIn("."), std::set<std::string>{});
   }
+}
+
+// A zip that lies whole in the end its directory is sought in, 16 bytes of which cannot be read:
+// the image they lie in is named, the other cut exactly; bytes that lie in no image name the zip,
+// once, after its images are cut.
+TEST_F(CommandLineTest, AZipWithUnreadableBytesCutsTheImagesTheyMiss) {
+  const Bytes a = d88Build::setDisk(0).bytes(), b = d88Build::setDisk(1).bytes();
+  std::map<std::string, Bytes> exactA = exactFilesOf(a), exactAAndB = exactA;
+  const std::map<std::string, Bytes> exactB = exactFilesOf(b);
+  exactAAndB.insert(exactB.begin(), exactB.end());
+  const zipBuild::Zip zip = zipBuild::zipOf(
+      {{"readme.txt", Bytes(2000, 'r'), false}, {"disk-A.d88", a}, {"disk-B.d88", b}});
+  ASSERT_LT(zip.bytes.size(), 65535u);
+  const std::string reason = std::make_error_code(std::errc::io_error).message();
+  struct Case {
+    const char* what;
+    std::size_t failAt;
+    std::string err;
+    std::map<std::string, Bytes> files;
+  };
+  const Case cases[] = {
+      {"in disk B's data", zip.locals[2] + 30 + 10 + 300,
+       "marlsplit: cannot read set.zip:disk-B.d88: " + reason + "\n", exactA},
+      {"in the readme", zip.locals[0] + 30 + 10 + 1000,
+       "marlsplit: cannot read set.zip: " + reason + "\n", exactAAndB},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& entry : fs::directory_iterator(".")) {
+      fs::remove_all(entry.path());
+    }
+    const auto failAt = static_cast<std::int64_t>(c.failAt);
+    FailingSource source(zip.bytes, failAt, failAt + 16, true);
+    RunSummary summary;
+    RunMemory memory;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(cutInput("set.zip", source, {}, summary, memory));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.err);
+    EXPECT_EQ(testSupport::filesIn("."), c.files);
+  }
+}
+
+// A zip cut short while it is read is named once, as having changed, as any input is: the
+// images cut before stay, exact, and no later image is read or called damaged. Cut short in its
+// directory, while it is opened, it is named so before any image is read.
+TEST_F(CommandLineTest, AZipThatShrinksWhileReadIsSaidToHaveChanged) {
+  const Bytes a = d88Build::setDisk(0).bytes();
+  const std::map<std::string, Bytes> exactA = exactFilesOf(a);
+  // A readme after the images keeps them out of the end the directory is sought in.
+  const zipBuild::Zip zip = zipBuild::zipOf({{"disk-A.d88", a},
+                                             {"disk-B.d88", d88Build::setDisk(1).bytes()},
+                                             {"disk-C.d88", d88Build::setDisk(2).bytes()},
+                                             {"readme.txt", Bytes(70000, 'r'), false}});
+  struct Case {
+    const char* what;
+    std::size_t cutAt;
+    std::map<std::string, Bytes> files;
+  };
+  const Case cases[] = {
+      {"inside disk B's data", zip.locals[1] + 30 + 10 + 500, exactA},
+      {"inside the directory", zip.entries[1], {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& entry : fs::directory_iterator(".")) {
+      fs::remove_all(entry.path());
+    }
+    ShrinkingSource source(zip.bytes, static_cast<std::int64_t>(c.cutAt));
+    RunSummary summary;
+    RunMemory memory;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(cutInput("set.zip", source, {}, summary, memory));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "marlsplit: cannot read set.zip: it changed while being read\n");
+    EXPECT_EQ(summary.inputsChanged, std::vector<std::string>{"set.zip"});
+    EXPECT_EQ(summary.inputsNotOpened, std::vector<std::string>{});
+    EXPECT_EQ(testSupport::filesIn("."), c.files);
+  }
+}
+
+// A disk image of a zip too large for the memory the run can have is named, and the zip's other
+// images and the inputs after it are cut, exactly.
+TEST_F(CommandLineTest, AZipsImageThatCannotBeHeldIsNamedAndTheRestCut) {
+  const Bytes b = d88Build::setDisk(1).bytes(), c = d88Build::setDisk(2).bytes();
+  std::map<std::string, Bytes> exact = exactFilesOf(b);
+  const std::map<std::string, Bytes> exactC = exactFilesOf(c);
+  exact.insert(exactC.begin(), exactC.end());
+  const Bytes zip =
+      zipBuild::zipOf({{"a-set.d88", d88Build::sampleSet()}, {"disk-B.d88", b}}).bytes;
+  RunSummary summary;
+  RunMemory memory;
+  // Room for one disk, as a machine short of memory has, not for the set.
+  memory.zip = zip::Archive(static_cast<std::int64_t>(b.size()) + 1);
+  MemorySource zipSource(zip.data(), static_cast<std::int64_t>(zip.size()));
+  MemorySource cSource(c.data(), static_cast<std::int64_t>(c.size()));
+  testing::internal::CaptureStderr();
+  memory.othersFollow = true;
+  EXPECT_FALSE(cutInput("set.zip", zipSource, {}, summary, memory));
+  memory.othersFollow = false;
+  EXPECT_TRUE(cutInput("c.d88", cSource, {}, summary, memory));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "marlsplit: set.zip:a-set.d88: not enough memory to hold it\n");
+  EXPECT_EQ(summary.inputsNotOpened, std::vector<std::string>{"set.zip:a-set.d88"});
+  EXPECT_EQ(testSupport::filesIn("."), exact);
 }
 
 // A file written again, by a later image or input, counts once.

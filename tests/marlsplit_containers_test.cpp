@@ -56,8 +56,8 @@ TEST_F(CutTest, AnImageDiskDumpAndAD88DumpCombine) {
   }
 }
 
-// The whole set as one raw file, and zipped as most users download it, cuts every file of every
-// disk, as the sample set does.
+// The whole set as one raw file, and zipped as most users download it, on a Mac too, cuts every
+// file of every disk, as the sample set does.
 TEST_F(CutTest, TheSetAsRawImagesOrZippedCutsEveryDisk) {
   std::vector<Bytes> disks;
   std::vector<std::vector<std::string>> lines;
@@ -70,8 +70,16 @@ TEST_F(CutTest, TheSetAsRawImagesOrZippedCutsEveryDisk) {
     expected.insert(files.begin(), files.end());
   }
   ASSERT_EQ(expected.size(), 82u);
+  // Zipped on a Mac: beside each disk, its metadata as an AppleDouble file under __MACOSX/.
+  std::vector<zipBuild::Member> onAMac = {{"set/", {}, false}, {"__MACOSX/", {}, false}};
+  for (int number = 0; number <= diskSet::highestCutDisk; ++number) {
+    const std::string name = std::string("disk-") + diskSet::diskLetter(number) + ".d88";
+    onAMac.push_back({"set/" + name, d88Build::setDisk(number).bytes()});
+    onAMac.push_back({"__MACOSX/set/._" + name, {0x00, 0x05, 0x16, 0x07, 0x00, 0x02, 0x00, 0x00}});
+  }
   const Files inputs = {{"set.img", d88Build::concatenate(disks)},
-                        {"set.zip", zipBuild::sampleSetZip()}};
+                        {"set.zip", zipBuild::sampleSetZip()},
+                        {"mac.zip", zipBuild::zipOf(onAMac).bytes}};
   for (const auto& [name, bytes] : inputs) {
     SCOPED_TRACE(name);
     TempDir dir;

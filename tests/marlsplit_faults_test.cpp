@@ -363,38 +363,48 @@ TEST_F(CutTest, AMediumThatFailsToReadLosesOnlyWhatItCannotRead) {
 // reason, not for damaged data or a missing directory. A page inside a deflated image's
 // compressed bytes alone is first read by the inflate, in place from the mapped file: that image
 // alone is named, and the others are cut. A zip of less than 64 KiB is read whole when it is
-// opened, as the end its directory is sought in: the zip is named then.
+// opened, as the end its directory is sought in; where that read fails, it is read again in
+// pieces, and the page passed over: the image it lies in is named as before, and a page that
+// lies in no image names the zip, once, after its images are cut.
 TEST_F(CutTest, AZipOnAMediumThatFailsToReadSaysSo) {
-  const Image a = d88Build::setDisk(0);
+  const Image a = d88Build::setDisk(0), b = d88Build::setDisk(1);
   const std::vector<zipBuild::Member> images = {{"a-set.d88", d88Build::sampleSet()},
                                                 {"disk-A.d88", a.bytes()}};
   std::vector<zipBuild::Member> withReadme = images;
   // A readme after the images keeps them out of the end the directory is sought in.
   withReadme.push_back({"readme.txt", Bytes(70000, 'r'), false});
+  const std::vector<zipBuild::Member> readmeFirst = {{"readme.txt", Bytes(10000, 'r'), false},
+                                                     {"disk-A.d88", a.bytes()},
+                                                     {"disk-B.d88", b.bytes()}};
+  Files ofAAndB = filesOfDisk(a, 0);
+  const Files ofB = filesOfDisk(b, 1);
+  ofAAndB.insert(ofB.begin(), ofB.end());
   const std::string reason = std::strerror(EIO);
   struct Case {
     const char* what;
     zipBuild::Zip zip;
+    bool withinTheEnd;  // the zip lies within the end its directory is sought in
     std::vector<std::string> out;
     std::string whatCannotBeRead;  // the end of the line that says so, after the program's name
     Files files;
   };
   const Case cases[] = {
-      {"in an image, read in place", zipBuild::zipOf(withReadme), linesOfDisk(0),
+      {"in an image, read in place", zipBuild::zipOf(withReadme), false, linesOfDisk(0),
        "cannot read ../mnt/set.zip:a-set.d88: " + reason, filesOfDisk(a, 0)},
-      {"in a zip read whole when opened",
-       zipBuild::zipOf(images),
-       {},
-       "../mnt/set.zip is a zip archive whose disk images cannot be read: " + reason,
-       {}},
+      {"in an image of a zip read whole when opened", zipBuild::zipOf(images), true, linesOfDisk(0),
+       "cannot read ../mnt/set.zip:a-set.d88: " + reason, filesOfDisk(a, 0)},
+      {"in a readme of a zip read whole when opened", zipBuild::zipOf(readmeFirst), true,
+       joined({linesOfDisk(0), linesOfDisk(1)}), "cannot read ../mnt/set.zip: " + reason, ofAAndB},
   };
-  constexpr std::size_t failing = 4 * 4096;
   const std::filesystem::path media = temp.root() / "media", mounted = temp.root() / "mnt";
   std::filesystem::create_directories(media);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ASSERT_LT(c.zip.locals[0] + 4096, failing);
+    // A page of the first member's bytes, clear of the next member's.
+    const std::size_t failing = 4096;
+    ASSERT_LT(c.zip.locals[0] + 30 + 10, failing);
     ASSERT_LT(failing + 4096, c.zip.locals[1]);
+    ASSERT_EQ(c.zip.bytes.size() <= 22 + 65535, c.withinTheEnd);
     testSupport::writeFile(media / "set.zip", c.zip.bytes);
     const FaultFsMount mount(
         media, mounted,

@@ -73,8 +73,8 @@ TEST(ProbeListingTest, APersonReadsPathsAsGivenAndReasonsInPlainWordsFirst) {
   // The same image declaring 100 bytes more than the file holds, as a download that stopped.
   other.imageSizeField = static_cast<std::int32_t>(bytes.size() + 100);
   const d88Build::Bytes cutOff = other.bytes();
-  // A backslash, quotes, a Japanese character and a control character.
-  const char* path = "dumps\\\"a\"\\\xE3\x81\x82\x01.d88";
+  // A backslash, quotes, a Japanese character and control characters: C0, and C1 (CSI) in UTF-8.
+  const char* path = "dumps\\\"a\"\\\xE3\x81\x82\x01\xC2\x9B.d88";
   const std::string seen =
       "no sector C 39 H 1 R 5 N 3 on track 79; it holds: C 39 H 1 R 1 N 3, C 39 H 1 R 2 N 3, C 39 "
       "H 1 R 3 N 3, C 39 H 1 R 4 N 3, C 39 H 1 R 6 N 3";
@@ -89,7 +89,7 @@ TEST(ProbeListingTest, APersonReadsPathsAsGivenAndReasonsInPlainWordsFirst) {
       {"a person",
        Reader::person,
        bytes,
-       "dumps\\\"a\"\\\xE3\x81\x82\\x01.d88",
+       "dumps\\\"a\"\\\xE3\x81\x82\\x01\\xC2\\x9B.d88",
        {"  recognised: no",
         "    This image is not a disk of the set (it has no disk-number sector). Is it a disk of "
         "another program?",
@@ -97,7 +97,7 @@ TEST(ProbeListingTest, APersonReadsPathsAsGivenAndReasonsInPlainWordsFirst) {
       {"a person, the image cut off",
        Reader::person,
        cutOff,
-       "dumps\\\"a\"\\\xE3\x81\x82\\x01.d88",
+       "dumps\\\"a\"\\\xE3\x81\x82\\x01\\xC2\\x9B.d88",
        {"  recognised: no",
         "    Image 0 is cut off: 100 of its " + std::to_string(bytes.size() + 100) +
             " bytes are missing; download or copy the file again.",
@@ -105,7 +105,7 @@ TEST(ProbeListingTest, APersonReadsPathsAsGivenAndReasonsInPlainWordsFirst) {
       {"a script",
        Reader::script,
        bytes,
-       "dumps\\\\\\\"a\\\"\\\\\\xE3\\x81\\x82\\x01.d88",
+       "dumps\\\\\\\"a\\\"\\\\\\xE3\\x81\\x82\\x01\\xC2\\x9B.d88",
        {"  recognised: no, " + seen}},
   };
   for (const ListingCase& c : cases) {

@@ -27,6 +27,17 @@ Bytes pattern(std::size_t size, std::uint8_t seed) {
   return bytes;
 }
 
+// Image `index` of `archive` inflated, its bytes copied into `out`: none when it cannot be.
+zip::Problem inflated(zip::Archive& archive, std::int32_t index, std::vector<unsigned char>& out) {
+  zip::Problem problem = zip::Problem::none;
+  ByteSource* image = archive.imageSource(index, problem);
+  out.clear();
+  if (image != nullptr) {
+    out.assign(image->bytesInMemory(), image->bytesInMemory() + image->length());
+  }
+  return problem;
+}
+
 zip::Problem openBytes(zip::Archive& archive, MemorySource& source, const Bytes& bytes) {
   source = MemorySource(bytes.data(), static_cast<std::int64_t>(bytes.size()));
   return archive.open(source);
@@ -40,6 +51,7 @@ TEST(ZipArchiveTest, DiskImagesAreInflatedInTheOrderOfTheirNames) {
       {"set/disk-A.imd", pattern(3000, 1), false},
       {"\x83\x66\x83\x42\x83\x58\x83\x4E.img", pattern(100, 3)},  // ディスク in Shift_JIS
       {"disk-\xC3\xA9.d77", pattern(7, 4)},                       // é in UTF-8
+      {"no\xC2\xA0space.d88", pattern(8, 6)},                     // U+00A0, no control code
   };
   Bytes bytes = zipBuild::zipOf(members).bytes;
   // Bytes before the archive, as a self-extracting program has, move every offset.
@@ -53,19 +65,41 @@ TEST(ZipArchiveTest, DiskImagesAreInflatedInTheOrderOfTheirNames) {
               zip::Problem::none);
     const std::vector<std::pair<std::string, std::size_t>> expected = {
         {"disk-\xC3\xA9.d77", 5},
+        {"no\xC2\xA0space.d88", 6},
         {"set/disk-A.imd", 3},
         {"set/disk-B.D88", 0},
         {"\xE3\x83\x87\xE3\x82\xA3\xE3\x82\xB9\xE3\x82\xAF.img", 4},
     };
-    ASSERT_EQ(archive.imageCount(), 4);
-    for (std::int32_t index = 0; index < 4; ++index) {
+    ASSERT_EQ(archive.imageCount(), 5);
+    for (std::int32_t index = 0; index < 5; ++index) {
       const auto& [name, member] = expected[static_cast<std::size_t>(index)];
       EXPECT_EQ(archive.imageName(index), name);
       std::vector<unsigned char> out;
-      EXPECT_EQ(archive.inflate(index, out), zip::Problem::none) << name;
+      EXPECT_EQ(inflated(archive, index, out), zip::Problem::none) << name;
       EXPECT_EQ(out, members[member].data) << name;
     }
   }
+}
+
+// A zip made on a Mac holds an AppleDouble file of metadata beside each file, "._NAME" under
+// __MACOSX/ (or beside the file, from other tools): none is a disk image, whatever its name ends
+// in.
+TEST(ZipArchiveTest, TheMetadataAMacZipsIsNoDiskImage) {
+  const Bytes appleDouble = {0x00, 0x05, 0x16, 0x07, 0x00, 0x02, 0x00, 0x00};
+  const Bytes bytes = zipBuild::zipOf({{"set/disk-A.d88", pattern(100, 1)},
+                                       {"__MACOSX/", {}, false},
+                                       {"__MACOSX/set/._disk-A.d88", appleDouble},
+                                       {"__MACOSX/disk-C.d88", pattern(100, 3)},
+                                       {"set/._disk-B.d88", appleDouble},
+                                       {"set/disk._B.d88", pattern(100, 2)},
+                                       {"._set.img", appleDouble}})
+                          .bytes;
+  zip::Archive archive;
+  MemorySource source;
+  ASSERT_EQ(openBytes(archive, source, bytes), zip::Problem::none);
+  ASSERT_EQ(archive.imageCount(), 2);
+  EXPECT_EQ(archive.imageName(0), "set/disk-A.d88");
+  EXPECT_EQ(archive.imageName(1), "set/disk._B.d88");
 }
 
 // An archive that cannot be read as a whole holds no image, and says why.
@@ -128,6 +162,18 @@ TEST(ZipArchiveTest, AHostileDirectoryIsRefused) {
        zip::Problem::unsafeName},
       {"a name with a terminal's escape code",
        zipBuild::zipOf({{"\x1B[2Jevil.d88", {1}, false}}).bytes, zip::Problem::unsafeName},
+      {"a name with DEL", zipBuild::zipOf({{"evil\x7F.d88", {1}, false}}).bytes,
+       zip::Problem::unsafeName},
+      // C1 control codes, in UTF-8: a terminal reads CSI as ESC [.
+      {"a name with CSI (U+009B)",
+       zipBuild::zipOf({{std::string("\xC2\x9B") + "2Jevil.d88", {1}, false}}).bytes,
+       zip::Problem::unsafeName},
+      {"a name with NEL (U+0085)", zipBuild::zipOf({{"evil\xC2\x85.d88", {1}, false}}).bytes,
+       zip::Problem::unsafeName},
+      {"a name with U+0080", zipBuild::zipOf({{"\xC2\x80.d88", {1}, false}}).bytes,
+       zip::Problem::unsafeName},
+      {"a name with U+009F", zipBuild::zipOf({{"\xC2\x9F.d88", {1}, false}}).bytes,
+       zip::Problem::unsafeName},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -135,6 +181,31 @@ TEST(ZipArchiveTest, AHostileDirectoryIsRefused) {
     MemorySource source;
     EXPECT_EQ(openBytes(archive, source, c.bytes), c.problem);
     EXPECT_EQ(archive.imageCount(), 0);
+  }
+}
+
+// At most 64 disk images are read: a zip of exactly that many opens with all of them, one of a
+// disk image more is refused whole. Its other members count for nothing either way.
+TEST(ZipArchiveTest, AZipOfSixtyFourDiskImagesIsReadAndOneOfMoreIsRefused) {
+  struct Case {
+    std::int32_t images;
+    zip::Problem problem;
+    std::int32_t imagesRead;
+  };
+  const Case cases[] = {{zip::maxImages, zip::Problem::none, zip::maxImages},
+                        {zip::maxImages + 1, zip::Problem::tooManyImages, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.images);
+    std::vector<Member> members = {{"readme.txt", {'x'}, false}};
+    for (std::int32_t i = 0; i < c.images; ++i) {
+      members.push_back({std::to_string(100 + i) + ".img", {1, 2, 3}, false});
+      members.push_back({std::to_string(100 + i) + ".txt", {4}, false});
+    }
+    const Bytes bytes = zipBuild::zipOf(members).bytes;
+    zip::Archive archive;
+    MemorySource source;
+    EXPECT_EQ(openBytes(archive, source, bytes), c.problem);
+    EXPECT_EQ(archive.imageCount(), c.imagesRead);
   }
 }
 
@@ -168,7 +239,7 @@ TEST(ZipArchiveTest, AMemberThatLiesIsRefusedAlone) {
     MemorySource source;
     ASSERT_EQ(openBytes(archive, source, zip.bytes), zip::Problem::none);
     std::vector<unsigned char> out;
-    EXPECT_EQ(archive.inflate(0, out), c.problem);
+    EXPECT_EQ(inflated(archive, 0, out), c.problem);
     EXPECT_TRUE(out.empty());
     zip::Problem problem = zip::Problem::none;
     EXPECT_EQ(archive.imageSource(0, problem), nullptr);
@@ -176,6 +247,76 @@ TEST(ZipArchiveTest, AMemberThatLiesIsRefusedAlone) {
     ByteSource* other = archive.imageSource(1, problem);
     ASSERT_NE(other, nullptr);
     EXPECT_EQ(other->length(), 300);
+  }
+}
+
+// Deflated data damaged anywhere is said to be damaged, never its size to be wrong, though it
+// then mostly inflates to another length than declared: each byte of the stream is spoilt in turn,
+// its low bit flipped or all of its bits. A stream a spoilt byte leaves whole (a bit it does not
+// use) still gives the exact bytes.
+TEST(ZipArchiveTest, DamagedDeflateDataIsCalledDamaged) {
+  Bytes data(8000);
+  std::uint32_t seed = 12345;
+  for (unsigned char& byte : data) {
+    seed = seed * 1103515245 + 12345;
+    byte = static_cast<unsigned char>('a' + (seed >> 16) % 16);  // letters, Huffman-coded
+  }
+  const Zip zip = zipBuild::zipOf({{"a.d88", data}});
+  const std::size_t dataAt = zip.locals[0] + 30 + 5;
+  const std::size_t packed = zip.entries[0] - dataAt;
+  ASSERT_GT(packed, 2000u);
+  for (const int flip : {0x01, 0xFF}) {
+    for (std::size_t at = dataAt; at < dataAt + packed; ++at) {
+      SCOPED_TRACE("byte " + std::to_string(at - dataAt) + " ^ " + std::to_string(flip));
+      Bytes damaged = zip.bytes;
+      damaged[at] = static_cast<unsigned char>(damaged[at] ^ flip);
+      zip::Archive archive;
+      MemorySource source;
+      ASSERT_EQ(openBytes(archive, source, damaged), zip::Problem::none);
+      std::vector<unsigned char> out;
+      const zip::Problem problem = inflated(archive, 0, out);
+      if (problem == zip::Problem::none) {
+        EXPECT_EQ(out, data);
+      } else {
+        EXPECT_EQ(problem, zip::Problem::damagedData);
+      }
+    }
+  }
+}
+
+// An image is held in memory that is allocated for it, and given up before a larger is: one that
+// needs more than the archive may have is refused alone, for want of memory, and the next is read.
+// A deflated image takes a byte more than its size, to catch a stream that goes on past it.
+TEST(ZipArchiveTest, AnImageTooLargeForTheMemoryLeftIsRefusedAlone) {
+  const Bytes small = pattern(1000, 1), large = pattern(5000, 2);
+  struct Case {
+    const char* what;
+    bool deflated;
+    std::int64_t mostHeld;
+    zip::Problem ofLarge;
+  };
+  const Case cases[] = {
+      {"stored, room for it", false, 5000, zip::Problem::none},
+      {"stored, a byte too little", false, 4999, zip::Problem::noMemory},
+      {"deflated, room for it and a byte", true, 5001, zip::Problem::none},
+      {"deflated, room for it alone", true, 5000, zip::Problem::noMemory},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Bytes bytes = zipBuild::zipOf({{"a.d88", small, c.deflated},
+                                         {"b.d88", large, c.deflated},
+                                         {"c.d88", small, c.deflated}})
+                            .bytes;
+    zip::Archive archive(c.mostHeld);
+    MemorySource source;
+    ASSERT_EQ(openBytes(archive, source, bytes), zip::Problem::none);
+    std::vector<unsigned char> out;
+    EXPECT_EQ(inflated(archive, 0, out), zip::Problem::none);
+    EXPECT_EQ(out, small);
+    EXPECT_EQ(inflated(archive, 1, out), c.ofLarge);
+    EXPECT_EQ(out, c.ofLarge == zip::Problem::none ? large : Bytes());
+    EXPECT_EQ(inflated(archive, 2, out), zip::Problem::none);
+    EXPECT_EQ(out, small);
   }
 }
 
@@ -188,7 +329,7 @@ TEST(ZipArchiveTest, DamagedDataAndFailedReadsAreSaid) {
   MemorySource source;
   ASSERT_EQ(openBytes(archive, source, zip.bytes), zip::Problem::none);
   std::vector<unsigned char> out;
-  EXPECT_EQ(archive.inflate(0, out), zip::Problem::damagedData);
+  EXPECT_EQ(inflated(archive, 0, out), zip::Problem::damagedData);
 
   struct ReadCase {
     const char* what;
@@ -209,9 +350,54 @@ TEST(ZipArchiveTest, DamagedDataAndFailedReadsAreSaid) {
     const auto failAt = static_cast<std::int64_t>(dataAt) + 10;
     testSupport::FailingSource failing(whole, failAt, failAt + 1, true, -1, c.upToTheError);
     ASSERT_EQ(archive.open(failing), zip::Problem::none);
-    EXPECT_EQ(archive.inflate(0, out), zip::Problem::readFailed);
+    EXPECT_EQ(inflated(archive, 0, out), zip::Problem::readFailed);
     EXPECT_EQ(zip::reasonOf(zip::Problem::readFailed, archive.readError()),
               std::make_error_code(std::errc::io_error).default_error_condition().message());
+  }
+}
+
+// A zip of less than 64 KiB lies whole in the end its directory is sought in. Bytes of it that
+// cannot be read leave the rest readable: the image they lie in alone cannot be read, and the
+// archive says it passed them over; only an end record that cannot be read refuses the zip.
+TEST(ZipArchiveTest, UnreadableBytesInTheEndOfAZipLeaveTheOtherImagesReadable) {
+  const Bytes a = d88Build::setDisk(0).bytes(), b = d88Build::setDisk(1).bytes();
+  const Zip zip = zipBuild::zipOf({{"disk-A.d88", a}, {"disk-B.d88", b}});
+  ASSERT_LT(zip.bytes.size(), 65535u);
+  const auto inB = static_cast<std::int64_t>(zip.locals[1] + 30 + 10 + 300);
+  const auto headerOfB = static_cast<std::int64_t>(zip.locals[1] + 4);
+  const auto endRecord = static_cast<std::int64_t>(zip.end + 8);
+  const zip::Problem unread = zip::Problem::readFailed, none = zip::Problem::none;
+  struct Case {
+    const char* what;
+    std::int64_t from;
+    bool lasting;
+    bool upToTheError;
+    zip::Problem opened, ofA, ofB;
+    bool passedOver;
+  };
+  const Case cases[] = {
+      {"16 bytes in B's data", inB, true, false, none, none, unread, true},
+      {"16 bytes in B's data, read up to them", inB, true, true, none, none, unread, true},
+      {"16 bytes in B's local header", headerOfB, true, false, none, none, unread, true},
+      {"an error a retry gets past, in B's data", inB, false, false, none, none, none, false},
+      {"16 bytes in the end record", endRecord, true, false, unread, none, none, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testSupport::FailingSource source(zip.bytes, c.from, c.from + 16, c.lasting, -1,
+                                      c.upToTheError);
+    zip::Archive archive;
+    ASSERT_EQ(archive.open(source), c.opened);
+    EXPECT_EQ(static_cast<bool>(archive.passedOver()), c.passedOver);
+    if (c.opened != none) {
+      EXPECT_EQ(archive.readError(), std::make_error_code(std::errc::io_error));
+      continue;
+    }
+    std::vector<unsigned char> out;
+    EXPECT_EQ(inflated(archive, 0, out), c.ofA);
+    EXPECT_EQ(out, a);
+    EXPECT_EQ(inflated(archive, 1, out), c.ofB);
+    EXPECT_EQ(out, c.ofB == none ? b : Bytes());
   }
 }
 
@@ -251,7 +437,7 @@ TEST(ZipArchiveTest, AnImageWhoseMemoryFailsIsInflatedAgainByCopies) {
   zip::Archive archive;
   ASSERT_EQ(archive.open(source), zip::Problem::none);
   std::vector<unsigned char> out;
-  EXPECT_EQ(archive.inflate(0, out), zip::Problem::none);
+  EXPECT_EQ(inflated(archive, 0, out), zip::Problem::none);
   EXPECT_EQ(out, data);
 }
 

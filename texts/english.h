@@ -76,6 +76,7 @@ inline constexpr char unknownMethod[] = "it is compressed in a way this program 
 inline constexpr char tooLarge[] = "it is larger than %d MB, which no disk image is";
 inline constexpr char sizesLie[] = "its size in the zip's directory is wrong";
 inline constexpr char damagedData[] = "its compressed data is damaged";
+inline constexpr char noMemory[] = "not enough memory to hold it";
 }  // namespace zipReason
 
 // After japanese::cannotOpen, the input's name and why it could not be opened.
@@ -135,6 +136,8 @@ inline constexpr char streamTooLong[] =
 // name.
 inline constexpr char streamWithoutMemory[] =
     "marlsplit: %s: not enough memory to hold the stream\n";
+// A disk image of a zip could not be held for want of memory, with its name (set.zip:disk1.d88).
+inline constexpr char memberWithoutMemory[] = "marlsplit: %s: not enough memory to hold it\n";
 
 // The input goes on past the 2 GiB the reader addresses, with its name; said once.
 inline constexpr char pastReach[] =

@@ -34,6 +34,9 @@ constexpr std::int32_t deflatedMethod = 8;
 // Deflate gives at most 258 bytes for two bits of a stream: 1,032 for each of its bytes.
 constexpr std::int64_t mostInflatedPerByte = 1032;
 constexpr std::int32_t chunkSize = 64 << 10;
+// The piece the end of the file is read again in where it cannot be read at once: the least a
+// medium fails to read.
+constexpr std::int32_t retriedPiece = 512;
 static_assert(chunkSize <= endSize + longestComment, "a chunk fits the room of the end's search");
 
 std::uint32_t le16(const unsigned char* bytes) {
@@ -60,14 +63,18 @@ bool isWellFormedUtf8(const std::string& text) {
   return true;
 }
 
-// A name that leads out of the folder it is unpacked in, or that would move a terminal's cursor
-// or change its colours where it is shown.
+// A name, as UTF-8, that leads out of the folder it is unpacked in, or that would move a
+// terminal's cursor or change its colours where it is shown: a C0 or C1 control code (ESC, and
+// CSI U+009B, which a terminal reads as ESC [), or DEL. Read as Shift_JIS, no byte gives a C1
+// code; a byte 0x80 to 0x9F there leads a character of two.
 bool isUnsafeName(const std::string& name) {
-  for (const char byte : name) {
-    const auto code = static_cast<unsigned char>(byte);
-    if (code < 0x20 || code == 0x7F) {
+  for (std::size_t at = 0; at < name.size();) {
+    char32_t point = 0;
+    const std::size_t length = decodeUtf8(name.c_str() + at, point);
+    if (length == 0 || point < 0x20 || (point >= 0x7F && point <= 0x9F)) {
       return true;
     }
+    at += length;
   }
   if (name.empty() || name[0] == '/' || name[0] == '\\' || (name.size() > 1 && name[1] == ':')) {
     return true;
@@ -119,6 +126,14 @@ bool widen(const unsigned char* extra, std::int32_t length, std::uint64_t* field
   return true;
 }
 
+// What a Mac's archiver adds beside each file it zips: the file's metadata in an AppleDouble
+// file "._NAME", which it puts under the folder __MACOSX/.
+bool isMacMetadata(const std::string& name) {
+  const std::size_t slash = name.find_last_of("/\\");
+  const std::size_t base = slash == std::string::npos ? 0 : slash + 1;
+  return name.compare(0, 9, "__MACOSX/") == 0 || name.compare(base, 2, "._") == 0;
+}
+
 }  // namespace
 
 bool isZip(ByteSource& file) {
@@ -149,6 +164,8 @@ std::string reasonOf(Problem problem, std::error_code readError) {
       return words::unsafeName;
     case Problem::readFailed:
       return readError.default_error_condition().message();
+    case Problem::changed:
+      return english::changedWhileRead;
     case Problem::encrypted:
       return words::encrypted;
     case Problem::unknownMethod:
@@ -157,6 +174,8 @@ std::string reasonOf(Problem problem, std::error_code readError) {
       return texts::formatted(words::tooLarge, static_cast<int>(maxImageBytes >> 20));
     case Problem::sizesLie:
       return words::sizesLie;
+    case Problem::noMemory:
+      return words::noMemory;
     case Problem::damagedData:
       break;
   }
@@ -169,7 +188,7 @@ std::string nameInZip(const std::string& zipName, const std::string& imageName) 
 
 bool isDiskImageName(const std::string& name) {
   static constexpr const char* endings[] = {".d88", ".d77", ".imd", ".img", ".scp", ".hfe"};
-  if (name.size() < 4) {
+  if (name.size() < 4 || isMacMetadata(name)) {
     return false;
   }
   std::string ending = name.substr(name.size() - 4);
@@ -182,6 +201,7 @@ bool isDiskImageName(const std::string& name) {
 // A read that stops short stopped at the end of the file or at a read error: a read from there
 // tells which.
 bool Archive::readExactly(std::int64_t position, unsigned char* out, std::int32_t count) {
+  readError_ = {};
   std::int32_t done = 0;
   while (done < count) {
     const std::int32_t got = source_->readAt(position + done, out + done, count - done);
@@ -200,24 +220,37 @@ Problem Archive::open(ByteSource& source) {
   source_ = &source;
   images_.clear();
   readError_ = {};
-  // Room for the end of the file the end record is sought in, and for a chunk of data.
+  passedOver_ = {};
+  // Room for the end of the file the end record is sought in, and for a chunk of data; and the
+  // scratch memory a stream longer than declared is inflated on into.
   chunk_.resize(endSize + longestComment);
-  const std::int64_t length = source.length();
+  scratch_.resize(chunkSize);
+  const Problem problem = unlessChanged(readImages());
+  if (problem != Problem::none) {
+    images_.clear();
+    passedOver_ = {};
+    return problem;
+  }
+  // UTF-8 orders by code point as its bytes do; images of one name keep the archive's order.
+  std::stable_sort(images_.begin(), images_.end(),
+                   [](const Image& a, const Image& b) { return a.name < b.name; });
+  return Problem::none;
+}
+
+// Finds the end of the central directory, then reads the directory's disk images and places
+// their data.
+Problem Archive::readImages() {
+  const std::int64_t length = source_->length();
   // The end record lies in the last 22 bytes, or before a comment of at most 65,535.
   const std::int64_t tailSize = std::min<std::int64_t>(length, endSize + longestComment);
   if (tailSize < endSize) {
     return Problem::noDirectory;
   }
   const std::int64_t tailAt = length - tailSize;
-  if (!readExactly(tailAt, chunk_.data(), static_cast<std::int32_t>(tailSize))) {
-    return readError_ ? Problem::readFailed : Problem::noDirectory;
-  }
-  std::int64_t at = tailSize - endSize;
-  while (at >= 0 && std::memcmp(chunk_.data() + at, endSignature, 4) != 0) {
-    --at;
-  }
+  const std::int32_t at = findEnd(tailAt, static_cast<std::int32_t>(tailSize));
   if (at < 0) {
-    return Problem::noDirectory;
+    readError_ = passedOver_;
+    return readError_ ? Problem::readFailed : Problem::noDirectory;
   }
   const unsigned char* end = chunk_.data() + at;
   if (le16(end + 4) != 0 || le16(end + 6) != 0 || le16(end + 8) != le16(end + 10)) {
@@ -235,22 +268,55 @@ Problem Archive::open(ByteSource& source) {
   if (directoryAt < 0 || shift < 0) {
     return Problem::damagedDirectory;
   }
-  Problem problem =
+  const Problem problem =
       readDirectory(directoryAt, directorySize, static_cast<std::int32_t>(entries), shift);
-  if (problem == Problem::none && images_.size() > static_cast<std::size_t>(maxImages)) {
-    problem = Problem::tooManyImages;
-  }
-  if (problem == Problem::none) {
-    problem = images_.empty() ? Problem::noImage : placeData(directoryAt);
-  }
   if (problem != Problem::none) {
-    images_.clear();
     return problem;
   }
-  // UTF-8 orders by code point as its bytes do; images of one name keep the archive's order.
-  std::stable_sort(images_.begin(), images_.end(),
-                   [](const Image& a, const Image& b) { return a.name < b.name; });
-  return Problem::none;
+  if (images_.size() > static_cast<std::size_t>(maxImages)) {
+    return Problem::tooManyImages;
+  }
+  return images_.empty() ? Problem::noImage : placeData(directoryAt);
+}
+
+// Where the end record starts in the `tailSize` bytes at `tailAt`, read into chunk_: the one
+// nearest the end; -1 when there is none. Where the bytes cannot be read at once, they are read
+// again a piece at a time from the end back, every piece, and those that fail are passed over
+// (passedOver_ says why), so that an unreadable block among them leaves the record and the
+// images it leads to readable, and is still told.
+std::int32_t Archive::findEnd(std::int64_t tailAt, std::int32_t tailSize) {
+  if (readExactly(tailAt, chunk_.data(), tailSize)) {
+    return lastEndIn(0, tailSize, tailSize);
+  }
+  if (!readError_) {
+    return -1;
+  }
+  std::int32_t found = -1;
+  // The bytes from the piece read last up to readEnd were all read.
+  std::int32_t readEnd = tailSize;
+  for (std::int32_t pieceEnd = tailSize; pieceEnd > 0;) {
+    const std::int64_t startAt = (tailAt + pieceEnd - 1) / retriedPiece * retriedPiece;
+    const auto start = static_cast<std::int32_t>(std::max(startAt, tailAt) - tailAt);
+    if (!readExactly(tailAt + start, chunk_.data() + start, pieceEnd - start)) {
+      passedOver_ = passedOver_ ? passedOver_ : readError_;
+      readEnd = start;
+    } else if (found < 0) {
+      found = lastEndIn(start, pieceEnd, readEnd);
+    }
+    pieceEnd = start;
+  }
+  return found;
+}
+
+// The last place in [from, to) of chunk_ where an end record starts whose bytes all lie before
+// `readEnd`; -1 when there is none.
+std::int32_t Archive::lastEndIn(std::int32_t from, std::int32_t to, std::int32_t readEnd) const {
+  for (std::int32_t at = std::min(to - 1, readEnd - endSize); at >= from; --at) {
+    if (std::memcmp(chunk_.data() + at, endSignature, 4) == 0) {
+      return at;
+    }
+  }
+  return -1;
 }
 
 // Reads the `entries` entries of the directory of `size` bytes at `at`, keeping the disk images.
@@ -313,13 +379,19 @@ Problem Archive::readDirectory(std::int64_t at, std::int64_t size, std::int32_t 
 }
 
 // Finds each image's compressed bytes after its local header, all before the directory at
-// `directoryAt`, and
-// checks that no two images share bytes.
+// `directoryAt`, and checks that no two images share bytes.
 Problem Archive::placeData(std::int64_t directoryAt) {
   for (Image& image : images_) {
     unsigned char local[localSize];
-    if (!readExactly(image.headerAt, local, localSize)) {
-      return readError_ ? Problem::readFailed : Problem::damagedDirectory;
+    const bool read = readExactly(image.headerAt, local, localSize);
+    // A header that cannot be read leaves its image alone unread, named when it is asked for.
+    if (!read && readError_) {
+      image.unreadable = readError_;
+      image.dataAt = image.headerAt + localSize;
+      continue;
+    }
+    if (!read) {
+      return Problem::damagedDirectory;
     }
     if (std::memcmp(local, localSignature, 4) != 0) {
       return Problem::damagedDirectory;
@@ -343,45 +415,72 @@ Problem Archive::placeData(std::int64_t directoryAt) {
   return Problem::none;
 }
 
-Problem Archive::inflate(std::int32_t index, std::vector<unsigned char>& out) {
-  const Image& image = images_[static_cast<std::size_t>(index)];
-  out.clear();
+// Holds the bytes of `image` in held_; heldSize_ tells how many, none on a problem.
+Problem Archive::inflate(const Image& image) {
+  heldSize_ = 0;
+  if (image.unreadable) {
+    readError_ = image.unreadable;
+    return Problem::readFailed;
+  }
   if ((image.flags & encryptedFlag) != 0) {
     return Problem::encrypted;
   }
   if (image.size > maxImageBytes) {
     return Problem::tooLarge;
   }
-  Problem problem = Problem::unknownMethod;
-  if (image.method == storedMethod) {
-    problem = copyStored(image, out);
-  } else if (image.method == deflatedMethod) {
-    problem = inflateDeflated(image, out);
+  if (image.method != storedMethod && image.method != deflatedMethod) {
+    return Problem::unknownMethod;
   }
+  Problem problem = image.method == storedMethod ? copyStored(image) : inflateDeflated(image);
   if (problem == Problem::none &&
-      crc32(0, out.data(), static_cast<uInt>(out.size())) != image.crc) {
+      crc32(0, held_.get(), static_cast<uInt>(heldSize_)) != image.crc) {
     problem = Problem::damagedData;
   }
   if (problem != Problem::none) {
-    out.clear();
+    heldSize_ = 0;
   }
-  return problem;
+  return unlessChanged(problem);
+}
+
+// The problem met, or that the file changed where that may have caused it: what it no longer
+// holds reads as missing or as zeros.
+Problem Archive::unlessChanged(Problem problem) const {
+  return problem != Problem::none && source_->changedWhileRead() ? Problem::changed : problem;
 }
 
 ByteSource* Archive::imageSource(std::int32_t index, Problem& problem) {
-  problem = inflate(index, image_);
-  imageBytes_ = MemorySource(image_.data(), static_cast<std::int64_t>(image_.size()));
+  problem = inflate(images_[static_cast<std::size_t>(index)]);
+  imageBytes_ = MemorySource(held_.get(), heldSize_);
   return problem == Problem::none ? &imageBytes_ : nullptr;
 }
 
-Problem Archive::copyStored(const Image& image, std::vector<unsigned char>& out) {
+// Room for `size` bytes in held_, the room held before given up first so that the two are
+// never needed at once; false when the memory cannot be had.
+bool Archive::hold(std::int64_t size) {
+  if (size <= heldRoom_) {
+    return true;
+  }
+  held_.reset();
+  heldRoom_ = 0;
+  if (size > mostHeld_) {
+    return false;
+  }
+  held_.reset(new (std::nothrow) unsigned char[static_cast<std::size_t>(size)]);
+  heldRoom_ = held_ != nullptr ? size : 0;
+  return held_ != nullptr;
+}
+
+Problem Archive::copyStored(const Image& image) {
   if (image.packedSize != image.size) {
     return Problem::sizesLie;
   }
-  out.resize(static_cast<std::size_t>(image.size));
-  if (!readExactly(image.dataAt, out.data(), static_cast<std::int32_t>(image.size))) {
+  if (!hold(image.size)) {
+    return Problem::noMemory;
+  }
+  if (!readExactly(image.dataAt, held_.get(), static_cast<std::int32_t>(image.size))) {
     return readError_ ? Problem::readFailed : Problem::damagedData;
   }
+  heldSize_ = image.size;
   return Problem::none;
 }
 
@@ -389,28 +488,34 @@ Problem Archive::copyStored(const Image& image, std::vector<unsigned char>& out)
 // compressed bytes cannot hold is refused before any is made. Bytes read in place after the
 // medium failed may be zeros for bytes unread: the image is then inflated again by copies, which
 // give the bytes the medium holds or say why it cannot.
-Problem Archive::inflateDeflated(const Image& image, std::vector<unsigned char>& out) {
+Problem Archive::inflateDeflated(const Image& image) {
   if (image.size > image.packedSize * mostInflatedPerByte) {
     return Problem::sizesLie;
   }
+  if (!hold(image.size + 1)) {
+    return Problem::noMemory;
+  }
   const unsigned char* inMemory = source_->inMemoryFaulted() ? nullptr : source_->bytesInMemory();
-  const Problem problem = inflateFrom(image, inMemory, out);
-  return inMemory != nullptr && source_->inMemoryFaulted() ? inflateFrom(image, nullptr, out)
-                                                           : problem;
+  const Problem problem = inflateFrom(image, inMemory);
+  return inMemory != nullptr && source_->inMemoryFaulted() ? inflateFrom(image, nullptr) : problem;
 }
 
-// Inflates into room for one byte more than declared, so that a stream that goes on past its
-// size is caught. The compressed bytes are read from `inMemory`, the whole file, or by copies
-// when it is null.
-Problem Archive::inflateFrom(const Image& image, const unsigned char* inMemory,
-                             std::vector<unsigned char>& out) {
+// Inflates into held_, room for one byte more than declared, so that a stream that goes on past
+// its size is caught. The compressed bytes are read from `inMemory`, the whole file, or by copies
+// when it is null. A stream of another length than declared is inflated to its end, what passes
+// the room only into a piece of scratch memory and no further than an image may hold, to tell a
+// size in the directory that is wrong, where the checksum holds for all it gives, from damaged
+// data, where it does not.
+Problem Archive::inflateFrom(const Image& image, const unsigned char* inMemory) {
   z_stream stream{};
   if (inflateInit2(&stream, -MAX_WBITS) != Z_OK) {
     return Problem::damagedData;
   }
-  out.resize(static_cast<std::size_t>(image.size) + 1);
-  stream.next_out = out.data();
-  stream.avail_out = static_cast<uInt>(out.size());
+  const auto room = static_cast<uInt>(image.size + 1);
+  stream.next_out = held_.get();
+  stream.avail_out = room;
+  uLong checksum = crc32(0, nullptr, 0);
+  bool past = false;  // the room is full, and the stream goes on into the scratch memory
   std::int64_t fed = 0;
   int status = Z_OK;
   bool readFailed = false;
@@ -432,18 +537,34 @@ Problem Archive::inflateFrom(const Image& image, const unsigned char* inMemory,
       stream.avail_in = static_cast<uInt>(count);
       fed += count;
     }
+    if (stream.avail_out == 0) {
+      if (static_cast<std::int64_t>(stream.total_out) > maxImageBytes) {
+        break;
+      }
+      checksum = past ? crc32(checksum, scratch_.data(), static_cast<uInt>(scratch_.size()))
+                      : crc32(checksum, held_.get(), room);
+      past = true;
+      stream.next_out = scratch_.data();
+      stream.avail_out = static_cast<uInt>(scratch_.size());
+    }
     status = ::inflate(&stream, Z_NO_FLUSH);
   }
   const auto made = static_cast<std::int64_t>(stream.total_out);
+  const unsigned char* lastPiece = past ? scratch_.data() : held_.get();
+  const uInt lastPieceSize = past ? static_cast<uInt>(scratch_.size()) : room;
+  checksum = crc32(checksum, lastPiece, lastPieceSize - stream.avail_out);
   inflateEnd(&stream);
-  out.resize(static_cast<std::size_t>(std::min(made, image.size)));
+  heldSize_ = std::min(made, image.size);
   if (readFailed) {
     return readError_ ? Problem::readFailed : Problem::damagedData;
   }
-  if (status == Z_BUF_ERROR || (status == Z_STREAM_END && made != image.size)) {
-    return Problem::sizesLie;
+  if (status != Z_STREAM_END) {
+    return Problem::damagedData;
   }
-  return status == Z_STREAM_END ? Problem::none : Problem::damagedData;
+  if (made == image.size) {
+    return Problem::none;
+  }
+  return checksum == image.crc ? Problem::sizesLie : Problem::damagedData;
 }
 
 }  // namespace zip

@@ -158,6 +158,26 @@ class FailingSource : public ByteSource {
   bool failedOnce_ = false;
 };
 
+// The bytes of a file that another program cuts short at `cutAt` once a read reaches that byte:
+// that read and every later one find the file ending there, and it says it has changed.
+class ShrinkingSource : public ByteSource {
+ public:
+  ShrinkingSource(const Bytes& bytes, std::int64_t cutAt) : bytes_(bytes), cutAt_(cutAt) {}
+
+  std::int64_t length() const override { return static_cast<std::int64_t>(bytes_.size()); }
+  std::int32_t readAt(std::int64_t position, unsigned char* out, std::int32_t count) override {
+    changed_ = changed_ || (position <= cutAt_ && position + count > cutAt_);
+    const std::int64_t end = changed_ ? cutAt_ : static_cast<std::int64_t>(bytes_.size());
+    return MemorySource(bytes_.data(), end).readAt(position, out, count);
+  }
+  bool changedWhileRead() const override { return changed_; }
+
+ private:
+  const Bytes& bytes_;
+  std::int64_t cutAt_;
+  bool changed_ = false;
+};
+
 // The texts as lines, each ended as the programs end their console lines on this platform.
 std::string linesOf(const std::vector<std::string>& texts);
 
