@@ -397,6 +397,50 @@ TEST(FluxVectorsTest, GreaseweazlesCapturesReadEverySector) {
   }
 }
 
+// A capture whose every revolution of every track points at one long run of zeros, as a file of
+// a few blocks on disk can hold 100 MB of them, is decoded in work bounded by the revolutions'
+// own length: each stops once its zeros last longer than its index time, in both of its passes
+// over the flux (the histogram and the PLL).
+TEST(FluxHostileTest, ARunOfZerosEndsItsRevolution) {
+  constexpr std::uint32_t revolutions = FluxImages::maxRevolutions;
+  constexpr std::uint32_t indexTicks = 8000000;  // 200 ms at 25 ns
+  constexpr std::size_t tableAt = 16;
+  constexpr std::size_t trackAt = tableAt + 4 * FluxImages::maxEntries;
+  constexpr std::size_t fluxAt = trackAt + 4 + 12 * revolutions;
+  constexpr std::uint32_t zeroWords = 16384;  // 27 s of zeros
+  Bytes file(fluxAt + 2 * zeroWords, 0);
+  file[0] = 'S';
+  file[1] = 'C';
+  file[2] = 'P';
+  file[5] = static_cast<unsigned char>(revolutions);
+  for (std::int32_t entry = 0; entry < FluxImages::maxEntries; ++entry) {
+    d88Build::putLe32(file, tableAt + 4 * static_cast<std::size_t>(entry), trackAt);
+  }
+  file[trackAt] = 'T';
+  file[trackAt + 1] = 'R';
+  file[trackAt + 2] = 'K';
+  for (std::uint32_t revolution = 0; revolution < revolutions; ++revolution) {
+    const std::size_t entry = trackAt + 4 + 12 * revolution;
+    d88Build::putLe32(file, entry, indexTicks);
+    d88Build::putLe32(file, entry + 4, zeroWords);
+    d88Build::putLe32(file, entry + 8, fluxAt - trackAt);
+  }
+  ScpFile& scp = scpReader();
+  scp.openBytes(file.data(), static_cast<std::int64_t>(file.size()));
+  ASSERT_EQ(scp.imageCount(), FluxImages::maxRevolutions);
+  std::int64_t decoded = 0;
+  for (std::int32_t entry = 0; entry < FluxImages::maxEntries; ++entry) {
+    for (std::int32_t revolution = 0; revolution < scp.imageCount(); ++revolution) {
+      const mfm::Track* track = scp.decodedTrack(entry, revolution);
+      ASSERT_NE(track, nullptr);
+      EXPECT_EQ(track->count, 0);
+      ++decoded;
+    }
+  }
+  // Each pass looks at the zeros that fit in the revolution and one more.
+  EXPECT_LE(scp.fluxWordsRead(), decoded * 2 * (indexTicks / 65536 + 1));
+}
+
 // Damaged and hostile files read what they hold and nothing outside it: a file cut short, flux
 // counts past its end, revolutions of no flux, a run of zeros, table entries past the end or
 // beyond the table's 168, and HFE tables past the end.
