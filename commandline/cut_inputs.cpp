@@ -19,9 +19,17 @@ std::string grouped(std::int64_t number) {
   return digits;
 }
 
-// Says which images of the input run past its end; true when none does.
+// Says which images of the input run past its end, or that a capture's table lists tracks past
+// it; true when none does.
 bool reportCutOffImages(const char* path, const run::InputReport& report) {
-  bool none = true;
+  const CaptureExtent& capture = report.captureExtent;
+  if (capture.heldAsRange() && capture.isCutOff()) {
+    console::errUtf8f(english::captureCutOff, path, capture.lowestHeld, capture.highestHeld,
+                      capture.listed);
+  } else if (capture.isCutOff()) {
+    console::errUtf8f(english::captureCutOffCounted, path, capture.held, capture.listed);
+  }
+  bool none = !capture.isCutOff();
   for (std::size_t index = 0; index < report.images.size(); ++index) {
     const run::ImageReport& image = report.images[index];
     if (image.bytesMissing > 0) {
@@ -34,9 +42,11 @@ bool reportCutOffImages(const char* path, const run::InputReport& report) {
 }
 
 // Whether the input holds no disk of the set at all, read in full: not one whose disk-number
-// sector the dump marks bad, which is said as it is met, nor one a read error may have hidden.
+// sector the dump marks bad, which is said as it is met, nor one a read error may have hidden,
+// nor a capture cut short before the disk-number sector.
 bool holdsNothingToCut(const run::InputReport& report) {
-  if (report.holdsADisk() || report.readError || report.changedWhileRead) {
+  if (report.holdsADisk() || report.readError || report.changedWhileRead ||
+      report.captureExtent.isCutOff()) {
     return false;
   }
   for (const run::ImageReport& image : report.images) {

@@ -72,6 +72,7 @@ void FluxImages::close() {
   revolutions_ = 0;
   selected_ = -1;
   std::memset(entryOffsets_, 0, sizeof entryOffsets_);
+  extent_ = {};
   if (work_) {
     work_->forget();
   }

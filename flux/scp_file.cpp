@@ -61,21 +61,50 @@ void ScpFile::readLayout() {
       tableEnd = offset;
     }
   }
-  // A track is where the table points at "TRK".
+  // A track is where the table points at "TRK"; one it points at past the end of the file is
+  // listed all the same, as a file cut short leaves it.
   for (std::int32_t i = 0; i < maxEntries && tableAt + 4 * (i + 1) <= tableEnd; ++i) {
     const std::uint32_t offset = le32(table + 4 * i);
+    if (offset < tableEnd) {
+      continue;
+    }
+    if (length >= 0 && std::int64_t{offset} + trackHeaderSize > length) {
+      extent_.add(i, false);
+      continue;
+    }
     unsigned char opening[trackHeaderSize];
-    if (offset >= tableEnd && offset <= 0x7FFFFFFFu &&
-        (length < 0 || std::int64_t{offset} + trackHeaderSize <= length) &&
+    if (offset <= 0x7FFFFFFFu &&
         input_.readAt(offset, opening, trackHeaderSize) == trackHeaderSize && opening[0] == 'T' &&
         opening[1] == 'R' && opening[2] == 'K') {
       entryOffsets_[i] = static_cast<std::int32_t>(offset);
+      extent_.add(i, holdsEveryRevolution(offset));
     }
   }
 }
 
+bool ScpFile::holdsEveryRevolution(std::int64_t start) {
+  const std::int64_t length = input_.length();
+  unsigned char entries[maxRevolutions * revolutionEntrySize];
+  const std::int32_t size = revolutions_ * revolutionEntrySize;
+  if (length < 0) {
+    return true;
+  }
+  if (input_.readAt(start + trackHeaderSize, entries, size) < size) {
+    return false;
+  }
+  for (std::int32_t at = 0; at < size; at += revolutionEntrySize) {
+    const std::int64_t fluxEnd =
+        start + le32(entries + at + 8) + 2 * std::int64_t{le32(entries + at + 4)};
+    if (fluxEnd > length) {
+      return false;
+    }
+  }
+  return true;
+}
+
 bool ScpFile::failsItsChecksum() {
-  if (checksum_ == 0) {
+  // A file cut off is said to be so, not damaged.
+  if (checksum_ == 0 || extent_.isCutOff()) {
     return false;
   }
   std::uint32_t sum = 0;
@@ -148,6 +177,10 @@ bool ScpFile::readCells(std::int32_t entry, std::int32_t revolution, mfm::Cells&
   std::int64_t bytes = fluxCount * 2;
   if (length >= 0) {
     bytes = dataAt >= length ? 0 : (bytes < length - dataAt ? bytes : length - dataAt);
+  }
+  // A revolution cut short tells no length.
+  if (bytes < fluxCount * 2) {
+    timing.milliseconds = 0.0;
   }
   if (bytes < 2) {
     return true;

@@ -33,6 +33,8 @@ class ScpFile : public FluxImages {
 
  private:
   static constexpr std::int32_t chunkSize = 64 * 1024;
+  // Whether the file holds the flux of every revolution of the track at `start`.
+  bool holdsEveryRevolution(std::int64_t start);
   // Feeds the flux times of `bytes` bytes at `position` to `each`, chunk by chunk, carrying
   // the 65,536s of zeros from one chunk to the next; stops when `each` returns false, or when
   // the zeros add up to more than `longestGap` ticks.

@@ -355,6 +355,8 @@ const InputReport& Run::cutInput(ByteSource& input, const std::string& name,
   report.container = images.containerCode();
   report.readError = images.firstReadError();
   report.changedWhileRead = input.changedWhileRead();
+  const FluxImages* capture = state.readers.capture();
+  report.captureExtent = capture != nullptr ? capture->extent() : CaptureExtent{};
   return report;
 }
 

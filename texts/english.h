@@ -146,6 +146,14 @@ inline constexpr char pastReach[] =
 inline constexpr char cutOff[] =
     "marlsplit: %s: image %d is cut off; %s of its %s bytes are missing\n";
 
+// A flux capture whose table lists tracks past the end of the file, as a download that stopped
+// leaves it: the input's name, the first and last capture track it holds whole, one after another
+// as the table lists them, and how many the table lists; or, counted, how many it holds whole.
+inline constexpr char captureCutOff[] =
+    "marlsplit: %s is cut off: it holds tracks %d to %d of the %d its table lists\n";
+inline constexpr char captureCutOffCounted[] =
+    "marlsplit: %s is cut off: it holds %d of the %d tracks its table lists\n";
+
 // A file cut not whole that leaves the file already under its name, which agrees with it in
 // every sector a dump gave good: its name, twice.
 inline constexpr char keptStanding[] =
@@ -195,6 +203,13 @@ inline constexpr char unsteadySectorsVerdict[] =
     "taken from a revolution that read it good.";
 inline constexpr char cutOffVerdict[] =
     "Image %d is cut off: %lld of its %lld bytes are missing; download or copy the file again.";
+// A flux capture cut short, as captureCutOff and captureCutOffCounted count its tracks.
+inline constexpr char captureCutOffVerdict[] =
+    "The capture is cut off: it holds tracks %d to %d of the %d its table lists; download or copy "
+    "the file again.";
+inline constexpr char captureCutOffCountedVerdict[] =
+    "The capture is cut off: it holds %d of the %d tracks its table lists; download or copy the "
+    "file again.";
 inline constexpr char allWholeCombinedVerdict[] =
     "Disk %c, all its dumps (%d) combined: all %d files whole.";
 inline constexpr char notWholeCombinedVerdict[] =
