@@ -43,10 +43,10 @@ bool reportCutOffImages(const char* path, const run::InputReport& report) {
 
 // Whether the input holds no disk of the set at all, read in full: not one whose disk-number
 // sector the dump marks bad, which is said as it is met, nor one a read error may have hidden,
-// nor a capture cut short before the disk-number sector.
+// nor a capture cut short before the disk-number sector or one there was no memory to decode.
 bool holdsNothingToCut(const run::InputReport& report) {
   if (report.holdsADisk() || report.readError || report.changedWhileRead ||
-      report.captureExtent.isCutOff()) {
+      report.captureExtent.isCutOff() || report.captureWithoutMemory) {
     return false;
   }
   for (const run::ImageReport& image : report.images) {
@@ -85,7 +85,6 @@ bool cutInputFile(const char* path, ByteSource& input,
   summary.outcome.add(report);
   // These lines name the input as it was given, in UTF-8. A zip of the set, say, holds no disk
   // a scan can find: it is said what it is, rather than what the scan made of it.
-  const RunSummary& done = output.summary();
   const char* kind = report.archiveKind;
   const bool noneCutOff = kind != nullptr || reportCutOffImages(path, report);
   if (!noneCutOff) {
@@ -99,13 +98,21 @@ bool cutInputFile(const char* path, ByteSource& input,
     console::errUtf8f(english::cannotRead, path, english::changedWhileRead);
     summary.inputsChanged.push_back(path);
   }
+  const RunSummary& done = output.summary();
+  if (report.captureWithoutMemory) {
+    console::errUtf8f(english::captureWithoutMemory, path);
+    // Said in the window as an input that could not be opened, unless some of it was cut.
+    if (done.disks.empty()) {
+      summary.inputsNotOpened.push_back(path);
+    }
+  }
   if (report.unreadImagesAt >= 0) {
     console::errUtf8f(english::pastReach, path);
   }
   if (kind != nullptr) {
     console::errUtf8f(english::archive, path, kind);
     summary.inputsArchived.push_back(path);
-  } else if (done.disks.empty()) {
+  } else if (done.disks.empty() && !report.captureWithoutMemory) {
     summary.inputsWithoutDisk.push_back(path);
   }
   const bool holdsNoDisk = kind == nullptr && holdsNothingToCut(report);
@@ -113,8 +120,8 @@ bool cutInputFile(const char* path, ByteSource& input,
     reportNoDisk(path, report);
   }
   summary.add(done);
-  return report.allStored && !report.readError && !report.changedWhileRead && noneCutOff &&
-         kind == nullptr && !holdsNoDisk;
+  return report.allStored && !report.readError && !report.changedWhileRead &&
+         !report.captureWithoutMemory && noneCutOff && kind == nullptr && !holdsNoDisk;
 }
 
 namespace {

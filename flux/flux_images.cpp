@@ -1,6 +1,7 @@
 #include "flux/flux_images.h"
 
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -55,9 +56,11 @@ bool FluxImages::open(ByteSource& source) {
   close();
   input_.open(source);
   if (!work_) {
-    work_.reset(new Work);
+    work_.reset(new (std::nothrow) Work);
   }
-  work_->forget();
+  if (work_) {
+    work_->forget();
+  }
   readLayout();
   return true;
 }

@@ -32,6 +32,9 @@ class FluxImages : public DiskImages {
 
   // Whether the file points at a capture track.
   bool holdsATrack() const;
+  // Whether there was not enough memory, when the file was opened, for what its tracks are
+  // decoded into: it then decodes none.
+  bool lacksMemory() const { return !work_; }
 
   std::int32_t imageCount() const override { return revolutions_; }
   std::int64_t fileLength() const override { return input_.length(); }

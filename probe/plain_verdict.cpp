@@ -25,6 +25,8 @@ constexpr Sentence captureCutOff = {japanese::captureCutOffVerdict, english::cap
 constexpr Sentence captureCutOffCounted = {japanese::captureCutOffCountedVerdict,
                                            english::captureCutOffCountedVerdict};
 constexpr Sentence notOpened = {japanese::notOpenedVerdict, english::notOpenedVerdict};
+constexpr Sentence captureWithoutMemory = {japanese::captureWithoutMemoryVerdict,
+                                           english::captureWithoutMemoryVerdict};
 constexpr Sentence emptyImages = {japanese::emptyImagesVerdict, english::emptyImagesVerdict};
 constexpr Sentence allWholeCombined = {japanese::allWholeCombinedVerdict,
                                        english::allWholeCombinedVerdict};
@@ -246,6 +248,10 @@ std::vector<std::string> plainVerdict(const FileFacts& facts, Reader reader) {
   Verdict verdict(reader);
   if (facts.archiveKind != nullptr) {
     verdict.add(archive, facts.archiveKind);
+    return verdict.lines();
+  }
+  if (facts.captureWithoutMemory) {
+    verdict.add(captureWithoutMemory);
     return verdict.lines();
   }
   if (facts.otherFormat != nullptr) {

@@ -31,7 +31,8 @@ std::vector<std::string> whyNotInWords(const ImageFacts& image, std::int32_t ind
 
 // The plain verdict on a file, one sentence a line (no line feed): which disks of the set it
 // holds and whether each disk's files are whole (or which are not), or what it is when it holds
-// none: an archive, a file with no image, a file of images none of which is a disk; why each
+// none: an archive, a file with no image, a file of images none of which is a disk, a capture
+// there is not enough memory to decode; why each
 // image that is not a disk is not one, in plain words and then, indented, as the listing gives
 // it; and which images are cut off, or that the capture is. For a reader of Japanese each sentence
 // comes in Japanese (UTF-8), then in English. A script gets no lines.

@@ -136,6 +136,12 @@ inline constexpr char streamTooLong[] =
 inline constexpr char streamWithoutMemory[] =
     "marlsplit: %s: not enough memory to hold the stream\n";
 
+// An input that is a flux capture could not be decoded for want of memory, with its name; and
+// the reason alone, as d88probe gives it.
+inline constexpr char captureWithoutMemory[] =
+    "marlsplit: %s: not enough memory to hold the capture\n";
+inline constexpr char captureWithoutMemoryReason[] = "not enough memory to hold the capture";
+
 // The input goes on past the 2 GiB the reader addresses, with its name; said once.
 inline constexpr char pastReach[] =
     "marlsplit: %s: the file goes on past 2 GiB; images there are not read\n";
@@ -203,6 +209,9 @@ inline constexpr char unsteadySectorsVerdict[] =
     "taken from a revolution that read it good.";
 inline constexpr char cutOffVerdict[] =
     "Image %d is cut off: %lld of its %lld bytes are missing; download or copy the file again.";
+// A flux capture there was not enough memory to decode.
+inline constexpr char captureWithoutMemoryVerdict[] =
+    "There is not enough memory to hold the capture: close other programs, then probe it again.";
 // A flux capture cut short, as captureCutOff and captureCutOffCounted count its tracks.
 inline constexpr char captureCutOffVerdict[] =
     "The capture is cut off: it holds tracks %d to %d of the %d its table lists; download or copy "

@@ -29,6 +29,10 @@ inline constexpr char unsteadySectorsVerdict[] =
 inline constexpr char cutOffVerdict[] =
     "イメージ %d は途中で切れていて、%lld バイト (全 %lld バイト中) "
     "が欠けています。もう一度ダウンロードするかコピーしてください。";
+// A flux capture there was not enough memory to decode.
+inline constexpr char captureWithoutMemoryVerdict[] =
+    "キャプチャを読み込むだけのメモリーがありません。ほかのプログラムを閉じてから、もう一度調べて"
+    "ください。";
 // A flux capture cut short, as captureCutOff and captureCutOffCounted count its tracks.
 inline constexpr char captureCutOffVerdict[] =
     "キャプチャは途中で切れていて、トラック %d〜%d しかありません (トラック表には %d "
@@ -169,6 +173,7 @@ inline constexpr const char* everySentence[] = {
     noFilesVerdict,
     unsteadySectorsVerdict,
     cutOffVerdict,
+    captureWithoutMemoryVerdict,
     captureCutOffVerdict,
     captureCutOffCountedVerdict,
     allWholeCombinedVerdict,

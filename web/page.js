@@ -117,6 +117,8 @@
         ? `tracks ${capture.lowestHeld} to ${capture.highestHeld} of the ${capture.listed} its table lists. `
         : `${capture.held} of the ${capture.listed} tracks its table lists. `) +
         "Download or copy it again.",
+      captureWithoutMemory: (name) => `${name} could not be cut: there is not enough memory to ` +
+        "hold the capture. Close other tabs or programs, then choose it again.",
       zipFailed: (why) => `The zip could not be made: ${why}`,
       moduleFailed: (why) => `The page could not start its cutter: ${why}`,
       failed: (why) => `Something went wrong: ${why}`,
@@ -240,6 +242,8 @@
         : `${capture.held} トラックしかありません。`) +
         `トラック表には ${capture.listed} トラックあります)。ダウンロードが途中で止まるとこうなります。` +
         "もう一度ダウンロードするかコピーしてください。",
+      captureWithoutMemory: (name) => `${name} を切り出せませんでした。キャプチャを読み込むだけの` +
+        "メモリーがありません。ほかのタブやプログラムを閉じてから、もう一度選んでください。",
       zipFailed: (why) => `zip を作れませんでした: ${why}`,
       moduleFailed: (why) => `切り出し機能を開始できませんでした: ${why}`,
       failed: (why) => `エラーが発生しました: ${why}`,
@@ -632,6 +636,8 @@
       showError(text.archive(name, archive));
     } else if (result.otherFormat) {
       showError(text.otherFormat(name, result.otherFormat));
+    } else if (result.captureWithoutMemory) {
+      showError(text.captureWithoutMemory(name));
     } else {
       tellShape(name, result);
       // Which disk a capture cut off is may lie in what is missing: it is not asked what it is.

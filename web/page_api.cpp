@@ -349,8 +349,7 @@ val captureCutOffOf(const CaptureExtent& extent) {
   return result;
 }
 
- combine with one another, and with none cut before.
-void beginRun() {
+combine with one another, and with none cut before.void beginRun() {
   page.run.forget();
   page.outcome = run::Outcome();
 }
@@ -367,7 +366,8 @@ void beginRun() {
 //   (otherFormatOf);
 //   captureCutOff: of a flux capture whose table lists tracks past the end of the file,
 //            {listed, held, lowestHeld, highestHeld, heldAsRange} (flux/capture_extent.h); null
-//            for any other input.
+//            for any other input;
+//   captureWithoutMemory: whether it is a flux capture there was not enough memory to decode.
 val cutSliceFile(const std::string& name, bool othersFollow) {
   PageOutput output;
   run::InputSettings settings;
@@ -398,6 +398,7 @@ val cutSliceFile(const std::string& name, bool othersFollow) {
   result.set("archive", std::string(report.archiveKind != nullptr ? report.archiveKind : ""));
   result.set("otherFormat", otherFormatOf(report.otherFormat));
   result.set("captureCutOff", captureCutOffOf(report.captureExtent));
+  result.set("captureWithoutMemory", report.captureWithoutMemory);
   return result;
 }
 
