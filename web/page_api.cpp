@@ -349,7 +349,8 @@ val captureCutOffOf(const CaptureExtent& extent) {
   return result;
 }
 
-combine with one another, and with none cut before.void beginRun() {
+// Starts a run: the inputs cut from now on combine with one another, and with none cut before.
+void beginRun() {
   page.run.forget();
   page.outcome = run::Outcome();
 }
