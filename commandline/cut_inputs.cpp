@@ -19,9 +19,17 @@ std::string grouped(std::int64_t number) {
   return digits;
 }
 
-// Says which images of the input run past its end; true when none does.
+// Says which images of the input run past its end, or that a capture's table lists tracks past
+// it; true when none does.
 bool reportCutOffImages(const char* path, const run::InputReport& report) {
-  bool none = true;
+  const CaptureExtent& capture = report.captureExtent;
+  if (capture.heldAsRange() && capture.isCutOff()) {
+    console::errUtf8f(english::captureCutOff, path, capture.lowestHeld, capture.highestHeld,
+                      capture.listed);
+  } else if (capture.isCutOff()) {
+    console::errUtf8f(english::captureCutOffCounted, path, capture.held, capture.listed);
+  }
+  bool none = !capture.isCutOff();
   for (std::size_t index = 0; index < report.images.size(); ++index) {
     const run::ImageReport& image = report.images[index];
     if (image.bytesMissing > 0) {
@@ -34,9 +42,11 @@ bool reportCutOffImages(const char* path, const run::InputReport& report) {
 }
 
 // Whether the input holds no disk of the set at all, read in full: not one whose disk-number
-// sector the dump marks bad, which is said as it is met, nor one a read error may have hidden.
+// sector the dump marks bad, which is said as it is met, nor one a read error may have hidden,
+// nor a capture cut short before the disk-number sector or one there was no memory to decode.
 bool holdsNothingToCut(const run::InputReport& report) {
-  if (report.holdsADisk() || report.readError || report.changedWhileRead) {
+  if (report.holdsADisk() || report.readError || report.changedWhileRead ||
+      report.captureExtent.isCutOff() || report.captureWithoutMemory) {
     return false;
   }
   for (const run::ImageReport& image : report.images) {
@@ -81,7 +91,6 @@ bool cutInputFile(const char* path, ByteSource& input,
   summary.outcome.add(report);
   // These lines name the input as it was given, in UTF-8. A zip of the set, say, holds no disk
   // a scan can find: it is said what it is, rather than what the scan made of it.
-  const RunSummary& done = output.summary();
   const char* kind = report.archiveKind;
   const bool noneCutOff = kind != nullptr || reportCutOffImages(path, report);
   if (!noneCutOff) {
@@ -94,6 +103,14 @@ bool cutInputFile(const char* path, ByteSource& input,
   if (report.changedWhileRead) {
     reportChanged(path, summary);
   }
+  const RunSummary& done = output.summary();
+  if (report.captureWithoutMemory) {
+    console::errUtf8f(english::captureWithoutMemory, path);
+    // Said in the window as an input that could not be opened, unless some of it was cut.
+    if (done.disks.empty()) {
+      summary.inputsNotOpened.push_back(path);
+    }
+  }
   if (report.unreadImagesAt >= 0) {
     console::errUtf8f(english::pastReach, path);
   }
@@ -103,7 +120,7 @@ bool cutInputFile(const char* path, ByteSource& input,
   if (kind != nullptr) {
     console::errUtf8f(english::archive, path, kind);
     summary.inputsArchived.push_back(path);
-  } else if (done.disks.empty()) {
+  } else if (done.disks.empty() && !report.captureWithoutMemory) {
     summary.inputsWithoutDisk.push_back(path);
   }
   const bool holdsNoDisk = kind == nullptr && holdsNothingToCut(report);
@@ -111,8 +128,8 @@ bool cutInputFile(const char* path, ByteSource& input,
     reportNoDisk(path, report);
   }
   summary.add(done);
-  return report.allStored && !report.readError && !report.changedWhileRead && noneCutOff &&
-         kind == nullptr && !holdsNoDisk;
+  return report.allStored && !report.readError && !report.changedWhileRead &&
+         !report.captureWithoutMemory && noneCutOff && kind == nullptr && !holdsNoDisk;
 }
 
 namespace {

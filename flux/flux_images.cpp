@@ -1,6 +1,7 @@
 #include "flux/flux_images.h"
 
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -48,9 +49,11 @@ bool FluxImages::open(ByteSource& source) {
   close();
   input_.open(source);
   if (!work_) {
-    work_.reset(new Work);
+    work_.reset(new (std::nothrow) Work);
   }
-  work_->forget();
+  if (work_) {
+    work_->forget();
+  }
   readLayout();
   return true;
 }
@@ -65,6 +68,7 @@ void FluxImages::close() {
   revolutions_ = 0;
   selected_ = -1;
   std::memset(entryOffsets_, 0, sizeof entryOffsets_);
+  extent_ = {};
   if (work_) {
     work_->forget();
   }

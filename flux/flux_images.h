@@ -6,6 +6,7 @@
 
 #include "d88/input_window.h"
 #include "disks/disk_images.h"
+#include "flux/capture_extent.h"
 #include "flux/mfm_decoder.h"
 #include "io/byte_source.h"
 
@@ -33,6 +34,9 @@ class FluxImages : public DiskImages {
 
   // Whether the file points at a capture track.
   bool holdsATrack() const;
+  // Whether there was not enough memory, when the file was opened, for what its tracks are
+  // decoded into: it then decodes none.
+  bool lacksMemory() const { return !work_; }
 
   std::int32_t imageCount() const override { return revolutions_; }
   std::int64_t fileLength() const override { return input_.length(); }
@@ -67,6 +71,8 @@ class FluxImages : public DiskImages {
   // Whether the file's bytes differ from the checksum its header keeps: it was damaged after it
   // was written. Reads the whole file.
   virtual bool failsItsChecksum() { return false; }
+  // How much of what its table lists the file holds.
+  const CaptureExtent& extent() const { return extent_; }
   // Whether the file holds capture track `entry` (cylinder x 2 + head, as the file numbers it).
   bool holdsEntry(std::int32_t entry) const {
     return entry >= 0 && entry < maxEntries && entryOffsets_[entry] != 0;
@@ -87,7 +93,7 @@ class FluxImages : public DiskImages {
 
  protected:
   // Reads the file's header and table from `input_`: how many revolutions it holds (0 when it is
-  // not the container), and where each capture track starts (0 for none).
+  // not the container), where each capture track starts (0 for none), and its extent.
   virtual void readLayout() = 0;
   // Decodes revolution `revolution` of capture track `entry` into `cells`, and how it read into
   // `timing`; false when the file holds none.
@@ -102,6 +108,7 @@ class FluxImages : public DiskImages {
   InputWindow input_;
   std::int32_t revolutions_ = 0;
   std::int32_t entryOffsets_[maxEntries] = {};
+  CaptureExtent extent_;
 
  private:
   struct Work;

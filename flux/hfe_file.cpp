@@ -38,6 +38,14 @@ std::uint32_t le16(const unsigned char* p) {
   return std::uint32_t{p[0]} | (std::uint32_t{p[1]} << 8);
 }
 
+// Where the cells of a side that starts at `first` end, for a track of `trackLength` bytes: the
+// side holds half of them, in the halves of its blocks.
+std::int64_t sideEnd(std::int64_t first, std::int32_t trackLength) {
+  const std::int32_t sideBytes = trackLength / 2;
+  const std::int32_t fullHalves = sideBytes > 0 ? (sideBytes - 1) / halfBlock : 0;
+  return first + std::int64_t{fullHalves} * blockSize + (sideBytes - fullHalves * halfBlock);
+}
+
 }  // namespace
 
 bool HfeFile::isHfe(const unsigned char* opening) {
@@ -57,17 +65,24 @@ void HfeFile::readLayout() {
   const std::int32_t sides = header[sidesField] < 2 ? header[sidesField] : 2;
   const std::int64_t tableAt = std::int64_t{le16(header + tableField)} * blockSize;
   unsigned char table[maxTracks * 4] = {};
-  // A table cut short by the end of the file gives the tracks it holds whole.
+  // A table cut short by the end of the file gives the tracks it holds whole, and lists the rest.
   const std::int32_t got = input_.readAt(tableAt, table, tracks * 4);
   const std::int64_t length = input_.length();
-  for (std::int32_t track = 0; track < tracks && 4 * (track + 1) <= got; ++track) {
+  for (std::int32_t track = 0; track < tracks; ++track) {
+    if (4 * (track + 1) > got) {
+      for (std::int32_t side = 0; side < sides; ++side) {
+        extent_.add(track * 2 + side, false);
+      }
+      continue;
+    }
     const std::int64_t at = std::int64_t{le16(table + 4 * track)} * blockSize;
     trackLengths_[track] = static_cast<std::int32_t>(le16(table + 4 * track + 2));
-    for (std::int32_t side = 0; side < sides; ++side) {
+    for (std::int32_t side = 0; side < sides && at > 0; ++side) {
       const std::int64_t first = at + side * halfBlock;
-      if (at > 0 && (length < 0 || first < length)) {
+      if (length < 0 || first < length) {
         entryOffsets_[track * 2 + side] = static_cast<std::int32_t>(first);
       }
+      extent_.add(track * 2 + side, length < 0 || sideEnd(first, trackLengths_[track]) <= length);
     }
   }
 }
@@ -85,6 +100,7 @@ bool HfeFile::readCells(std::int32_t entry, std::int32_t revolution, mfm::Cells&
   enum class Next { cells, bitRate, skipCount, skipped };
   Next next = Next::cells;
   std::int32_t skip = 0;
+  bool cutShort = false;
   for (std::int32_t done = 0; done < sideBytes && !cells.full(); at += blockSize) {
     const std::int32_t asked = sideBytes - done < halfBlock ? sideBytes - done : halfBlock;
     const unsigned char* data = nullptr;
@@ -128,13 +144,14 @@ bool HfeFile::readCells(std::int32_t entry, std::int32_t revolution, mfm::Cells&
     }
     done += asked;
     if (got < asked) {
+      cutShort = true;
       break;
     }
   }
-  // The cells come at twice the header's bit rate.
+  // The cells come at twice the header's bit rate; a side cut short tells no length.
   if (kilobitsPerSecond_ > 0) {
     timing.bitRate = kilobitsPerSecond_ * 1000.0;
-    timing.milliseconds = cells.count() / (2.0 * kilobitsPerSecond_);
+    timing.milliseconds = cutShort ? 0.0 : cells.count() / (2.0 * kilobitsPerSecond_);
   }
   return true;
 }

@@ -20,6 +20,11 @@ constexpr std::int32_t trackHeaderSize = 4;
 constexpr std::int32_t revolutionEntrySize = 12;
 // The intervals the cell is found from.
 constexpr std::int32_t histogramIntervals = 4 * 1024;
+// What a flux time of 0 adds to the next.
+constexpr std::uint64_t overflowTicks = 65536;
+// A revolution lasts no longer than this, whatever its index time says: a fifth of the speed of
+// the drives that read these disks.
+constexpr double longestRevolutionNanoseconds = 1e9;
 
 std::uint32_t le32(const unsigned char* p) {
   return std::uint32_t{p[0]} | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16) |
@@ -37,6 +42,7 @@ void ScpFile::readLayout() {
   if (input_.readAt(0, header, headerSize) < headerSize || !isScp(header)) {
     return;
   }
+  fluxWordsRead_ = 0;
   tickNanoseconds_ = resolutionStep * (header[resolutionField] + 1);
   checksum_ = (header[flagsField] & writableFlag) != 0 ? 0 : le32(header + checksumField);
   static_assert(maxRevolutions >= 255, "every revolution a header counts is read");
@@ -55,21 +61,50 @@ void ScpFile::readLayout() {
       tableEnd = offset;
     }
   }
-  // A track is where the table points at "TRK".
+  // A track is where the table points at "TRK"; one it points at past the end of the file is
+  // listed all the same, as a file cut short leaves it.
   for (std::int32_t i = 0; i < maxEntries && tableAt + 4 * (i + 1) <= tableEnd; ++i) {
     const std::uint32_t offset = le32(table + 4 * i);
+    if (offset < tableEnd) {
+      continue;
+    }
+    if (length >= 0 && std::int64_t{offset} + trackHeaderSize > length) {
+      extent_.add(i, false);
+      continue;
+    }
     unsigned char opening[trackHeaderSize];
-    if (offset >= tableEnd && offset <= 0x7FFFFFFFu &&
-        (length < 0 || std::int64_t{offset} + trackHeaderSize <= length) &&
+    if (offset <= 0x7FFFFFFFu &&
         input_.readAt(offset, opening, trackHeaderSize) == trackHeaderSize && opening[0] == 'T' &&
         opening[1] == 'R' && opening[2] == 'K') {
       entryOffsets_[i] = static_cast<std::int32_t>(offset);
+      extent_.add(i, holdsEveryRevolution(offset));
     }
   }
 }
 
+bool ScpFile::holdsEveryRevolution(std::int64_t start) {
+  const std::int64_t length = input_.length();
+  unsigned char entries[maxRevolutions * revolutionEntrySize];
+  const std::int32_t size = revolutions_ * revolutionEntrySize;
+  if (length < 0) {
+    return true;
+  }
+  if (input_.readAt(start + trackHeaderSize, entries, size) < size) {
+    return false;
+  }
+  for (std::int32_t at = 0; at < size; at += revolutionEntrySize) {
+    const std::int64_t fluxEnd =
+        start + le32(entries + at + 8) + 2 * std::int64_t{le32(entries + at + 4)};
+    if (fluxEnd > length) {
+      return false;
+    }
+  }
+  return true;
+}
+
 bool ScpFile::failsItsChecksum() {
-  if (checksum_ == 0) {
+  // A file cut off is said to be so, not damaged.
+  if (checksum_ == 0 || extent_.isCutOff()) {
     return false;
   }
   std::uint32_t sum = 0;
@@ -86,8 +121,9 @@ bool ScpFile::failsItsChecksum() {
 }
 
 template <typename Each>
-void ScpFile::forEachInterval(std::int64_t position, std::int64_t bytes, Each each) {
-  std::uint32_t carried = 0;
+void ScpFile::forEachInterval(std::int64_t position, std::int64_t bytes, std::uint64_t longestGap,
+                              Each each) {
+  std::uint64_t carried = 0;
   while (bytes >= 2) {
     const std::int32_t asked =
         static_cast<std::int32_t>(bytes < chunkSize ? bytes : chunkSize) & ~1;
@@ -97,11 +133,14 @@ void ScpFile::forEachInterval(std::int64_t position, std::int64_t bytes, Each ea
       return;
     }
     for (std::int32_t i = 0; i < got; i += 2) {
+      ++fluxWordsRead_;
       const std::uint32_t value = (std::uint32_t{data[i]} << 8) | data[i + 1];
       if (value == 0) {
-        carried += 65536;
-        // A run of zeros past any flux a drive gives is a long gap; it is counted no further.
-        carried = carried > 0x40000000u ? 0x40000000u : carried;
+        carried += overflowTicks;
+        // A gap longer than the revolution leaves nothing more of it to read.
+        if (carried > longestGap) {
+          return;
+        }
         continue;
       }
       if (!each(carried + value)) {
@@ -125,7 +164,12 @@ bool ScpFile::readCells(std::int32_t entry, std::int32_t revolution, mfm::Cells&
                     revolutionEntry, revolutionEntrySize) < revolutionEntrySize) {
     return false;
   }
-  timing.milliseconds = le32(revolutionEntry) * tickNanoseconds_ / 1e6;
+  const std::uint32_t indexTicks = le32(revolutionEntry);
+  timing.milliseconds = indexTicks * tickNanoseconds_ / 1e6;
+  const auto longestTicks =
+      static_cast<std::uint64_t>(longestRevolutionNanoseconds / tickNanoseconds_);
+  const std::uint64_t longestGap =
+      indexTicks > 0 && indexTicks < longestTicks ? indexTicks : longestTicks;
   const std::int64_t fluxCount = le32(revolutionEntry + 4);
   const std::int64_t dataAt = start + le32(revolutionEntry + 8);
   const std::int64_t length = input_.length();
@@ -134,13 +178,17 @@ bool ScpFile::readCells(std::int32_t entry, std::int32_t revolution, mfm::Cells&
   if (length >= 0) {
     bytes = dataAt >= length ? 0 : (bytes < length - dataAt ? bytes : length - dataAt);
   }
+  // A revolution cut short tells no length.
+  if (bytes < fluxCount * 2) {
+    timing.milliseconds = 0.0;
+  }
   if (bytes < 2) {
     return true;
   }
   std::memset(histogram_, 0, sizeof histogram_);
   std::int32_t counted = 0;
   constexpr std::uint32_t bins = sizeof histogram_ / sizeof histogram_[0];
-  forEachInterval(dataAt, bytes, [&](std::uint32_t ticks) {
+  forEachInterval(dataAt, bytes, longestGap, [&](std::uint64_t ticks) {
     if (ticks < bins) {
       ++histogram_[ticks];
     }
@@ -153,7 +201,7 @@ bool ScpFile::readCells(std::int32_t entry, std::int32_t revolution, mfm::Cells&
   mfm::Pll pll;
   pll.start(cell);
   std::uint64_t ticksRead = 0;
-  forEachInterval(dataAt, bytes, [&](std::uint32_t ticks) {
+  forEachInterval(dataAt, bytes, longestGap, [&](std::uint64_t ticks) {
     pll.flux(static_cast<double>(ticks), cells);
     ticksRead += ticks;
     return !cells.full();

@@ -10,7 +10,8 @@
 // revolution, its index time, flux count and where its flux times start. A flux time is a
 // big-endian 16-bit count of ticks, where 0 adds 65,536 to the next. What capture programs
 // write is read as it is: a table cut short by the first track, revolutions left empty, a
-// footer. Every read is bounded by the file.
+// footer. Every read is bounded by the file, and a revolution ends at a run of zeros longer than
+// the revolution itself, after which nothing of it can be read.
 class ScpFile : public FluxImages {
  public:
   const char* containerCode() const override { return "scp"; }
@@ -21,6 +22,10 @@ class ScpFile : public FluxImages {
 
   bool failsItsChecksum() override;
 
+  // The flux times looked at since the file was opened, zeros among them: the work of decoding,
+  // for the tests that bound it.
+  std::int64_t fluxWordsRead() const { return fluxWordsRead_; }
+
  protected:
   void readLayout() override;
   bool readCells(std::int32_t entry, std::int32_t revolution, mfm::Cells& cells,
@@ -28,13 +33,18 @@ class ScpFile : public FluxImages {
 
  private:
   static constexpr std::int32_t chunkSize = 64 * 1024;
+  // Whether the file holds the flux of every revolution of the track at `start`.
+  bool holdsEveryRevolution(std::int64_t start);
   // Feeds the flux times of `bytes` bytes at `position` to `each`, chunk by chunk, carrying
-  // the 65,536s of zeros from one chunk to the next; stops when `each` returns false.
+  // the 65,536s of zeros from one chunk to the next; stops when `each` returns false, or when
+  // the zeros add up to more than `longestGap` ticks.
   template <typename Each>
-  void forEachInterval(std::int64_t position, std::int64_t bytes, Each each);
+  void forEachInterval(std::int64_t position, std::int64_t bytes, std::uint64_t longestGap,
+                       Each each);
 
   double tickNanoseconds_ = 25.0;
   std::uint32_t checksum_ = 0;  // the header's, or 0 when none is kept
+  std::int64_t fluxWordsRead_ = 0;
   unsigned char chunk_[chunkSize];
   std::uint32_t histogram_[1024];  // one bin a tick: up to 25.6 us at 25 ns a tick
 };

@@ -156,6 +156,7 @@ CaptureFacts captureFactsOf(FluxImages& capture) {
   CaptureFacts facts;
   facts.revolutions = capture.imageCount();
   facts.failsItsChecksum = capture.failsItsChecksum();
+  facts.extent = capture.extent();
   const std::int64_t length = capture.fileLength() > 0 ? capture.fileLength() : 0;
   std::int64_t cellsLeft = length * cellsPerByte + cellsBefore;
   for (std::int32_t entry = 0; entry < FluxImages::maxEntries && !facts.readInPart; ++entry) {

@@ -71,6 +71,7 @@ struct CaptureFacts {
   // again and again is read in time linear in its size.
   bool readInPart = false;
   bool failsItsChecksum = false;  // the file was damaged after it was written
+  CaptureExtent extent;           // how much of what its table lists the file holds
 
   // The sectors every revolution read good, some did, and none did, over every capture track.
   std::int32_t sectorsGoodInAll() const;

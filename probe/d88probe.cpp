@@ -77,19 +77,28 @@ bool worthCombining(std::size_t filesProbed, const std::vector<CombinedDisk>& di
 struct Probing {
   Probing(const Arguments& given, Reader reading) : arguments(given), reader(reading) {}
 
-  // Says on standard error, in `line`, that the file `name` cannot be probed, and why.
-  void cannotProbe(const std::string& name, const char* line, const std::string& reason) {
+  // Says on standard error, in `line`, that the file `name` cannot be probed, and why; its
+  // verdict is `verdict`, or that it could not be opened.
+  void cannotProbe(const std::string& name, const char* line, const std::string& reason,
+                   const std::vector<std::string>* verdict = nullptr) {
     const std::string shown = shownPath(name.c_str(), reader);
     console::errUtf8f(line, shown.c_str(), reason.c_str());
     if (arguments.json) {
       jsonReport::writeErrorEntry(name, reason, entries++ == 0);
     }
-    verdicts.push_back({shown, notOpenedVerdict(reason, reader)});
+    verdicts.push_back({shown, verdict != nullptr ? *verdict : notOpenedVerdict(reason, reader)});
     allWell = false;
   }
 
   void probe(const char* name, ByteSource& input) {
     FileProbe probe(name, input, arguments.tracks, run, &outcome);
+    // A capture there is no memory to decode holds nothing to list: it is said as a file that
+    // cannot be read is.
+    if (probe.facts().captureWithoutMemory) {
+      const std::vector<std::string> verdict = plainVerdict(probe.facts(), reader);
+      cannotProbe(name, english::probeCannotRead, english::captureWithoutMemoryReason, &verdict);
+      return;
+    }
     if (arguments.json) {
       jsonReport::writeEntry(probe, entries++ == 0);
     } else {

@@ -118,7 +118,9 @@ FileProbe::FileProbe(const char* path, ByteSource& input, bool withTracks, run::
   facts_.notes = report.notes;
   facts_.unreadImagesAt = report.unreadImagesAt;
   facts_.readError = report.readError;
-  if (FluxImages* capture = run.capture()) {
+  facts_.captureWithoutMemory = report.captureWithoutMemory;
+  FluxImages* capture = run.capture();
+  if (capture != nullptr && !capture->lacksMemory()) {
     facts_.capture = captureFactsOf(*capture);
     if (capture->firstReadError()) {
       facts_.readError = capture->firstReadError();

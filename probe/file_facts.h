@@ -74,8 +74,10 @@ struct FileFacts {
   const OtherFormat* otherFormat = nullptr;
   // What holds its images: "d88", "imd", "raw", "scp" or "hfe".
   const char* container = "d88";
-  // For a flux capture, what its revolutions read, track by track.
+  // For a flux capture, what its revolutions read, track by track; nothing when there was not
+  // enough memory to decode it.
   CaptureFacts capture;
+  bool captureWithoutMemory = false;
   std::vector<ImageFacts> images;
   bool withTracks = false;  // whether the records of every track are shown
   d88::ScanNotes notes;

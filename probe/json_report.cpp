@@ -261,6 +261,9 @@ void writeCapture(Output& out, const FileFacts& facts) {
       .add("sectors_good_in_none", number(capture.sectorsGoodInNone()))
       .add("unsteady_sectors", "[" + unsteady + "]")
       .add("read_in_part", capture.readInPart ? "true" : "false")
+      .add("tracks_listed", number(capture.extent.listed))
+      .add("tracks_held", number(capture.extent.held))
+      .add("cut_off", capture.extent.isCutOff() ? "true" : "false")
       .add("words",
            quotedUtf8(captureInWords(capture) + "; sectors: " + captureSectorsInWords(capture)));
   out << "{" << members.text();

@@ -139,14 +139,15 @@ void printFiles(const ImageFacts& image) {
 }
 
 // Whether marlsplit would recognise the image, or why not: for a person in plain words first,
-// each on a line of its own.
-void printRecognition(const ImageFacts& image, std::int32_t index, Reader reader) {
+// each on a line of its own; a revolution of a capture cut off (`capture`) is said to be cut off.
+void printRecognition(const ImageFacts& image, std::int32_t index, Reader reader,
+                      const CaptureExtent& capture) {
   if (reader == Reader::script || image.isDiskOfSet()) {
     console::outf("  recognised: %s\n", recognition::describe(image.reason).c_str());
     return;
   }
   console::out("  recognised: no\n");
-  for (const std::string& line : whyNotInWords(image, index, reader)) {
+  for (const std::string& line : whyNotInWords(image, index, reader, capture)) {
     console::out(("    " + line + "\n").c_str());
   }
 }
@@ -159,7 +160,7 @@ void printImage(FileProbe& probe, std::int32_t index, Reader reader) {
   console::outf("\n  media type: 0x%02X (%s)\n", image.mediaType, mediaTypeName(image.mediaType));
   console::outf("  tracks: %d present, %d outside the image\n", image.tracksPresent,
                 image.tracksOutside);
-  printRecognition(image, index, reader);
+  printRecognition(image, index, reader, probe.facts().capture.extent);
   printFiles(image);
   // A capture's tracks are listed revolution by revolution after its images.
   if (probe.facts().isCapture()) {
@@ -369,6 +370,18 @@ std::vector<std::string> scanNotesInWords(const FileFacts& facts) {
     words.push_back(
         "the capture's checksum does not match its bytes: the file was damaged after it was "
         "written");
+  }
+  const CaptureExtent& extent = facts.capture.extent;
+  if (extent.isCutOff() && extent.heldAsRange()) {
+    std::snprintf(text, sizeof text,
+                  "the capture is cut off: it holds tracks %d to %d of the %d its table lists",
+                  extent.lowestHeld, extent.highestHeld, extent.listed);
+    words.push_back(text);
+  } else if (extent.isCutOff()) {
+    std::snprintf(text, sizeof text,
+                  "the capture is cut off: it holds %d of the %d tracks its table lists",
+                  extent.held, extent.listed);
+    words.push_back(text);
   }
   if (facts.capture.readInPart) {
     words.push_back(

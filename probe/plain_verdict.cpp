@@ -21,7 +21,12 @@ constexpr Sentence noFiles = {japanese::noFilesVerdict, english::noFilesVerdict}
 constexpr Sentence unsteadySectors = {japanese::unsteadySectorsVerdict,
                                       english::unsteadySectorsVerdict};
 constexpr Sentence cutOff = {japanese::cutOffVerdict, english::cutOffVerdict};
+constexpr Sentence captureCutOff = {japanese::captureCutOffVerdict, english::captureCutOffVerdict};
+constexpr Sentence captureCutOffCounted = {japanese::captureCutOffCountedVerdict,
+                                           english::captureCutOffCountedVerdict};
 constexpr Sentence notOpened = {japanese::notOpenedVerdict, english::notOpenedVerdict};
+constexpr Sentence captureWithoutMemory = {japanese::captureWithoutMemoryVerdict,
+                                           english::captureWithoutMemoryVerdict};
 constexpr Sentence emptyImages = {japanese::emptyImagesVerdict, english::emptyImagesVerdict};
 constexpr Sentence allWholeCombined = {japanese::allWholeCombinedVerdict,
                                        english::allWholeCombinedVerdict};
@@ -188,6 +193,14 @@ void addCutOff(Verdict& verdict, const ImageFacts& image, std::size_t index) {
               static_cast<long long>(image.size));
 }
 
+void addCaptureCutOff(Verdict& verdict, const CaptureExtent& capture) {
+  if (capture.heldAsRange()) {
+    verdict.add(captureCutOff, capture.lowestHeld, capture.highestHeld, capture.listed);
+  } else {
+    verdict.add(captureCutOffCounted, capture.held, capture.listed);
+  }
+}
+
 }  // namespace
 
 Sentence plainReasonOf(recognition::Verdict verdict) {
@@ -212,9 +225,13 @@ Sentence plainReasonOf(recognition::Verdict verdict) {
   return {nullptr, nullptr};
 }
 
-std::vector<std::string> whyNotInWords(const ImageFacts& image, std::int32_t index, Reader reader) {
+std::vector<std::string> whyNotInWords(const ImageFacts& image, std::int32_t index, Reader reader,
+                                       const CaptureExtent& capture) {
   Verdict verdict(reader, "");
-  if (image.bytesMissing > 0) {
+  if (capture.isCutOff()) {
+    addCaptureCutOff(verdict, capture);
+    verdict.addDetail(recognition::whyNot(image.reason));
+  } else if (image.bytesMissing > 0) {
     addCutOff(verdict, image, static_cast<std::size_t>(index));
     verdict.addDetail(recognition::whyNot(image.reason));
   } else {
@@ -233,6 +250,10 @@ std::vector<std::string> plainVerdict(const FileFacts& facts, Reader reader) {
     verdict.add(archive, facts.archiveKind);
     return verdict.lines();
   }
+  if (facts.captureWithoutMemory) {
+    verdict.add(captureWithoutMemory);
+    return verdict.lines();
+  }
   if (facts.otherFormat != nullptr) {
     verdict.addAbout(otherFormat, facts.otherFormat->japanese, facts.otherFormat->english,
                      static_cast<int>(diskSet::diskBytes / 1024));
@@ -241,6 +262,11 @@ std::vector<std::string> plainVerdict(const FileFacts& facts, Reader reader) {
   } else if (facts.images.empty()) {
     verdict.add(noImage, static_cast<long long>(facts.size));
   } else if (!facts.holdsADisk()) {
+    // A capture cut off says so alone: which disk it is may lie in what is missing.
+    if (facts.capture.extent.isCutOff()) {
+      addCaptureCutOff(verdict, facts.capture.extent);
+      return verdict.lines();
+    }
     verdict.add(noDisk);
   } else {
     verdict.add(disks, diskLetters(facts).c_str());
@@ -259,6 +285,9 @@ std::vector<std::string> plainVerdict(const FileFacts& facts, Reader reader) {
     if (facts.images[index].bytesMissing > 0) {
       addCutOff(verdict, facts.images[index], index);
     }
+  }
+  if (facts.capture.extent.isCutOff()) {
+    addCaptureCutOff(verdict, facts.capture.extent);
   }
   return verdict.lines();
 }

@@ -24,15 +24,18 @@ Sentence plainReasonOf(recognition::Verdict verdict);
 
 // Why image `index` of a file is not a disk of the set, for a person reading the listing: in
 // plain words (in Japanese, then English, for a reader of Japanese), then the reason as a
-// script reads it. A cut-off image is said to be cut off first, as that is the likely cause.
-std::vector<std::string> whyNotInWords(const ImageFacts& image, std::int32_t index, Reader reader);
+// script reads it. A cut-off image, or a revolution of a capture cut off (`capture`), is said to
+// be cut off first, as that is the likely cause.
+std::vector<std::string> whyNotInWords(const ImageFacts& image, std::int32_t index, Reader reader,
+                                       const CaptureExtent& capture = {});
 
 // The plain verdict on a file, one sentence a line (no line feed): which disks of the set it
 // holds and whether each disk's files are whole (or which are not), or what it is when it holds
-// none: an archive, a file with no image, a file of images none of which is a disk; why each
+// none: an archive, a file with no image, a file of images none of which is a disk, a capture
+// there is not enough memory to decode; why each
 // image that is not a disk is not one, in plain words and then, indented, as the listing gives
-// it; and which images are cut off. For a reader of Japanese each sentence comes in Japanese
-// (UTF-8), then in English. A script gets no lines.
+// it; and which images are cut off, or that the capture is. For a reader of Japanese each sentence
+// comes in Japanese (UTF-8), then in English. A script gets no lines.
 std::vector<std::string> plainVerdict(const FileFacts& facts, Reader reader);
 
 // The verdict on a file of several that could not be opened, with the reason.

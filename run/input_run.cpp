@@ -291,6 +291,12 @@ struct Run::State : ImagesAgain {
     return error || !againOpen ? error : again->opened().firstReadError();
   }
 
+  // Whether the capture was read again, without the memory to decode it there.
+  bool captureAgainWithoutMemory() const {
+    const FluxImages* capture = again && againOpen ? again->capture() : nullptr;
+    return capture != nullptr && capture->lacksMemory();
+  }
+
   // What the scan of a D88 file noted; of any other container, only its length and images.
   d88::ScanNotes notes() const {
     if (readers.kind == Containers::Kind::d88) {
@@ -348,7 +354,10 @@ const InputReport& Run::cutInput(ByteSource& input, const std::string& name,
                           images.imagesAreRevolutions());
   Combining combining{state.copies, state};
   Recorder recorder(&output, report);
-  const std::int32_t count = std::min(images.imageCount(), settings.imagesLookedAt);
+  const FluxImages* capture = state.readers.capture();
+  report.captureWithoutMemory = capture != nullptr && capture->lacksMemory();
+  const std::int32_t count =
+      report.captureWithoutMemory ? 0 : std::min(images.imageCount(), settings.imagesLookedAt);
   for (std::int32_t index = 0; index < count; ++index) {
     report.images.push_back(reportOf(images, index));
     const recognition::Reason& reason = report.images.back().reason;
@@ -374,6 +383,8 @@ const InputReport& Run::cutInput(ByteSource& input, const std::string& name,
   report.container = images.containerCode();
   report.readError = state.firstReadError();
   report.changedWhileRead = input.changedWhileRead();
+  report.captureWithoutMemory = report.captureWithoutMemory || state.captureAgainWithoutMemory();
+  report.captureExtent = capture != nullptr ? capture->extent() : CaptureExtent{};
   return report;
 }
 

@@ -13,6 +13,7 @@
 #include "cutter/recognition.h"
 #include "d88/scan_notes.h"
 #include "disks/disk_images.h"
+#include "flux/capture_extent.h"
 #include "io/byte_source.h"
 #include "io/other_format.h"
 
@@ -70,9 +71,14 @@ struct InputReport {
   const char* archiveKind = nullptr;  // what it is, when no disk of the set and an archive
   // What it is, when no disk of the set and a disk image of a format that cannot hold one.
   const OtherFormat* otherFormat = nullptr;
-  std::error_code readError;         // the first read that failed, when one did
-  bool changedWhileRead = false;     // it shrank while it was read
+  std::error_code readError;      // the first read that failed, when one did
+  bool changedWhileRead = false;  // it shrank while it was read
+  // It is a flux capture there was not enough memory to decode: nothing of it, or not all of it
+  // where it was read again, was cut.
+  bool captureWithoutMemory = false;
   std::int64_t unreadImagesAt = -1;  // images past the first 2 GiB start here, not read
+  // Of a flux capture, how much of what its table lists it holds; nothing listed for any other.
+  CaptureExtent captureExtent;
   d88::ScanNotes notes;
   // Every file the output was handed was stored, and no image was left uncut for the mark on
   // its disk number.

@@ -20,7 +20,9 @@
 #include "cutter/catalogue.h"
 #include "cutter/cut.h"
 #include "testimages/d88_builder.h"
+#include "testimages/flux_builder.h"
 #include "testimages/zip_builder.h"
+#include "tests/support/scarce_memory.h"
 #include "tests/support/test_support.h"
 
 #ifndef _WIN32
@@ -325,6 +327,60 @@ TEST_F(CommandLineTest, InputsThatCannotBeOpenedOrHeldStopNothingElse) {
     EXPECT_EQ(summary.inputsNotOpened, (std::vector<std::string>{stream, "missing.d88"}));
     EXPECT_EQ(summary.filesWritten, 10);
   }
+}
+
+// A flux capture there is not enough memory to decode is said to be so, once, and the inputs
+// after it are cut all the same: the memory is asked for again for the next capture.
+TEST_F(CommandLineTest, ACaptureThereIsNoMemoryForStopsNothingElse) {
+  // Disk H, which has no files: its two revolutions are recognised, and nothing is cut.
+  const Bytes capture =
+      fluxBuild::scpOf(d88Build::setDiskWithTracks(diskSet::highestDiskNumber, {diskSet::idTrack}));
+  testSupport::writeFile("a.scp", capture);
+  testSupport::writeFile("b.scp", capture);
+  testSupport::writeFile("input.d88", d88Build::setDisk(0).bytes());
+  platform::FileSource source;
+  RunSummary summary;
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  // The tables a capture is decoded in take more than this; nothing else here does.
+  scarceMemory::refuse(256 * 1024, 1);
+  const bool allWell = cutInputs({"a.scp", "input.d88", "b.scp"}, source, summary);
+  const int refused = scarceMemory::refused();
+  const std::string err = testing::internal::GetCapturedStderr();
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(refused, 1);
+  EXPECT_EQ(out.find("Disk A "), 0u) << out;
+  EXPECT_NE(out.find("Disk H ", out.find("cutting")), std::string::npos) << out;
+  EXPECT_FALSE(allWell);
+  EXPECT_EQ(err, "marlsplit: a.scp: not enough memory to hold the capture\n");
+  EXPECT_EQ(summary.inputsNotOpened, std::vector<std::string>{"a.scp"});
+  EXPECT_TRUE(summary.inputsWithoutDisk.empty());
+  EXPECT_EQ(summary.filesWritten, 10);
+}
+
+// A capture whose later revolution lacks a sector an earlier one read good reads the earlier one
+// again in a reader of its own: without the memory for it, the sector cannot be taken from there,
+// and the capture is said to be one there was not enough memory to hold.
+TEST_F(CommandLineTest, ACaptureReadAgainWithoutMemoryIsSaidSo) {
+  fluxBuild::Capture capture;
+  capture.badReads = {fluxBuild::BadRead{71, 1, 1, false}};
+  testSupport::writeFile("a.scp", fluxBuild::scpOf(d88Build::setDisk(0), capture));
+  platform::FileSource source;
+  RunSummary summary;
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  scarceMemory::refuse(256 * 1024, 1, 1);
+  const bool allWell = cutInputs({"a.scp"}, source, summary);
+  const int refused = scarceMemory::refused();
+  const std::string err = testing::internal::GetCapturedStderr();
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(refused, 1);
+  EXPECT_FALSE(allWell);
+  EXPECT_EQ(err,
+            "marlsplit: MA100: track 71 sector 1 has a data CRC error in the dump\n"
+            "marlsplit: a.scp: not enough memory to hold the capture\n");
+  EXPECT_TRUE(summary.inputsNotOpened.empty());
+  EXPECT_EQ(summary.filesWritten, 10);
 }
 
 // An input read in place that another program cuts short while a file is written from it has

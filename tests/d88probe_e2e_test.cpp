@@ -1208,4 +1208,67 @@ TEST_F(D88ProbeTest, ACaptureThatFailsItsChecksumIsSaidToBeDamaged) {
   }
 }
 
+// A capture cut short, as a download that stopped leaves it, is said to be cut off, with the
+// tracks it holds: in the notes, in the JSON document, and in plain words in place of why its
+// revolutions are no disk, which is never asked of it. A revolution cut short gives no speed.
+TEST_F(D88ProbeTest, ACaptureCutShortIsSaidToBeCutOff) {
+  const Image a = d88Build::setDisk(0);
+  const Bytes scp = fluxBuild::scpOf(a);
+  const Bytes hfe = fluxBuild::hfeOf(a);
+  // HFE cylinders start at the block their two-byte table entry at block 1 names; cut inside
+  // cylinder 20, each of its sides is a revolution cut short.
+  const std::size_t cylinder20 =
+      512 * (std::size_t{hfe[512 + 80]} | std::size_t{hfe[512 + 81]} << 8);
+  const std::size_t track40 = std::size_t{scp[16 + 160]} | std::size_t{scp[16 + 161]} << 8 |
+                              std::size_t{scp[16 + 162]} << 16;
+  testSupport::writeFile(temp.work() / "a.scp", d88Build::prefix(scp, track40));
+  testSupport::writeFile(temp.work() / "a.hfe", d88Build::prefix(hfe, cylinder20 + 3000));
+  const std::string note =
+      "note: the capture is cut off: it holds tracks 0 to 39 of the 80 its table lists";
+  const std::string english =
+      "The capture is cut off: it holds tracks 0 to 39 of the 80 its table lists; download or "
+      "copy the file again.";
+  const std::string japanese =
+      "キャプチャは途中で切れていて、トラック 0〜39 しかありません (トラック表には 80 "
+      "トラックあります)。もう一度ダウンロードするかコピーしてください。";
+  for (const char* file : {"a.scp", "a.hfe"}) {
+    SCOPED_TRACE(file);
+    const RunResult listed = run({file});
+    EXPECT_EQ(listed.status, 0);
+    expectLine(listed, note);
+    const std::string json = run({"--json", file}).out;
+    for (const char* member :
+         {"\"tracks_listed\": 80", "\"tracks_held\": 40", "\"cut_off\": true"}) {
+      EXPECT_NE(json.find(member), std::string::npos) << member << " in " << json;
+    }
+    EXPECT_NE(json.find(note.substr(6)), std::string::npos) << json;
+#ifndef _WIN32
+    for (const bool readsJapanese : {false, true}) {
+      testSupport::RunOptions options;
+      options.output = testSupport::RunOptions::Output::terminal;
+      options.environment = {"LC_ALL=", "LC_CTYPE=", "LC_MESSAGES=",
+                             readsJapanese ? "LANG=ja_JP.UTF-8" : "LANG=C.UTF-8"};
+      const RunResult shown = testSupport::runProgram(D88PROBE_EXE, temp, {file}, options);
+      EXPECT_EQ(shown.status, 0);
+      const std::string verdict = readsJapanese ? linesOf({japanese, english}) : linesOf({english});
+      // Said of each revolution, indented, and last, as the verdict on the file.
+      EXPECT_NE(shown.out.find(onTerminal(
+                    linesOf({"  recognised: no", "    " + (readsJapanese ? japanese : english)}))),
+                std::string::npos)
+          << shown.out;
+      ASSERT_GT(shown.out.size(), verdict.size());
+      EXPECT_EQ(shown.out.substr(shown.out.size() - onTerminal(verdict).size()),
+                onTerminal(verdict));
+      EXPECT_EQ(shown.out.find("another program"), std::string::npos) << shown.out;
+      EXPECT_EQ(shown.out.find("別のソフト"), std::string::npos) << shown.out;
+    }
+#endif
+  }
+  // The HFE file's sides of cylinder 20 read in part, and give no length: the revolutions
+  // whole give 300 rpm alone.
+  expectLine(run({"a.hfe"}),
+             "capture: 42 tracks with sectors, read at 250.0 kbit/s, revolutions of 200.0 ms (300 "
+             "rpm)");
+}
+
 }  // namespace

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "flux/capture_extent.h"
 #include "flux/hfe_file.h"
 #include "flux/mfm_decoder.h"
 #include "flux/scp_file.h"
@@ -489,6 +490,112 @@ TEST(FluxVectorsTest, GreaseweazlesCapturesReadEverySector) {
         }
       }
       EXPECT_EQ(good, images.imageCount() * sectorsOfDisk);
+    }
+  }
+}
+
+// A capture whose every revolution of every track points at one long run of zeros, as a file of
+// a few blocks on disk can hold 100 MB of them, is decoded in work bounded by the revolutions'
+// own length: each stops once its zeros last longer than its index time, in both of its passes
+// over the flux (the histogram and the PLL).
+TEST(FluxHostileTest, ARunOfZerosEndsItsRevolution) {
+  constexpr std::uint32_t revolutions = FluxImages::maxRevolutions;
+  constexpr std::uint32_t indexTicks = 8000000;  // 200 ms at 25 ns
+  constexpr std::size_t tableAt = 16;
+  constexpr std::size_t trackAt = tableAt + 4 * FluxImages::maxEntries;
+  constexpr std::size_t fluxAt = trackAt + 4 + 12 * revolutions;
+  constexpr std::uint32_t zeroWords = 16384;  // 27 s of zeros
+  Bytes file(fluxAt + 2 * zeroWords, 0);
+  file[0] = 'S';
+  file[1] = 'C';
+  file[2] = 'P';
+  file[5] = static_cast<unsigned char>(revolutions);
+  for (std::int32_t entry = 0; entry < FluxImages::maxEntries; ++entry) {
+    d88Build::putLe32(file, tableAt + 4 * static_cast<std::size_t>(entry), trackAt);
+  }
+  file[trackAt] = 'T';
+  file[trackAt + 1] = 'R';
+  file[trackAt + 2] = 'K';
+  for (std::uint32_t revolution = 0; revolution < revolutions; ++revolution) {
+    const std::size_t entry = trackAt + 4 + 12 * revolution;
+    d88Build::putLe32(file, entry, indexTicks);
+    d88Build::putLe32(file, entry + 4, zeroWords);
+    d88Build::putLe32(file, entry + 8, fluxAt - trackAt);
+  }
+  ScpFile& scp = scpReader();
+  scp.openBytes(file.data(), static_cast<std::int64_t>(file.size()));
+  ASSERT_EQ(scp.imageCount(), FluxImages::maxRevolutions);
+  std::int64_t decoded = 0;
+  for (std::int32_t entry = 0; entry < FluxImages::maxEntries; ++entry) {
+    for (std::int32_t revolution = 0; revolution < scp.imageCount(); ++revolution) {
+      const mfm::Track* track = scp.decodedTrack(entry, revolution);
+      ASSERT_NE(track, nullptr);
+      EXPECT_EQ(track->count, 0);
+      ++decoded;
+    }
+  }
+  // Each pass looks at the zeros that fit in the revolution and one more.
+  EXPECT_LE(scp.fluxWordsRead(), decoded * 2 * (indexTicks / 65536 + 1));
+}
+
+// A capture cut short, as a download that stopped leaves it, lists more tracks than it holds:
+// its extent counts the tracks its table lists and those it holds whole, and a revolution cut
+// short tells no length, while one the file holds whole still does.
+TEST(FluxHostileTest, ACaptureCutShortHoldsLessThanItsTableLists) {
+  const Image disk = d88Build::setDiskWithTracks(0, {0, 1, 2, 3, 4, 5, 6, 7});
+  const Bytes scp = fluxBuild::scpOf(disk);
+  const Bytes hfe = fluxBuild::hfeOf(disk);
+  const std::size_t scpTrack5 = le32(scp, 16 + 4 * 5);
+  // HFE tracks start at the block their table entry names: the table lies at block 1.
+  const std::size_t hfeTrack2 =
+      512 * (std::size_t{hfe[512 + 4 * 2]} | std::size_t{hfe[512 + 4 * 2 + 1]} << 8);
+  Bytes scpTableOut = scp;
+  d88Build::putLe32(scpTableOut, 16 + 4 * 3, static_cast<std::uint32_t>(scp.size()));
+  struct Case {
+    const char* what;
+    Bytes bytes;
+    bool isScp;
+    std::int32_t listed, held, lowest, highest;
+    bool range;
+    std::int32_t cutShortEntry;  // a capture track whose first revolution is cut short, or -1
+  };
+  const Case cases[] = {
+      {"a whole capture", scp, true, 8, 8, 0, 7, true, -1},
+      {"cut inside track 5", d88Build::prefix(scp, scpTrack5 + 4 + 24 + 20000), true, 8, 5, 0, 4,
+       true, 5},
+      {"cut before track 5", d88Build::prefix(scp, scpTrack5), true, 8, 5, 0, 4, true, -1},
+      {"cut inside track 0", d88Build::prefix(scp, le32(scp, 16) + 4 + 24 + 20000), true, 8, 0, -1,
+       -1, true, 0},
+      {"a table entry past the end", scpTableOut, true, 8, 7, 0, 7, false, -1},
+      {"a whole HFE file", hfe, false, 80, 80, 0, 79, true, -1},
+      {"an HFE file cut inside cylinder 2", d88Build::prefix(hfe, hfeTrack2 + 3000), false, 80, 4,
+       0, 3, true, 4},
+      {"an HFE file cut inside its table", d88Build::prefix(hfe, 512 + 4 * 10 + 2), false, 80, 0,
+       -1, -1, true, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FluxImages& reader = c.isScp ? static_cast<FluxImages&>(scpReader()) : hfeReader();
+    reader.openBytes(c.bytes.data(), static_cast<std::int64_t>(c.bytes.size()));
+    const CaptureExtent& extent = reader.extent();
+    EXPECT_EQ(extent.listed, c.listed);
+    EXPECT_EQ(extent.held, c.held);
+    EXPECT_EQ(extent.isCutOff(), c.held < c.listed);
+    if (c.held > 0) {
+      EXPECT_EQ(extent.lowestHeld, c.lowest);
+      EXPECT_EQ(extent.highestHeld, c.highest);
+      EXPECT_EQ(extent.heldAsRange(), c.range);
+    }
+    if (c.held > 0) {
+      const mfm::Track* whole = reader.decodedTrack(c.lowest, 0);
+      ASSERT_NE(whole, nullptr);
+      EXPECT_GT(whole->timing.milliseconds, 0.0);
+    }
+    if (c.cutShortEntry >= 0) {
+      const mfm::Track* cutShort = reader.decodedTrack(c.cutShortEntry, 0);
+      ASSERT_NE(cutShort, nullptr);
+      EXPECT_GT(cutShort->timing.cells, 0);
+      EXPECT_EQ(cutShort->timing.milliseconds, 0.0);
     }
   }
 }

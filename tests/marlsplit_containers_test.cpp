@@ -305,4 +305,58 @@ TEST_F(CutTest, ATrackThatReadsOnlyInLaterRevolutionsIsCut) {
   EXPECT_EQ(testSupport::filesIn(work.work()), expected);
 }
 
+// The little-endian field of `size` bytes at `at` of `bytes`, as a capture's tables hold it.
+std::size_t fieldAt(const Bytes& bytes, std::size_t at, std::size_t size) {
+  std::size_t value = 0;
+  for (std::size_t i = size; i-- > 0;) {
+    value = value << 8 | bytes[at + i];
+  }
+  return value;
+}
+
+// A capture cut short, as a download that stopped leaves it, is said to be cut off with the
+// tracks it holds, never that it holds no disk of the set: its disk number lies on its last
+// cylinder. Cut after that cylinder, it is cut as any damaged dump is, and still said to be cut
+// off.
+TEST_F(CutTest, ACaptureCutShortIsSaidToBeCutOff) {
+  const Image a = d88Build::setDisk(0);
+  const Bytes scp = fluxBuild::scpOf(a);
+  const Bytes hfe = fluxBuild::hfeOf(a);
+  fluxBuild::Capture doubleStep;
+  doubleStep.doubleStep = true;
+  const Bytes eighty = fluxBuild::scpOf(a, doubleStep);
+  // The SCP tables at 16, four bytes a track; HFE's at block 1, its cylinders' blocks in two
+  // bytes each.
+  const struct {
+    const char* name;
+    Bytes bytes;
+    std::vector<std::string> out;
+    std::string err;
+  } cases[] = {
+      {"a.scp",
+       prefix(scp, fieldAt(scp, 16 + 4 * 40, 4)),
+       {},
+       "marlsplit: a.scp is cut off: it holds tracks 0 to 39 of the 80 its table lists"},
+      {"a.hfe",
+       prefix(hfe, 512 * fieldAt(hfe, 512 + 4 * 20, 2)),
+       {},
+       "marlsplit: a.hfe is cut off: it holds tracks 0 to 39 of the 80 its table lists"},
+      {"eighty.scp", prefix(eighty, fieldAt(eighty, 16 + 4 * 158, 4) + 100),
+       joined({linesOfDisk(0), linesOfDisk(0)}),
+       "marlsplit: eighty.scp is cut off: it holds tracks 0 to 157 of the 160 its table lists"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir work;
+    testSupport::writeFile(work.work() / c.name, c.bytes);
+    const RunResult result = testSupport::runProgram(MARLSPLIT_EXE, work, {c.name});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, linesOf(c.out));
+    EXPECT_EQ(result.err, linesOf({c.err}));
+    Files expected = c.out.empty() ? Files{} : filesOfDisk(a, 0);
+    expected[c.name] = c.bytes;
+    EXPECT_EQ(testSupport::filesIn(work.work()), expected);
+  }
+}
+
 }  // namespace

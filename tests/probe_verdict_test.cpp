@@ -12,6 +12,8 @@
 #include "probe/file_facts.h"
 #include "probe/plain_verdict.h"
 #include "testimages/d88_builder.h"
+#include "testimages/flux_builder.h"
+#include "tests/support/scarce_memory.h"
 
 namespace {
 
@@ -349,6 +351,33 @@ std::vector<CombinedDisk> combinedDisks(const std::vector<d88Build::Bytes>& inpu
     combined.add(probe.facts());
   }
   return combined.disks();
+}
+
+// A capture there is not enough memory to decode holds nothing to list, and its verdict says why
+// alone; the next capture of the run is read as ever, the memory asked for again.
+TEST(PlainVerdictTest, ACaptureThereIsNoMemoryForIsSaidSo) {
+  const d88Build::Bytes capture =
+      fluxBuild::scpOf(d88Build::setDiskWithTracks(0, {diskSet::idTrack}));
+  MemorySource first(capture.data(), static_cast<std::int64_t>(capture.size()));
+  MemorySource second(capture.data(), static_cast<std::int64_t>(capture.size()));
+  run::Run run;
+  // The tables a capture is decoded in take more than this; nothing else here does.
+  scarceMemory::refuse(256 * 1024, 1);
+  const FileProbe without("a.scp", first, false, run);
+  EXPECT_EQ(scarceMemory::refused(), 1);
+  EXPECT_TRUE(without.facts().captureWithoutMemory);
+  EXPECT_TRUE(without.facts().images.empty());
+  const std::string english =
+      "There is not enough memory to hold the capture: close other programs, then probe it again.";
+  EXPECT_EQ(plainVerdict(without.facts(), Reader::person), std::vector<std::string>{english});
+  EXPECT_EQ(plainVerdict(without.facts(), Reader::japanesePerson),
+            (std::vector<std::string>{"キャプチャを読み込むだけのメモリーがありません。ほかのプロ"
+                                      "グラムを閉じてから、もう一度調べてください。",
+                                      english}));
+  const FileProbe with("b.scp", second, false, run);
+  EXPECT_FALSE(with.facts().captureWithoutMemory);
+  EXPECT_EQ(with.facts().images.size(), 2u);
+  EXPECT_TRUE(with.facts().holdsADisk());
 }
 
 }  // namespace

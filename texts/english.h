@@ -139,6 +139,12 @@ inline constexpr char streamWithoutMemory[] =
 // A disk image of a zip could not be held for want of memory, with its name (set.zip:disk1.d88).
 inline constexpr char memberWithoutMemory[] = "marlsplit: %s: not enough memory to hold it\n";
 
+// An input that is a flux capture could not be decoded for want of memory, with its name; and
+// the reason alone, as d88probe gives it.
+inline constexpr char captureWithoutMemory[] =
+    "marlsplit: %s: not enough memory to hold the capture\n";
+inline constexpr char captureWithoutMemoryReason[] = "not enough memory to hold the capture";
+
 // The input goes on past the 2 GiB the reader addresses, with its name; said once.
 inline constexpr char pastReach[] =
     "marlsplit: %s: the file goes on past 2 GiB; images there are not read\n";
@@ -153,6 +159,14 @@ inline constexpr char moreImages[] =
 // size, the numbers grouped by thousands.
 inline constexpr char cutOff[] =
     "marlsplit: %s: image %d is cut off; %s of its %s bytes are missing\n";
+
+// A flux capture whose table lists tracks past the end of the file, as a download that stopped
+// leaves it: the input's name, the first and last capture track it holds whole, one after another
+// as the table lists them, and how many the table lists; or, counted, how many it holds whole.
+inline constexpr char captureCutOff[] =
+    "marlsplit: %s is cut off: it holds tracks %d to %d of the %d its table lists\n";
+inline constexpr char captureCutOffCounted[] =
+    "marlsplit: %s is cut off: it holds %d of the %d tracks its table lists\n";
 
 // A file cut not whole that leaves the file already under its name, which agrees with it in
 // every sector a dump gave good: its name, twice.
@@ -203,6 +217,16 @@ inline constexpr char unsteadySectorsVerdict[] =
     "taken from a revolution that read it good.";
 inline constexpr char cutOffVerdict[] =
     "Image %d is cut off: %lld of its %lld bytes are missing; download or copy the file again.";
+// A flux capture there was not enough memory to decode.
+inline constexpr char captureWithoutMemoryVerdict[] =
+    "There is not enough memory to hold the capture: close other programs, then probe it again.";
+// A flux capture cut short, as captureCutOff and captureCutOffCounted count its tracks.
+inline constexpr char captureCutOffVerdict[] =
+    "The capture is cut off: it holds tracks %d to %d of the %d its table lists; download or copy "
+    "the file again.";
+inline constexpr char captureCutOffCountedVerdict[] =
+    "The capture is cut off: it holds %d of the %d tracks its table lists; download or copy the "
+    "file again.";
 inline constexpr char allWholeCombinedVerdict[] =
     "Disk %c, all its dumps (%d) combined: all %d files whole.";
 inline constexpr char notWholeCombinedVerdict[] =

@@ -29,6 +29,17 @@ inline constexpr char unsteadySectorsVerdict[] =
 inline constexpr char cutOffVerdict[] =
     "イメージ %d は途中で切れていて、%lld バイト (全 %lld バイト中) "
     "が欠けています。もう一度ダウンロードするかコピーしてください。";
+// A flux capture there was not enough memory to decode.
+inline constexpr char captureWithoutMemoryVerdict[] =
+    "キャプチャを読み込むだけのメモリーがありません。ほかのプログラムを閉じてから、もう一度調べて"
+    "ください。";
+// A flux capture cut short, as captureCutOff and captureCutOffCounted count its tracks.
+inline constexpr char captureCutOffVerdict[] =
+    "キャプチャは途中で切れていて、トラック %d〜%d しかありません (トラック表には %d "
+    "トラックあります)。もう一度ダウンロードするかコピーしてください。";
+inline constexpr char captureCutOffCountedVerdict[] =
+    "キャプチャは途中で切れていて、%d トラックしかありません (トラック表には %d "
+    "トラックあります)。もう一度ダウンロードするかコピーしてください。";
 inline constexpr char allWholeCombinedVerdict[] =
     "ディスク %c（ダンプ %d 個を合わせて）: %d 個のファイルはすべて完全です。";
 inline constexpr char notWholeCombinedVerdict[] =
@@ -162,6 +173,9 @@ inline constexpr const char* everySentence[] = {
     noFilesVerdict,
     unsteadySectorsVerdict,
     cutOffVerdict,
+    captureWithoutMemoryVerdict,
+    captureCutOffVerdict,
+    captureCutOffCountedVerdict,
     allWholeCombinedVerdict,
     notWholeCombinedVerdict,
     allWholeOneDumpVerdict,

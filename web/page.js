@@ -111,6 +111,14 @@
       cutOff: (name, image, missing, size) => `${name} is cut off, as a download that stopped ` +
         `leaves a file: ${missing} of the ${size} bytes of image ${image} are missing. ` +
         "Download or copy it again.",
+      // A flux capture whose table lists tracks past its end (page_api.cpp, captureCutOffOf).
+      captureCutOff: (name, capture) => `${name} is cut off, as a download that stopped leaves a ` +
+        "file: it holds " + (capture.heldAsRange
+        ? `tracks ${capture.lowestHeld} to ${capture.highestHeld} of the ${capture.listed} its table lists. `
+        : `${capture.held} of the ${capture.listed} tracks its table lists. `) +
+        "Download or copy it again.",
+      captureWithoutMemory: (name) => `${name} could not be cut: there is not enough memory to ` +
+        "hold the capture. Close other tabs or programs, then choose it again.",
       zipFailed: (why) => `The zip could not be made: ${why}`,
       moduleFailed: (why) => `The page could not start its cutter: ${why}`,
       failed: (why) => `Something went wrong: ${why}`,
@@ -229,6 +237,13 @@
       cutOff: (name, image, missing, size) => `${name} は途中で切れています (イメージ ${image} の ` +
         `${size} バイトのうち ${missing} バイトがありません)。ダウンロードが途中で止まるとこうなります。` +
         "もう一度ダウンロードするかコピーしてください。",
+      captureCutOff: (name, capture) => `${name} は途中で切れています (` + (capture.heldAsRange
+        ? `トラック ${capture.lowestHeld}〜${capture.highestHeld} しかありません。`
+        : `${capture.held} トラックしかありません。`) +
+        `トラック表には ${capture.listed} トラックあります)。ダウンロードが途中で止まるとこうなります。` +
+        "もう一度ダウンロードするかコピーしてください。",
+      captureWithoutMemory: (name) => `${name} を切り出せませんでした。キャプチャを読み込むだけの` +
+        "メモリーがありません。ほかのタブやプログラムを閉じてから、もう一度選んでください。",
       zipFailed: (why) => `zip を作れませんでした: ${why}`,
       moduleFailed: (why) => `切り出し機能を開始できませんでした: ${why}`,
       failed: (why) => `エラーが発生しました: ${why}`,
@@ -567,11 +582,15 @@
     return input;
   }
 
-  // Says plainly when a file holds no image at all, and when an image of it runs past its end, as
-  // a download that stopped leaves a file (one line for each such image, as the program says it).
+  // Says plainly when a file holds no image at all, and when an image of it, or the capture it
+  // is, runs past its end, as a download that stopped leaves a file (one line for each such
+  // image, as the program says it).
   function tellShape(name, result) {
     if (result.notes.imageCount === 0) {
       showError(text.noImageAtAll(name));
+    }
+    if (result.captureCutOff) {
+      showError(text.captureCutOff(name, result.captureCutOff));
     }
     result.images.forEach((image, index) => {
       if (image.bytesMissing > 0) {
@@ -617,9 +636,12 @@
       showError(text.archive(name, archive));
     } else if (result.otherFormat) {
       showError(text.otherFormat(name, result.otherFormat));
+    } else if (result.captureWithoutMemory) {
+      showError(text.captureWithoutMemory(name));
     } else {
       tellShape(name, result);
-      if (input.disks.length === 0) {
+      // Which disk a capture cut off is may lie in what is missing: it is not asked what it is.
+      if (input.disks.length === 0 && !result.captureCutOff) {
         input.explanation = explanationLines(result);
       }
     }

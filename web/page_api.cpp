@@ -334,6 +334,21 @@ val otherFormatOf(const OtherFormat* format) {
   return result;
 }
 
+// How much of its table a capture cut off holds, as JavaScript reads it; null for an input that
+// is none.
+val captureCutOffOf(const CaptureExtent& extent) {
+  if (!extent.isCutOff()) {
+    return val::null();
+  }
+  val result = val::object();
+  result.set("listed", extent.listed);
+  result.set("held", extent.held);
+  result.set("lowestHeld", extent.lowestHeld);
+  result.set("highestHeld", extent.highestHeld);
+  result.set("heldAsRange", extent.heldAsRange());
+  return result;
+}
+
 // Starts a run: the inputs cut from now on combine with one another, and with none cut before.
 void beginRun() {
   page.run.forget();
@@ -349,7 +364,11 @@ void beginRun() {
 //   images:  [{offset, size, bytesMissing, reason: {verdict, track, idSector, offset, number,
 //            highest, records, english}}];
 //   notes, readError ("" when none), archive (archive_kind.h's words, or "") and otherFormat
-//   (otherFormatOf).
+//   (otherFormatOf);
+//   captureCutOff: of a flux capture whose table lists tracks past the end of the file,
+//            {listed, held, lowestHeld, highestHeld, heldAsRange} (flux/capture_extent.h); null
+//            for any other input;
+//   captureWithoutMemory: whether it is a flux capture there was not enough memory to decode.
 val cutSliceFile(const std::string& name, bool othersFollow) {
   PageOutput output;
   run::InputSettings settings;
@@ -379,6 +398,8 @@ val cutSliceFile(const std::string& name, bool othersFollow) {
                                            : std::string());
   result.set("archive", std::string(report.archiveKind != nullptr ? report.archiveKind : ""));
   result.set("otherFormat", otherFormatOf(report.otherFormat));
+  result.set("captureCutOff", captureCutOffOf(report.captureExtent));
+  result.set("captureWithoutMemory", report.captureWithoutMemory);
   return result;
 }
 
