@@ -1122,6 +1122,49 @@ test("an image cut off, as a download that stopped leaves it or by an image-size
   }
 });
 
+test("a capture cut short, chosen as it is or in a zip, and a set zipped on a Mac: the capture said cut off with the tracks the program names, never asked whether it is another program's disk; the Mac's metadata passed over", async () => {
+  const inputs = join(work, "inputs");
+  mkdirSync(inputs, { recursive: true });
+  assert.equal(spawnSync(process.env.MAKE_SAMPLE_SET, ["--scp", join(inputs, "CUT")]).status, 0);
+  // The first 9,000,000 bytes of disk A's capture, as a download that stopped leaves it.
+  const cut = writeInput("cut.scp", readFileSync(join(inputs, "CUT-A.scp")).subarray(0, 9000000));
+  const said = runProgram([cut]).errors.match(/ is cut off: it holds tracks (\d+) to (\d+) of the (\d+) its table lists\n$/);
+  assert.ok(said, "the program says the capture is cut off");
+  const [, lowest, highest, listed] = said;
+  const cutZip = writeInput("cut.zip", zipSync({ "cut.scp": readFileSync(cut) }));
+  const macZip = writeInput("mac.zip", zipSync({
+    "SET.d88": readFileSync(sample),
+    "__MACOSX/._SET.d88": Buffer.from("\x00\x05\x16\x07\x00\x02\x00\x00Mac OS X        ", "latin1"),
+    "._notes.d88": Buffer.alloc(4096, 0),
+  }));
+  const fromMacZip = runProgramOnce([macZip]);
+  assert.equal(fromMacZip.errors, "");
+  assertSameFiles(fromMacZip.files, runProgram([sample]).files);
+  const cases = [
+    { language: "en-US", given: cut, errors: [`cut.scp is cut off, as a download that stopped leaves a file: ` +
+      `it holds tracks ${lowest} to ${highest} of the ${listed} its table lists. Download or copy it again.`] },
+    { language: "ja-JP", given: cutZip, errors: [`cut.zip:cut.scp は途中で切れています (トラック ${lowest}〜${highest} ` +
+      `しかありません。トラック表には ${listed} トラックあります)。ダウンロードが途中で止まるとこうなります。` +
+      "もう一度ダウンロードするかコピーしてください。"] },
+    { language: "en-US", given: macZip, errors: [] },
+  ];
+  for (const { language, given, errors } of cases) {
+    const { tab, context, downloads, allProblems } = await openPage(language);
+    try {
+      await giveFiles(tab, [given]);
+      assert.deepEqual(await texts(tab, "#errors p"), errors);
+      assert.equal(await tab.$eval("#explanations", (node) => node.hidden), true, "no reason asked");
+      if (given === macZip) {
+        assert.deepEqual(await texts(tab, "#inputs li"), ["mac.zip:SET.d88: disks A, B, C, D, E, F, G; 82 files"]);
+        assertSameFiles(await downloadZip(tab, downloads, "mac-marlsplit.zip"), fromMacZip.files);
+      }
+      assert.deepEqual(await allProblems(), []);
+    } finally {
+      await context.close();
+    }
+  }
+});
+
 test("the page's own words: セクター, never セクタ, and no ASCII full stop after Japanese", async () => {
   // The page as it is delivered, but for the worker's code: the program's own words are not the
   // page's, and its WebAssembly is base64.
