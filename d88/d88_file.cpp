@@ -194,7 +194,7 @@ D88File::FoundRecord D88File::findSector(std::int32_t track, std::int32_t c, std
   // at hand.
   unsigned char record[d88::recordSize] = {};
   if (remembered.found) {
-    input_.readRecord(remembered.dataPosition - d88::recordSize, -1, record);
+    input_.readRecord(remembered.dataPosition - d88::recordSize, -1, record, d88::recordSize);
   }
   return {remembered.found, remembered.dataPosition, remembered.dataSize, record[d88::recordStatus],
           false};
@@ -237,7 +237,7 @@ D88File::FoundRecord D88File::findByReading(std::int64_t start, std::uint32_t id
   std::int64_t previous = -1;
   for (std::int32_t i = 0; i < mostRecords; ++i) {
     unsigned char record[d88::recordSize];
-    if (!input_.readRecord(position, previous, record) || !countsInWalk(record)) {
+    if (!input_.readRecord(position, previous, record, d88::recordSize) || !countsInWalk(record)) {
       return firstMarked;
     }
     const std::int32_t dataSize = d88::readLe16(record + d88::recordDataSize);
@@ -285,7 +285,7 @@ std::int32_t D88File::listWalk(std::int32_t track, unsigned char* buffer, std::i
   std::int32_t written = 0;
   for (std::int32_t i = 0; written < maxLength; ++i) {
     unsigned char record[d88::recordSize];
-    if (!input_.readRecord(position, previous, record)) {
+    if (!input_.readRecord(position, previous, record, d88::recordSize)) {
       end = WalkEnd::inputEnds;
       break;
     }

@@ -4,7 +4,7 @@
 #include <system_error>
 
 #include "d88/d88_format.h"
-#include "d88/input_window.h"
+#include "io/input_window.h"
 #include "d88/record_memory.h"
 #include "disks/disk_images.h"
 #include "io/byte_source.h"

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "disks/disk_images.h"
+
 // Byte layout of a D88 floppy-disk image. Every image of a file opens with a fixed header that
 // holds a table of track offsets; every sector of a track is a 16-byte record followed by its
 // data. Multi-byte fields are little-endian.
@@ -28,7 +30,7 @@ inline constexpr std::int32_t recordStatus = 8;  // what the drive said when the
 inline constexpr std::int32_t recordDataSize = 14;
 
 // A file holds at most this many images that the reader looks at.
-inline constexpr std::int32_t maxImages = 64;
+inline constexpr std::int32_t maxImages = maxImagesEndToEnd;
 
 // A 16-bit little-endian field, assembled byte by byte so that it does not depend on the host.
 constexpr std::int32_t readLe16(const unsigned char* bytes) {

@@ -290,7 +290,7 @@ std::uint32_t RecordMemory::slotAfter(std::uint32_t previous, std::int64_t posit
     const std::int64_t previousPosition =
         previous != noSlot ? std::int64_t{table_->records[previous].position()} : -1;
     if (position < 0 || position > highestPosition ||
-        !input.readRecord(position, previousPosition, record)) {
+        !input.readRecord(position, previousPosition, record, d88::recordSize)) {
       return noSlot;
     }
     if (count_ == capacity) {

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "d88/input_window.h"
+#include "io/input_window.h"
 #include "disks/disk_images.h"
 
 // The sector records long walks over a track have met, by file position, for every track and

@@ -21,6 +21,10 @@ constexpr bool isMarkedBad(std::int32_t status) {
 
 }  // namespace sectorStatus
 
+// A file of images laid end to end (D88, raw) is read for at most this many; where it holds more,
+// that is said.
+inline constexpr std::int32_t maxImagesEndToEnd = 64;
+
 // A file of floppy-disk images as the cut and the recognition read it, whatever container holds
 // them: one image selected at a time, each a set of tracks of sector records found by their four
 // ID bytes C, H, R, N, with the status the dump gave each. Every container is read through this

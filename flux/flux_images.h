@@ -4,7 +4,7 @@
 #include <memory>
 #include <system_error>
 
-#include "d88/input_window.h"
+#include "io/input_window.h"
 #include "disks/disk_images.h"
 #include "flux/capture_extent.h"
 #include "flux/mfm_decoder.h"

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <system_error>
 
-#include "d88/input_window.h"
+#include "io/input_window.h"
 #include "disks/disk_images.h"
 #include "imd/imd_format.h"
 #include "io/byte_source.h"

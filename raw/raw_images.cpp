@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "d88/d88_format.h"
 #include "diskset/disk_set.h"
 
 namespace {
@@ -21,7 +20,7 @@ bool RawImages::open(ByteSource& source) {
   const std::int64_t length = input_.length();
   if (isRawSize(length)) {
     const std::int64_t disks = length / diskSet::diskBytes;
-    imageCount_ = static_cast<std::int32_t>(disks < d88::maxImages ? disks : d88::maxImages);
+    imageCount_ = static_cast<std::int32_t>(disks < maxImagesEndToEnd ? disks : maxImagesEndToEnd);
   }
   return true;
 }
@@ -39,7 +38,7 @@ void RawImages::close() {
 
 std::int64_t RawImages::moreImagesAt() const {
   const std::int64_t end = std::int64_t{imageCount_} * diskSet::diskBytes;
-  return imageCount_ == d88::maxImages && input_.length() > end ? end : -1;
+  return imageCount_ == maxImagesEndToEnd && input_.length() > end ? end : -1;
 }
 
 std::int64_t RawImages::imageStart(std::int32_t index) const {

@@ -1,10 +1,8 @@
-#include "d88/input_window.h"
+#include "io/input_window.h"
 
 #include <cstring>
 #include <limits>
 #include <new>
-
-#include "d88/d88_format.h"
 
 namespace {
 
@@ -79,16 +77,17 @@ std::int32_t InputWindow::readAt(std::int64_t position, unsigned char* out, std:
   return delivered;
 }
 
-bool InputWindow::readRecord(std::int64_t position, std::int64_t previous, unsigned char* record) {
+bool InputWindow::readRecord(std::int64_t position, std::int64_t previous, unsigned char* record,
+                             std::int32_t length) {
   if (source_ == nullptr || !isAddressable(position)) {
     return false;
   }
-  const bool covered = covers(position) && covers(position + d88::recordSize - 1);
+  const bool covered = covers(position) && covers(position + length - 1);
   const bool far = previous >= 0 && position - previous >= windowSize;
   if (covered || !far || readsInPlace()) {
-    return readAt(position, record, d88::recordSize) == d88::recordSize;
+    return readAt(position, record, length) == length;
   }
-  return readFromSource(position, record, d88::recordSize) == d88::recordSize;
+  return readFromSource(position, record, length) == length;
 }
 
 std::int32_t InputWindow::inPlace(std::int64_t position, std::int32_t count,

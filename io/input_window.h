@@ -25,10 +25,11 @@ class InputWindow {
   // fewer at the end of the input or of the first 2 GiB, or where the source cannot read.
   std::int32_t readAt(std::int64_t position, unsigned char* out, std::int32_t count);
 
-  // Reads the 16 bytes of the sector record at `position`, which follows the record of the same
+  // Reads the `length` bytes of the record at `position`, which follows the record of the same
   // walk at `previous` (-1: it starts the walk). A record more than a window past the one before
   // it is read alone, so that records far apart cost their own bytes rather than a window each.
-  bool readRecord(std::int64_t position, std::int64_t previous, unsigned char* record);
+  bool readRecord(std::int64_t position, std::int64_t previous, unsigned char* record,
+                  std::int32_t length);
 
   // Whether the input is read in place, and then the bytes from `position` on, at most `count`:
   // points `data` at them and returns how many, once every page of them has been read; 0 when
