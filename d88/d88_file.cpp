@@ -49,15 +49,17 @@ bool D88File::openBytes(const unsigned char* data, std::int64_t size) {
   return open(bytes_);
 }
 
-// Whether the header that follows an image whose own header is `header`, where its image-size
-// field puts it, opens a D88 image: a first image whose header is damaged then still leads the
-// scan to the images after it.
-bool D88File::nextIsD88Header(const unsigned char* header) {
-  const std::int64_t next = d88::readLe32Unsigned(header + d88::imageSizeOffset);
+// Whether the file whose first header is `header` opens D88 images, reading the header its
+// image-size field leads to when the first does not pass.
+bool D88File::opensImages(const unsigned char* header) {
+  if (d88::isD88Header(header, input_.length())) {
+    return true;
+  }
+  const std::int64_t next = d88::nextImageAt(header);
   unsigned char following[d88::headerSize];
-  return next >= d88::headerSize && isAddressable(next) &&
-         input_.readAt(next, following, d88::headerSize) == d88::headerSize &&
-         d88::isD88Header(following, input_.length() - next);
+  const bool read = next >= d88::headerSize && isAddressable(next) &&
+                    input_.readAt(next, following, d88::headerSize) == d88::headerSize;
+  return d88::opensD88Images(header, read ? following : nullptr, input_.length());
 }
 
 void D88File::scanImages() {
@@ -68,8 +70,7 @@ void D88File::scanImages() {
     if (input_.readAt(offset, header, d88::headerSize) < d88::headerSize) {
       break;
     }
-    if (imageCount_ == 0 && !d88::isD88Header(header, input_.length()) &&
-        !nextIsD88Header(header)) {
+    if (imageCount_ == 0 && !opensImages(header)) {
       notD88_ = true;
       break;
     }

@@ -4,10 +4,10 @@
 #include <system_error>
 
 #include "d88/d88_format.h"
-#include "io/input_window.h"
 #include "d88/record_memory.h"
 #include "disks/disk_images.h"
 #include "io/byte_source.h"
+#include "io/input_window.h"
 
 // A file of D88 images laid end to end, through the door every container shares. Of the records
 // of a track that match a sector's ID, the first the dump does not mark bad is read, or, when it
@@ -99,7 +99,7 @@ class D88File : public DiskImages {
   };
 
   void scanImages();
-  bool nextIsD88Header(const unsigned char* header);
+  bool opensImages(const unsigned char* header);
   std::int64_t trackStart(std::int32_t track) const;
   std::int32_t trackTableEntry(std::int32_t track) const;
   FoundRecord findSector(std::int32_t track, std::int32_t c, std::int32_t h, std::int32_t r,

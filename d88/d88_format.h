@@ -96,4 +96,18 @@ constexpr bool isD88Header(const unsigned char* header, std::int64_t fileLength)
   return !anyEntry && (size <= largestImage || size <= fileLength);
 }
 
+// Where the image-size field of an image's header puts the next image, from the image's start.
+constexpr std::int64_t nextImageAt(const unsigned char* header) {
+  return readLe32Unsigned(header + imageSizeOffset);
+}
+
+// Whether a file of `fileLength` bytes opens D88 images: its first header passes isD88Header, or
+// the header `next` does that the first's size leads to (null where none can be read), so that a
+// first image whose header is damaged does not hide the images after it.
+constexpr bool opensD88Images(const unsigned char* first, const unsigned char* next,
+                              std::int64_t fileLength) {
+  return isD88Header(first, fileLength) ||
+         (next != nullptr && isD88Header(next, fileLength - nextImageAt(first)));
+}
+
 }  // namespace d88

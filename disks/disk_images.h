@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <cstring>
 #include <system_error>
 
 // What a dump recorded of each sector it read: its status byte, as D88 images hold it and other
@@ -38,10 +37,7 @@ class DiskImages {
   // The container, for scripts: "d88", "imd", "raw", "scp" or "hfe".
   virtual const char* containerCode() const = 0;
   // Whether the images are the revolutions of a flux capture.
-  bool imagesAreRevolutions() const { return isFluxCapture(containerCode()); }
-  static bool isFluxCapture(const char* containerCode) {
-    return std::strcmp(containerCode, "scp") == 0 || std::strcmp(containerCode, "hfe") == 0;
-  }
+  virtual bool imagesAreRevolutions() const { return false; }
 
   // The file's length (-1 when it cannot be told), and where images start that lie past what is
   // read of it (-1 when none do).

@@ -4,11 +4,11 @@
 #include <memory>
 #include <system_error>
 
-#include "io/input_window.h"
 #include "disks/disk_images.h"
 #include "flux/capture_extent.h"
 #include "flux/mfm_decoder.h"
 #include "io/byte_source.h"
+#include "io/input_window.h"
 
 // A flux capture through the door every container shares, whatever file holds it: each image is
 // one revolution of every track, so that the run combines the revolutions as dumps of one disk.
@@ -39,6 +39,7 @@ class FluxImages : public DiskImages {
   bool lacksMemory() const { return !work_; }
 
   std::int32_t imageCount() const override { return revolutions_; }
+  bool imagesAreRevolutions() const override { return true; }
   std::int64_t fileLength() const override { return input_.length(); }
   std::int64_t unreadImagesAt() const override { return -1; }
   // Every revolution is the whole file.

@@ -1,24 +1,21 @@
-// Writes the seed inputs of the fuzzer, one file each, into a directory.
-#include <algorithm>
+// Writes the seed inputs of the fuzzer, one file each, into a directory, each named with the
+// ending of the container the run reads it as.
 #include <cstdio>
 #include <string>
 
 #include "fuzz/seed_corpus.h"
+#include "run/containers.h"
 
 int main(int argc, char* argv[]) {
   if (argc != 2) {
     std::fputs("Usage: make-seed-corpus DIRECTORY\n", stderr);
     return 1;
   }
+  containers::Readers readers;
   for (const auto& [name, bytes] : seedInputs()) {
-    const std::string opening(
-        bytes.begin(),
-        bytes.begin() + std::min<std::ptrdiff_t>(static_cast<std::ptrdiff_t>(bytes.size()), 4));
-    const char* extension = opening == "IMD "                        ? ".imd"
-                            : opening == "HXCP" || opening == "HXCH" ? ".hfe"
-                            : opening.compare(0, 3, "SCP") == 0      ? ".scp"
-                                                                     : ".d88";
-    const std::string path = std::string(argv[1]) + "/" + name + extension;
+    MemorySource input(bytes.data(), static_cast<std::int64_t>(bytes.size()));
+    readers.open(input);
+    const std::string path = std::string(argv[1]) + "/" + name + readers.row().kind.endings[0];
     if (!d88Build::writeFile(path, bytes)) {
       std::fprintf(stderr, "make-seed-corpus: cannot write %s\n", path.c_str());
       return 1;

@@ -95,13 +95,14 @@ bool FileFacts::holdsADisk() const {
 
 FileProbe::FileProbe(const char* path, ByteSource& input, bool withTracks, run::Run& run,
                      run::Outcome* outcome)
-    : images_(run.images()) {
+    : images_(&run.images()) {
   // The bytes of each input's good sectors are kept, as any input may be followed by another.
   run::InputSettings settings;
   settings.othersFollow = true;
   settings.filesOfMarkedImages = true;
   NoOutput output;
   const run::InputReport& report = run.cutInput(input, path, settings, output);
+  images_ = &run.images();
   if (outcome != nullptr) {
     outcome->add(report);
   }
@@ -110,10 +111,11 @@ FileProbe::FileProbe(const char* path, ByteSource& input, bool withTracks, run::
   facts_.withTracks = withTracks;
   for (std::size_t index = 0; index < report.images.size(); ++index) {
     facts_.images.push_back(imageFacts(report, static_cast<std::int32_t>(index)));
-    countTracks(images_, static_cast<std::int32_t>(index), facts_.images.back());
+    countTracks(*images_, static_cast<std::int32_t>(index), facts_.images.back());
   }
   facts_.archiveKind = report.archiveKind;
   facts_.container = report.container;
+  facts_.revolutions = report.revolutions;
   facts_.otherFormat = report.otherFormat;
   facts_.notes = report.notes;
   facts_.unreadImagesAt = report.unreadImagesAt;
@@ -133,14 +135,14 @@ void FileProbe::showTracks(std::int32_t index,
   if (!facts_.withTracks) {
     return;
   }
-  images_.selectImage(index);
+  images_->selectImage(index);
   for (std::int32_t track = 0; track < d88::trackCount; ++track) {
-    if (images_.trackOffset(track) != 0) {
-      show({track, recognition::trackRecords(images_, track)});
+    if (images_->trackOffset(track) != 0) {
+      show({track, recognition::trackRecords(*images_, track)});
     }
   }
-  if (images_.firstReadError()) {
-    facts_.readError = images_.firstReadError();
+  if (images_->firstReadError()) {
+    facts_.readError = images_->firstReadError();
   }
 }
 

@@ -74,6 +74,7 @@ struct FileFacts {
   const OtherFormat* otherFormat = nullptr;
   // What holds its images: "d88", "imd", "raw", "scp" or "hfe".
   const char* container = "d88";
+  bool revolutions = false;  // its images are the revolutions of a flux capture
   // For a flux capture, what its revolutions read, track by track; nothing when there was not
   // enough memory to decode it.
   CaptureFacts capture;
@@ -88,7 +89,7 @@ struct FileFacts {
   std::error_code readError;
 
   bool holdsADisk() const;
-  bool isCapture() const { return DiskImages::isFluxCapture(container); }
+  bool isCapture() const { return revolutions; }
 };
 
 // One input as d88probe reads it: its facts at once, then the records of its tracks one track at
@@ -111,7 +112,7 @@ class FileProbe {
   void showTracks(std::int32_t index, const std::function<void(const TrackRecords&)>& show);
 
  private:
-  DiskImages& images_;
+  DiskImages* images_;  // the images of the input probed
   FileFacts facts_;
 };
 

@@ -109,10 +109,8 @@ void printFileLine(const FileFacts& facts, Reader reader) {
     // Each revolution of a capture is an image.
     console::outf(", %lld bytes, %s%d %s%s%s\n", static_cast<long long>(facts.size),
                   containerWords(facts.container), count,
-                  DiskImages::isFluxCapture(facts.container) ? "revolution" : "image", plural,
-                  DiskImages::isFluxCapture(facts.container)
-                      ? (count == 1 ? ", an image" : ", each an image")
-                      : "");
+                  facts.isCapture() ? "revolution" : "image", plural,
+                  facts.isCapture() ? (count == 1 ? ", an image" : ", each an image") : "");
   }
 }
 

@@ -67,7 +67,8 @@ struct InputReport {
   std::vector<SectorTaken> taken;
   std::vector<SectorConflict> conflicts;
   std::int64_t length = -1;           // the input's length; -1 when it cannot be told
-  const char* container = "d88";      // what holds its images (DiskImages::containerCode)
+  const char* container = "d88";      // what holds its images (containers::Kind::code)
+  bool revolutions = false;           // its images are the revolutions of a flux capture
   const char* archiveKind = nullptr;  // what it is, when no disk of the set and an archive
   // What it is, when no disk of the set and a disk image of a format that cannot hold one.
   const OtherFormat* otherFormat = nullptr;
@@ -138,8 +139,8 @@ class Run {
   // Called between inputs; the images of the input cut last are then gone.
   std::uint32_t disksIn(ByteSource& input);
 
-  // The images of the input cut last, for a listing of their tracks: the same object for every
-  // input, whatever its container.
+  // The images of the input cut last, for a listing of their tracks: its container's reader,
+  // valid until the next input is cut.
   DiskImages& images();
   // The input cut last, when it is a flux capture, for a listing of its revolutions; null when
   // it is none.

@@ -6,7 +6,7 @@ void Outcome::add(const InputReport& report) {
   for (const ImageReport& image : report.images) {
     if (image.reason.isRecognised()) {
       found_[image.reason.number] = true;
-      captured_[image.reason.number] = DiskImages::isFluxCapture(report.container);
+      captured_[image.reason.number] = report.revolutions;
     }
   }
   for (const FileReport& file : report.files) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -11,6 +12,8 @@
 #include <vector>
 
 #include "cutter/catalogue.h"
+#include "raw/raw_images.h"
+#include "run/containers.h"
 #include "run/input_run.h"
 #include "testimages/flux_builder.h"
 #include "testimages/imd_builder.h"
@@ -275,9 +278,8 @@ TEST(ContainersTest, DumpsInDifferentContainersCombine) {
     SCOPED_TRACE(imdFirst ? "ImageDisk first" : "D88 first");
     run::Run run;
     KeepingOutput output;
-    DiskImages& shown = run.images();
     cut(run, imdFirst ? lacking.bytes() : a.bytes(), imdFirst ? "a.imd" : "a.d88", output);
-    EXPECT_EQ(shown.mediaType(), 0x00);
+    EXPECT_EQ(run.images().mediaType(), 0x00);
     const run::InputReport& report =
         cut(run, imdFirst ? a.bytes() : lacking.bytes(), imdFirst ? "a.d88" : "a.imd", output);
     const run::FileReport* ma100 = fileNamed(report, "MA100");
@@ -288,6 +290,7 @@ TEST(ContainersTest, DumpsInDifferentContainersCombine) {
       EXPECT_EQ(std::string(report.takenOf(*ma100)[0].from.input), "a.d88");
     }
     EXPECT_EQ(output.files.at("MA100"), expected);
+    DiskImages& shown = run.images();
     shown.selectImage(0);
     EXPECT_EQ(shown.trackOffset(71) != 0, true);
     EXPECT_EQ(std::string(shown.imageName()), imdFirst ? "MARL DISK A" : "")
@@ -600,3 +603,73 @@ TEST(ContainersTest, TheFluxVectorsOfEveryDiskCutAsTheirD88Image) {
 }
 
 }  // namespace
+
+namespace {
+
+// A container of the test's own: a signature of 8 bytes, then one disk's raw sectors. Its
+// reader is the raw one, over the bytes past the signature.
+constexpr unsigned char toySignature[8] = {'T', 'O', 'Y', 'D', 'I', 'S', 'K', 0};
+
+class ToyImages : public RawImages {
+ public:
+  bool open(ByteSource& input) {
+    const unsigned char* bytes = input.bytesInMemory();
+    past_ = MemorySource(bytes + sizeof toySignature,
+                         input.length() - static_cast<std::int64_t>(sizeof toySignature));
+    return RawImages::open(past_);
+  }
+  const char* containerCode() const override { return "toy"; }
+
+ private:
+  MemorySource past_;
+};
+
+containers::Bid toyBid(ByteSource&, const containers::Opening& opening) {
+  return opening.got >= 8 && std::memcmp(opening.bytes, toySignature, 8) == 0
+             ? containers::bySignature
+             : containers::notMine;
+}
+
+}  // namespace
+
+// A container added is its reader and one row of the table: the run's choice among the rows
+// takes it by its bid, its files' ending is one of the table's, and every other container is
+// still chosen as before.
+TEST(ContainersTest, AContainerAddedIsItsReaderAndOneRow) {
+  const containers::Table programs = containers::programsTable();
+  std::vector<containers::Row> rows(programs.rows, programs.rows + programs.count);
+  rows.push_back({{"toy", {".toy", nullptr}, false},
+                  toyBid,
+                  [] { return std::unique_ptr<DiskImages>(new ToyImages); },
+                  [](DiskImages& reader, ByteSource& input) {
+                    return static_cast<ToyImages&>(reader).open(input);
+                  },
+                  programs.rows[0].notes});
+  const containers::Table table{rows.data(), static_cast<std::int32_t>(rows.size())};
+  const Image a = d88Build::setDisk(0);
+  const Bytes toy = d88Build::concatenate(
+      {Bytes(std::begin(toySignature), std::end(toySignature)), imdBuild::rawOf(a)});
+  struct Case {
+    const char* what;
+    Bytes bytes;
+    const char* code;
+  };
+  const Case cases[] = {
+      {"the toy container", toy, "toy"},
+      {"a D88 image", a.bytes(), "d88"},
+      {"an ImageDisk file", imdBuild::fileOf(a).bytes(), "imd"},
+      {"a raw image", imdBuild::rawOf(a), "raw"},
+      {"a SuperCard Pro capture", fluxBuild::scpOf(d88Build::setDiskWithTracks(0, {79})), "scp"},
+  };
+  containers::Readers readers(table);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemorySource input(c.bytes.data(), static_cast<std::int64_t>(c.bytes.size()));
+    DiskImages& images = readers.open(input);
+    EXPECT_EQ(std::string(readers.row().kind.code), c.code);
+    EXPECT_EQ(containers::disksOf(images), 1u);
+  }
+  EXPECT_TRUE(containers::hasImageEnding(table, "DISK-A.TOY"));
+  EXPECT_FALSE(containers::hasImageEnding(programs, "disk-a.toy"));
+  EXPECT_TRUE(containers::hasImageEnding(programs, "disk-a.D77"));
+}

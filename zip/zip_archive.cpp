@@ -9,6 +9,7 @@
 #include "console/shift_jis.h"
 #include "console/utf8.h"
 #include "io/archive_kind.h"
+#include "run/containers.h"
 #include "texts/english.h"
 #include "texts/formatted.h"
 
@@ -187,15 +188,8 @@ std::string nameInZip(const std::string& zipName, const std::string& imageName) 
 }
 
 bool isDiskImageName(const std::string& name) {
-  static constexpr const char* endings[] = {".d88", ".d77", ".imd", ".img", ".scp", ".hfe"};
-  if (name.size() < 4 || isMacMetadata(name)) {
-    return false;
-  }
-  std::string ending = name.substr(name.size() - 4);
-  for (char& byte : ending) {
-    byte = byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte - 'A' + 'a') : byte;
-  }
-  return std::find(std::begin(endings), std::end(endings), ending) != std::end(endings);
+  return !isMacMetadata(name) &&
+         containers::hasImageEnding(containers::programsTable(), name.c_str());
 }
 
 // A read that stops short stopped at the end of the file or at a read error: a read from there

@@ -43,9 +43,9 @@ enum class Problem {
 inline constexpr std::int32_t maxImages = 64;
 inline constexpr std::int64_t maxImageBytes = 64 << 20;
 
-// Whether a member's name is one of a disk image or capture: it ends in .d88, .d77, .imd, .img,
-// .scp or .hfe, in any case, and is none of the metadata a Mac zips beside each file
-// (__MACOSX/..., ._NAME).
+// Whether a member's name is one of a disk image or capture: it ends as the files of a container
+// the programs read do (.d88, .d77, .imd, .img, .scp or .hfe: run/containers.h), in any case,
+// and is none of the metadata a Mac zips beside each file (__MACOSX/..., ._NAME).
 bool isDiskImageName(const std::string& name);
 
 // Whether `file` is a zip archive, by its first bytes.
