@@ -90,7 +90,12 @@ class ImdFile : public DiskImages {
 
   void walkFile();
   bool readTrack(std::int64_t position, Track& track, std::int64_t& next);
+  static std::int64_t readMaps(const imd::TrackHead& head, const unsigned char* maps,
+                               std::int32_t mapsSize, Track& track);
+  std::int64_t walkRecords(std::int64_t at, std::int64_t reach, Track& track);
   bool loadTrack(std::int32_t track);
+  std::int32_t findSector(std::int32_t c, std::int32_t h, std::int32_t r, std::int32_t n) const;
+  SectorRead readData(std::int32_t found, unsigned char* room, std::int32_t maxLength);
 
   InputWindow input_;
   MemorySource bytes_;  // the source of openBytes
