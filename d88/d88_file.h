@@ -24,19 +24,10 @@ class D88File : public DiskImages {
   // the next open or close, or the reader's end. Always true, also when it holds no image.
   bool open(ByteSource& source);
 
-  // Reads the `size` bytes at `data` as the file; they must stay unchanged until the next open
-  // or the reader's end. Always true.
-  bool openBytes(const unsigned char* data, std::int64_t size);
-
   // Forgets the input: nothing is readable until the next open.
   void close();
 
   std::error_code firstReadError() const override { return input_.readErrorReason(); }
-
-  // Whether a read of the source failed during the last readSector or sector, and the
-  // status byte of the record it read (sectorStatus::normal when it found none).
-  bool lastReadFailed() const { return input_.failedSinceForgotten(); }
-  std::int32_t lastSectorStatus() const { return lastStatus_; }
 
   // Number of complete image headers found by the scan, 0 to 64.
   std::int32_t imageCount() const override { return imageCount_; }
@@ -76,11 +67,6 @@ class D88File : public DiskImages {
   SectorRead sector(std::int32_t track, std::int32_t c, std::int32_t h, std::int32_t r,
                     std::int32_t n, unsigned char* room, std::int32_t maxLength) override;
 
-  // Copies the data of sector (c, h, r, n) of track index `track`, at most `maxLength` bytes,
-  // into `buffer`. Returns the bytes placed; 0 when the sector is not found.
-  std::int32_t readSector(std::int32_t track, std::int32_t c, std::int32_t h, std::int32_t r,
-                          std::int32_t n, unsigned char* buffer, std::int32_t maxLength);
-
   // A walk ends after the record whose own sector count its position reaches, or at a record
   // with a sector count of 0, before it counts.
   WalkEnd walkEnd(std::int32_t track) override;
@@ -105,12 +91,12 @@ class D88File : public DiskImages {
   FoundRecord findSector(std::int32_t track, std::int32_t c, std::int32_t h, std::int32_t r,
                          std::int32_t n);
   FoundRecord findByReading(std::int64_t start, std::uint32_t id, std::int32_t mostRecords);
+  SectorRead copySector(std::int32_t track, std::int32_t c, std::int32_t h, std::int32_t r,
+                        std::int32_t n, unsigned char* room, std::int32_t maxLength);
   std::int32_t listWalk(std::int32_t track, unsigned char* buffer, std::int32_t maxLength,
                         WalkEnd& end);
 
   InputWindow input_;
-  std::int32_t lastStatus_ = sectorStatus::normal;
-  MemorySource bytes_;  // the source of openBytes
   std::int32_t imageCount_ = 0;
   std::int32_t selected_ = -1;  // the image selected, or -1
   std::int64_t scanEnd_ = 0;

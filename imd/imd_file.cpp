@@ -44,11 +44,6 @@ bool ImdFile::open(ByteSource& source) {
   return true;
 }
 
-bool ImdFile::openBytes(const unsigned char* data, std::int64_t size) {
-  bytes_ = MemorySource(data, size);
-  return open(bytes_);
-}
-
 void ImdFile::close() {
   input_.close();
   isImd_ = false;

@@ -21,10 +21,6 @@ class ImdFile : public DiskImages {
   // reader's end. Always true, also when it holds no image.
   bool open(ByteSource& source);
 
-  // Reads the `size` bytes at `data` as the file; they must stay unchanged until the next open
-  // or the reader's end. Always true.
-  bool openBytes(const unsigned char* data, std::int64_t size);
-
   void close();
 
   // A file that opens with the signature holds one image; any other, none.
@@ -98,7 +94,6 @@ class ImdFile : public DiskImages {
   SectorRead readData(std::int32_t found, unsigned char* room, std::int32_t maxLength);
 
   InputWindow input_;
-  MemorySource bytes_;  // the source of openBytes
   bool isImd_ = false;
   bool selected_ = false;
   std::int32_t mediaType_ = -1;
