@@ -78,9 +78,11 @@ void D88File::scanImages() {
   scanEnd_ = offset;
 }
 
-bool D88File::imagesPastReach() const {
-  return imageCount_ < d88::maxImages && scanEnd_ + d88::headerSize > highestPosition + 1 &&
-         input_.length() >= scanEnd_ + d88::headerSize;
+std::int64_t D88File::unreadImagesAt() const {
+  const bool pastReach = imageCount_ < d88::maxImages &&
+                         scanEnd_ + d88::headerSize > highestPosition + 1 &&
+                         input_.length() >= scanEnd_ + d88::headerSize;
+  return pastReach ? scanEnd_ : -1;
 }
 
 void D88File::close() {

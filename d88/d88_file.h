@@ -37,11 +37,10 @@ class D88File : public DiskImages {
   // the header its image-size field leads to: the file is then no D88 file, and holds no image.
   bool isNotD88() const { return notD88_; }
 
-  // Where the scan would have found the next image: past the last one found. imagesPastReach:
-  // that lies beyond the first 2 GiB while the input goes on there, so images were left unread.
-  std::int64_t scanEnd() const { return scanEnd_; }
-  bool imagesPastReach() const;
-  std::int64_t unreadImagesAt() const override { return imagesPastReach() ? scanEnd_ : -1; }
+  // Where the scan would have found the next image, past the last one found, when that lies
+  // beyond the first 2 GiB while the input goes on there, so that images were left unread; else
+  // -1.
+  std::int64_t unreadImagesAt() const override;
 
   bool selectImage(std::int32_t index) override;
 
