@@ -13,6 +13,7 @@
 #include "d88/d88_file.h"
 #include "d88/d88_format.h"
 #include "diskset/disk_set.h"
+#include "io/byte_source.h"
 
 namespace {
 
@@ -51,8 +52,9 @@ int main(int argc, char* argv[]) {
   }
   std::ifstream file(argv[1], std::ios::binary);
   input.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  MemorySource source(input.data(), static_cast<std::int64_t>(input.size()));
   D88File reader;
-  reader.openBytes(input.data(), static_cast<std::int64_t>(input.size()));
+  reader.open(source);
   std::string plan;
   for (std::int32_t image = 0; image < reader.imageCount(); ++image) {
     reader.selectImage(image);

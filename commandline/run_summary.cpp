@@ -47,25 +47,40 @@ void RunSummary::add(const RunSummary& other) {
   inputsChanged.insert(inputsChanged.end(), other.inputsChanged.begin(), other.inputsChanged.end());
 }
 
-// The lines are UTF-8, Japanese first, then English.
-std::string closingLines(const RunSummary& summary, const std::string& folder) {
-  using console::formatted;
-  std::string text = "\n";
-  if (!summary.disks.empty()) {
-    std::string letters;
-    for (const char letter : summary.disks) {
-      letters += letters.empty() ? "" : ", ";
-      letters += letter;
-    }
-    const int files = summary.filesWritten;
-    text += formatted(japanese::disksWritten, letters.c_str(), files);
-    text += files == 1 ? formatted(english::diskWrittenOne, letters.c_str())
-                       : formatted(english::disksWritten, letters.c_str(), files);
+namespace {
+
+using console::formatted;
+
+// The letters of the disks recognised and how many files were written, when any disk was.
+std::string disksLines(const RunSummary& summary) {
+  if (summary.disks.empty()) {
+    return "";
   }
-  for (const std::string& input : summary.inputsWithoutDisk) {
-    text += formatted(japanese::inputWithoutDisk, input.c_str());
-    text += formatted(english::inputWithoutDisk, input.c_str());
+  std::string letters;
+  for (const char letter : summary.disks) {
+    letters += letters.empty() ? "" : ", ";
+    letters += letter;
   }
+  const int files = summary.filesWritten;
+  return formatted(japanese::disksWritten, letters.c_str(), files) +
+         (files == 1 ? formatted(english::diskWrittenOne, letters.c_str())
+                     : formatted(english::disksWritten, letters.c_str(), files));
+}
+
+// The line `japaneseLine` and its twin `englishLine` for each of `inputs`, named in it.
+std::string inputLines(const std::vector<std::string>& inputs, const char* japaneseLine,
+                       const char* englishLine) {
+  std::string text;
+  for (const std::string& input : inputs) {
+    text += formatted(japaneseLine, input.c_str());
+    text += formatted(englishLine, input.c_str());
+  }
+  return text;
+}
+
+// How many files were made whole from other images, kept as they were and not written.
+std::string fileCountLines(const RunSummary& summary) {
+  std::string text;
   if (summary.filesCompleted > 0) {
     text += formatted(japanese::filesMadeWhole, summary.filesCompleted);
     text += summary.filesCompleted == 1
@@ -84,31 +99,35 @@ std::string closingLines(const RunSummary& summary, const std::string& folder) {
                 ? formatted(english::fileNotWritten, why)
                 : formatted(english::filesNotWritten, summary.filesNotWritten, why);
   }
-  for (const std::string& input : summary.inputsArchived) {
-    text += formatted(japanese::inputArchived, input.c_str());
-    text += formatted(english::inputArchived, input.c_str());
-  }
-  for (const std::string& input : summary.inputsCutOff) {
-    text += formatted(japanese::inputCutOff, input.c_str());
-    text += formatted(english::inputCutOff, input.c_str());
-  }
-  for (const std::string& input : summary.inputsChanged) {
-    text += formatted(japanese::inputChanged, input.c_str());
-    text += formatted(english::inputChanged, input.c_str());
-  }
-  for (const std::string& input : summary.inputsNotOpened) {
-    text += formatted(japanese::inputNotOpened, input.c_str());
-    text += formatted(english::inputNotOpened, input.c_str());
-  }
-  if (summary.filesWritten > 0) {
-    text += japanese::writtenTo + formatted(english::writtenTo, folder.c_str());
-  }
+  return text;
+}
+
+// Whether the set is all there, and each file not whole with what to do about it.
+std::string outcomeLines(const run::Outcome& outcome) {
+  std::string text;
   for (const std::vector<run::Sentence>& sentences :
-       {run::setSentences(summary.outcome),
-        run::damageSentences(summary.outcome, run::Giving::drop)}) {
+       {run::setSentences(outcome), run::damageSentences(outcome, run::Giving::drop)}) {
     for (const run::Sentence& sentence : sentences) {
       text += sentence.japanese + "\n" + sentence.english + "\n";
     }
   }
   return text;
+}
+
+}  // namespace
+
+// The lines are UTF-8, Japanese first, then English.
+std::string closingLines(const RunSummary& summary, const std::string& folder) {
+  std::string text = "\n" + disksLines(summary);
+  text +=
+      inputLines(summary.inputsWithoutDisk, japanese::inputWithoutDisk, english::inputWithoutDisk);
+  text += fileCountLines(summary);
+  text += inputLines(summary.inputsArchived, japanese::inputArchived, english::inputArchived);
+  text += inputLines(summary.inputsCutOff, japanese::inputCutOff, english::inputCutOff);
+  text += inputLines(summary.inputsChanged, japanese::inputChanged, english::inputChanged);
+  text += inputLines(summary.inputsNotOpened, japanese::inputNotOpened, english::inputNotOpened);
+  if (summary.filesWritten > 0) {
+    text += japanese::writtenTo + formatted(english::writtenTo, folder.c_str());
+  }
+  return text + outcomeLines(summary.outcome);
 }

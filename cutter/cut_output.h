@@ -47,3 +47,13 @@ class CutOutput {
   virtual NextPiece storePiece(const CutPiece& piece) = 0;
   virtual bool finishFile(const CutDamage& damage) = 0;
 };
+
+// The output of a cut whose report is all that is wanted: it prints nothing and stores no file,
+// and the cut reads each file through all the same.
+class NoOutput : public CutOutput {
+ public:
+  void printLine(const char*) override {}
+  bool beginFile(const CutEntry&) override { return false; }
+  NextPiece storePiece(const CutPiece&) override { return NextPiece::following; }
+  bool finishFile(const CutDamage&) override { return false; }
+};

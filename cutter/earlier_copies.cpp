@@ -138,6 +138,20 @@ struct EarlierCopies::Reads {
     return fewest;
   }
 
+  // The reads counted of `sector` once the image being cut gave the version it read last: that
+  // version stands when no other has more reads, as the latest of those with the most.
+  GoodReads afterOwn(SectorReads& sector) {
+    const std::int32_t own = sector.lastVersion;
+    const std::int32_t ownReads = versions[own].reads;
+    if (sector.kept < 0 || ownReads >= versions[sector.kept].reads) {
+      sector.kept = own;
+    }
+    GoodReads reads = counted(sector);
+    reads.ownAgreeing = ownReads;
+    reads.ownKept = sector.kept == own;
+    return reads;
+  }
+
   // The reads counted so far of `sector`, of the version that stands and of all.
   GoodReads counted(const SectorReads& sector) const {
     GoodReads counts;
@@ -266,27 +280,15 @@ EarlierCopies::SectorReads* EarlierCopies::sectorReads(std::int32_t place) {
 
 GoodReads EarlierCopies::count(std::int32_t place, const unsigned char* bytes, std::int32_t length,
                                KeptCopyReader& first) {
-  Reads* disk = reads_[disk_].get();
-  SectorReads* sector = disk != nullptr ? &disk->sectors[place] : nullptr;
-  const bool firstCounted = sector != nullptr && sector->reads > 0;
   std::int32_t keptLength = 0;
   CopySource kept{"", -1};
-  if (!firstCounted) {
-    // A sector's first read is counted when a second comes, from the copy kept of it, so that a
-    // run of one set counts nothing; in a capture, whose next revolution reads it again at once,
-    // it is counted as it comes.
-    kept = keptCopy(place, keptLength);
-    if ((kept.image < 0 && !revolutions_) || (kept.image >= 0 && isCurrent(kept))) {
-      return {};
-    }
-    sector = sectorReads(place);
-    if (sector == nullptr) {
-      return {};
-    }
-    disk = reads_[disk_].get();
+  SectorReads* sector = readsToCount(place, kept, keptLength);
+  if (sector == nullptr) {
+    return {};
   }
+  Reads& disk = *reads_[disk_];
   const bool counted =
-      firstCounted && sector->lastInput == inputSerial_ && sector->lastImage == image_;
+      sector->reads > 0 && sector->lastInput == inputSerial_ && sector->lastImage == image_;
   if (!counted) {
     const std::uint64_t hash = hashOf(bytes, length);
     if (kept.image >= 0) {
@@ -295,38 +297,57 @@ GoodReads EarlierCopies::count(std::int32_t place, const unsigned char* bytes, s
       const std::uint64_t keptHash = copy != nullptr        ? hashOf(copy, keptLength)
                                      : keptLength == length ? hash
                                                             : ~hash;
-      if (!disk->begin(*sector, {keptHash, keptLength, 1, -1})) {
+      if (!disk.begin(*sector, {keptHash, keptLength, 1, -1})) {
         return {};
       }
     }
-    std::int32_t own = disk->find(*sector, hash, length);
-    if (own < 0) {
-      own = disk->add(*sector, {hash, length, 0, -1});
-    }
-    if (own < 0 && sector->first < 0) {
+    if (!countVersion(disk, *sector, hash, length)) {
       return {};
     }
-    if (own < 0) {
-      own = disk->fewestReads(*sector);
-      disk->versions[own] = {hash, length, 0, disk->versions[own].next};
-      ++sector->forgotten;
-    }
-    ++disk->versions[own].reads;
-    ++sector->reads;
-    sector->lastInput = inputSerial_;
-    sector->lastImage = image_;
-    sector->lastVersion = own;
   }
-  const std::int32_t own = sector->lastVersion;
-  const std::int32_t ownReads = disk->versions[own].reads;
-  // The latest of the versions with the most reads stands.
-  if (sector->kept < 0 || ownReads >= disk->versions[sector->kept].reads) {
-    sector->kept = own;
+  return disk.afterOwn(*sector);
+}
+
+// The counted reads of sector `place`, among which the read of the image being cut counts; null
+// when it does not. A sector's first read is counted when a second comes, from the copy kept of
+// it, which is then in `kept`, of `keptLength` bytes; so a run of one set counts nothing. In a
+// capture, whose next revolution reads it again at once, it is counted as it comes.
+EarlierCopies::SectorReads* EarlierCopies::readsToCount(std::int32_t place, CopySource& kept,
+                                                        std::int32_t& keptLength) {
+  Reads* disk = reads_[disk_].get();
+  if (disk != nullptr && disk->sectors[place].reads > 0) {
+    return &disk->sectors[place];
   }
-  GoodReads reads = disk->counted(*sector);
-  reads.ownAgreeing = ownReads;
-  reads.ownKept = sector->kept == own;
-  return reads;
+  kept = keptCopy(place, keptLength);
+  if ((kept.image < 0 && !revolutions_) || (kept.image >= 0 && isCurrent(kept))) {
+    return nullptr;
+  }
+  return sectorReads(place);
+}
+
+// Counts the read of the image being cut, hashed `hash`, of `length` bytes, for the version of
+// `sector` it gives: a new one when none does, or, when the list cannot grow, in the place of
+// the one with the fewest reads. False when the sector holds no version to count it for.
+bool EarlierCopies::countVersion(Reads& disk, SectorReads& sector, std::uint64_t hash,
+                                 std::int32_t length) {
+  std::int32_t own = disk.find(sector, hash, length);
+  if (own < 0) {
+    own = disk.add(sector, {hash, length, 0, -1});
+  }
+  if (own < 0 && sector.first < 0) {
+    return false;
+  }
+  if (own < 0) {
+    own = disk.fewestReads(sector);
+    disk.versions[own] = {hash, length, 0, disk.versions[own].next};
+    ++sector.forgotten;
+  }
+  ++disk.versions[own].reads;
+  ++sector.reads;
+  sector.lastInput = inputSerial_;
+  sector.lastImage = image_;
+  sector.lastVersion = own;
+  return true;
 }
 
 GoodReads EarlierCopies::standing(const diskSet::SectorAddress& at) const {

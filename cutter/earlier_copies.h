@@ -90,6 +90,8 @@ class EarlierCopies {
   CopySource keptCopy(std::int32_t place, std::int32_t& length) const;
   bool isCurrent(const CopySource& from) const;
   SectorReads* sectorReads(std::int32_t place);
+  SectorReads* readsToCount(std::int32_t place, CopySource& kept, std::int32_t& keptLength);
+  bool countVersion(Reads& disk, SectorReads& sector, std::uint64_t hash, std::int32_t length);
   void store(std::int32_t place, const unsigned char* bytes, std::int32_t length);
   // The bytes kept, by disk; and, for the input being cut, the image that gave each sector
   // last (-1 for none) with the bytes it gave: a disk's row holds them only when notedInput_

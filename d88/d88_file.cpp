@@ -44,11 +44,6 @@ bool D88File::open(ByteSource& source) {
   return true;
 }
 
-bool D88File::openBytes(const unsigned char* data, std::int64_t size) {
-  bytes_ = MemorySource(data, size);
-  return open(bytes_);
-}
-
 // Whether the file whose first header is `header` opens D88 images, reading the header its
 // image-size field leads to when the first does not pass.
 bool D88File::opensImages(const unsigned char* header) {
@@ -84,9 +79,11 @@ void D88File::scanImages() {
   scanEnd_ = offset;
 }
 
-bool D88File::imagesPastReach() const {
-  return imageCount_ < d88::maxImages && scanEnd_ + d88::headerSize > highestPosition + 1 &&
-         input_.length() >= scanEnd_ + d88::headerSize;
+std::int64_t D88File::unreadImagesAt() const {
+  const bool pastReach = imageCount_ < d88::maxImages &&
+                         scanEnd_ + d88::headerSize > highestPosition + 1 &&
+                         input_.length() >= scanEnd_ + d88::headerSize;
+  return pastReach ? scanEnd_ : -1;
 }
 
 void D88File::close() {
@@ -201,13 +198,17 @@ D88File::FoundRecord D88File::findSector(std::int32_t track, std::int32_t c, std
           false};
 }
 
-std::int32_t D88File::readSector(std::int32_t track, std::int32_t c, std::int32_t h, std::int32_t r,
-                                 std::int32_t n, unsigned char* buffer, std::int32_t maxLength) {
+// The data of sector (c, h, r, n) of track index `track`, at most `maxLength` bytes, copied
+// into `room` by reads of the source; none when the sector is not found.
+DiskImages::SectorRead D88File::copySector(std::int32_t track, std::int32_t c, std::int32_t h,
+                                           std::int32_t r, std::int32_t n, unsigned char* room,
+                                           std::int32_t maxLength) {
   input_.forgetFailure();
   const FoundRecord found = findSector(track, c, h, r, n);
-  lastStatus_ = found.status;
   const std::int32_t length = found.dataSize < maxLength ? found.dataSize : maxLength;
-  return found.found && length > 0 ? input_.readAt(found.dataPosition, buffer, length) : 0;
+  const std::int32_t got =
+      found.found && length > 0 ? input_.readAt(found.dataPosition, room, length) : 0;
+  return {room, got, found.status, input_.failedSinceForgotten()};
 }
 
 DiskImages::SectorRead D88File::sector(std::int32_t track, std::int32_t c, std::int32_t h,
@@ -216,17 +217,15 @@ DiskImages::SectorRead D88File::sector(std::int32_t track, std::int32_t c, std::
   if (input_.readsInPlace()) {
     input_.forgetFailure();
     const FoundRecord found = findSector(track, c, h, r, n);
-    lastStatus_ = found.status;
     const std::int32_t length = found.dataSize < maxLength ? found.dataSize : maxLength;
     const unsigned char* data = room;
     const std::int32_t got = found.found ? input_.inPlace(found.dataPosition, length, data) : 0;
     // Memory that failed to read is left; the sector is read again by copies.
     if (input_.readsInPlace()) {
-      return {data, got, lastStatus_, input_.failedSinceForgotten()};
+      return {data, got, found.status, input_.failedSinceForgotten()};
     }
   }
-  const std::int32_t got = readSector(track, c, h, r, n, room, maxLength);
-  return {room, got, lastStatus_, lastReadFailed()};
+  return copySector(track, c, h, r, n, room, maxLength);
 }
 
 // The walk, record by record from the source, for at most `mostRecords` records: for a short

@@ -24,19 +24,10 @@ class D88File : public DiskImages {
   // the next open or close, or the reader's end. Always true, also when it holds no image.
   bool open(ByteSource& source);
 
-  // Reads the `size` bytes at `data` as the file; they must stay unchanged until the next open
-  // or the reader's end. Always true.
-  bool openBytes(const unsigned char* data, std::int64_t size);
-
   // Forgets the input: nothing is readable until the next open.
   void close();
 
   std::error_code firstReadError() const override { return input_.readErrorReason(); }
-
-  // Whether a read of the source failed during the last readSector or sector, and the
-  // status byte of the record it read (sectorStatus::normal when it found none).
-  bool lastReadFailed() const { return input_.failedSinceForgotten(); }
-  std::int32_t lastSectorStatus() const { return lastStatus_; }
 
   // Number of complete image headers found by the scan, 0 to 64.
   std::int32_t imageCount() const override { return imageCount_; }
@@ -46,11 +37,10 @@ class D88File : public DiskImages {
   // the header its image-size field leads to: the file is then no D88 file, and holds no image.
   bool isNotD88() const { return notD88_; }
 
-  // Where the scan would have found the next image: past the last one found. imagesPastReach:
-  // that lies beyond the first 2 GiB while the input goes on there, so images were left unread.
-  std::int64_t scanEnd() const { return scanEnd_; }
-  bool imagesPastReach() const;
-  std::int64_t unreadImagesAt() const override { return imagesPastReach() ? scanEnd_ : -1; }
+  // Where the scan would have found the next image, past the last one found, when that lies
+  // beyond the first 2 GiB while the input goes on there, so that images were left unread; else
+  // -1.
+  std::int64_t unreadImagesAt() const override;
 
   bool selectImage(std::int32_t index) override;
 
@@ -76,11 +66,6 @@ class D88File : public DiskImages {
   SectorRead sector(std::int32_t track, std::int32_t c, std::int32_t h, std::int32_t r,
                     std::int32_t n, unsigned char* room, std::int32_t maxLength) override;
 
-  // Copies the data of sector (c, h, r, n) of track index `track`, at most `maxLength` bytes,
-  // into `buffer`. Returns the bytes placed; 0 when the sector is not found.
-  std::int32_t readSector(std::int32_t track, std::int32_t c, std::int32_t h, std::int32_t r,
-                          std::int32_t n, unsigned char* buffer, std::int32_t maxLength);
-
   // A walk ends after the record whose own sector count its position reaches, or at a record
   // with a sector count of 0, before it counts.
   WalkEnd walkEnd(std::int32_t track) override;
@@ -105,12 +90,12 @@ class D88File : public DiskImages {
   FoundRecord findSector(std::int32_t track, std::int32_t c, std::int32_t h, std::int32_t r,
                          std::int32_t n);
   FoundRecord findByReading(std::int64_t start, std::uint32_t id, std::int32_t mostRecords);
+  SectorRead copySector(std::int32_t track, std::int32_t c, std::int32_t h, std::int32_t r,
+                        std::int32_t n, unsigned char* room, std::int32_t maxLength);
   std::int32_t listWalk(std::int32_t track, unsigned char* buffer, std::int32_t maxLength,
                         WalkEnd& end);
 
   InputWindow input_;
-  std::int32_t lastStatus_ = sectorStatus::normal;
-  MemorySource bytes_;  // the source of openBytes
   std::int32_t imageCount_ = 0;
   std::int32_t selected_ = -1;  // the image selected, or -1
   std::int64_t scanEnd_ = 0;

@@ -20,6 +20,18 @@ namespace fuzzTargets {
 
 namespace {
 
+MemorySource input;  // the input the D88 and ImageDisk readers read
+
+// The input as a file that does not lie in memory gives it: by copies alone.
+class CopiedSource : public ByteSource {
+ public:
+  std::int64_t length() const override { return input.length(); }
+  std::int32_t readAt(std::int64_t position, unsigned char* out, std::int32_t count) override {
+    return input.readAt(position, out, count);
+  }
+};
+
+CopiedSource copiedInput;
 D88File reader;
 ImdFile imdReader;
 zip::Archive archive;
@@ -151,23 +163,6 @@ class CheckingOutput : public CutOutput {
   SectorState states_[CutDamage::maxGaps] = {};
 };
 
-// Reads a sector twice, with another read between: never more than asked, nothing written
-// past what it returns, and both reads the same.
-void readTwice(std::int32_t track, std::int32_t r, std::int32_t maxLength) {
-  const std::int32_t c = track / 2, h = track % 2, n = diskSet::sizeCode;
-  std::memset(smallBuffer, untouched, sizeof smallBuffer);
-  const std::int32_t got = reader.readSector(track, c, h, r, n, smallBuffer, maxLength);
-  if (!check(got >= 0 && got <= maxLength)) {
-    return;
-  }
-  check(allUntouched(smallBuffer + got, sizeof smallBuffer - static_cast<std::size_t>(got)));
-  reader.readSector(diskSet::idTrack, diskSet::idCylinder, diskSet::idHead, diskSet::idSector, n,
-                    otherBuffer, diskSet::sectorSize);
-  std::memset(otherBuffer, untouched, sizeof otherBuffer);
-  check(reader.readSector(track, c, h, r, n, otherBuffer, maxLength) == got);
-  check(std::memcmp(smallBuffer, otherBuffer, static_cast<std::size_t>(got)) == 0);
-}
-
 // Reads sector (c, h, r, n) of `images` twice, with another read between: never more than asked,
 // nothing written past what it returns, and both reads the same.
 void readTwiceFrom(DiskImages& images, std::int32_t track, const unsigned char* id,
@@ -226,7 +221,8 @@ void cutAsAForeignDisk(DiskImages& images, CutOutput& output) {
 }
 
 void openInput(const std::uint8_t* data, std::size_t size) {
-  reader.openBytes(data, static_cast<std::int64_t>(size));
+  input = MemorySource(data, static_cast<std::int64_t>(size));
+  reader.open(input);
 }
 
 // The run over the input's first `imagesLookedAt` images, as the programs make it, which tells
@@ -295,11 +291,19 @@ int listSectors(const std::uint8_t* data, std::size_t size) {
       }
     }
   }
+  // Sectors read by copies, as from a file, twice each.
+  reader.open(copiedInput);
+  reader.selectImage(0);
   for (std::int32_t track : {0, 1, diskSet::idTrack, d88::trackCount - 1}) {
+    const unsigned char id[] = {static_cast<unsigned char>(track / 2),
+                                static_cast<unsigned char>(track % 2), diskSet::firstSector,
+                                diskSet::sizeCode};
     for (std::int32_t maxLength : {1, 17, diskSet::sectorSize}) {
-      readTwice(track, diskSet::firstSector, maxLength);
+      readTwiceFrom(reader, track, id, maxLength);
     }
   }
+  reader.open(input);
+  reader.selectImage(0);
   // A run that starts at a sector number above the set's range and goes on counting there.
   CheckingOutput output;
   const CutEntry aboveRange{0, "ABOVE", CutKind::wholeSectors, 0, diskSet::lastSector + 1, 40};
@@ -310,7 +314,8 @@ int listSectors(const std::uint8_t* data, std::size_t size) {
 
 int readImageDisk(const std::uint8_t* data, std::size_t size) {
   failedChecks = 0;
-  imdReader.openBytes(data, static_cast<std::int64_t>(size));
+  input = MemorySource(data, static_cast<std::int64_t>(size));
+  imdReader.open(input);
   check(imdReader.imageCount() >= 0 && imdReader.imageCount() <= 1);
   imdReader.selectImage(0);
   // Every filed track is listed, and of the others those past either end and the first one:

@@ -44,11 +44,6 @@ bool ImdFile::open(ByteSource& source) {
   return true;
 }
 
-bool ImdFile::openBytes(const unsigned char* data, std::int64_t size) {
-  bytes_ = MemorySource(data, size);
-  return open(bytes_);
-}
-
 void ImdFile::close() {
   input_.close();
   isImd_ = false;
@@ -121,6 +116,15 @@ bool ImdFile::readTrack(std::int64_t position, Track& track, std::int64_t& next)
   if (input_.readAt(position + imd::trackHeadSize, maps, mapsSize) < mapsSize) {
     return false;
   }
+  const std::int64_t reach = readMaps(head, maps, mapsSize, track);
+  next = walkRecords(position + imd::trackHeadSize + mapsSize, reach, track);
+  return true;
+}
+
+// Files in `track` what the opening and maps of its record say: each sector's ID and size, its
+// data record not yet found. The bytes the sectors' data records take at most.
+std::int64_t ImdFile::readMaps(const imd::TrackHead& head, const unsigned char* maps,
+                               std::int32_t mapsSize, Track& track) {
   const std::int32_t count = head.sectorCount;
   const unsigned char* sectorMap = maps;
   const unsigned char* cylinderMap = head.hasCylinderMap ? sectorMap + count : nullptr;
@@ -132,18 +136,27 @@ bool ImdFile::readTrack(std::int64_t position, Track& track, std::int64_t& next)
   track.cylinder = head.cylinder;
   track.head = head.head;
   track.count = count;
-  track.whole = true;
-  std::int64_t at = position + imd::trackHeadSize + mapsSize;
-  // The sectors' records, in place where the input lies in memory, as far as they can reach:
-  // each data code is then read there rather than by a copy of its own.
-  const auto sizeOf = [&](std::int32_t i) {
-    return sizeTable != nullptr ? sizeTable[2 * i] + sizeTable[2 * i + 1] * 256
-                                : 128 << head.sizeCode;
-  };
   std::int64_t reach = 0;
   for (std::int32_t i = 0; i < count; ++i) {
-    reach += 1 + sizeOf(i);
+    const std::int32_t size =
+        sizeTable != nullptr ? sizeTable[2 * i] + sizeTable[2 * i + 1] * 256 : 128 << head.sizeCode;
+    const std::int32_t c = cylinderMap != nullptr ? cylinderMap[i] : head.cylinder;
+    const std::int32_t h = headMap != nullptr ? headMap[i] : head.head;
+    track.ids[i] = idKey(c, h, sectorMap[i], imd::sizeCodeFor(size));
+    track.numbers[i] = sectorMap[i];
+    track.sizes[i] = size;
+    track.codes[i] = notInFile;
+    track.records[i] = -1;
+    reach += 1 + size;
   }
+  return reach;
+}
+
+// Walks the data records of the sectors of `track` from `at`, at most `reach` bytes, as far as
+// the file holds them whole: the code of each and where its data lies. Where the walk ended.
+std::int64_t ImdFile::walkRecords(std::int64_t at, std::int64_t reach, Track& track) {
+  // The records in place where the input lies in memory, as far as they can reach: each data
+  // code is then read there rather than by a copy of its own.
   const unsigned char* records = nullptr;
   const std::int32_t inPlace =
       input_.readsInPlace() ? input_.inPlace(at,
@@ -152,15 +165,8 @@ bool ImdFile::readTrack(std::int64_t position, Track& track, std::int64_t& next)
                                              records)
                             : 0;
   const std::int64_t recordsAt = at;
-  for (std::int32_t i = 0; i < count; ++i) {
-    const std::int32_t size = sizeOf(i);
-    const std::int32_t c = cylinderMap != nullptr ? cylinderMap[i] : opening[imd::trackCylinder];
-    const std::int32_t h = headMap != nullptr ? headMap[i] : head.head;
-    track.ids[i] = idKey(c, h, sectorMap[i], imd::sizeCodeFor(size));
-    track.numbers[i] = sectorMap[i];
-    track.sizes[i] = size;
-    track.codes[i] = notInFile;
-    track.records[i] = -1;
+  track.whole = true;
+  for (std::int32_t i = 0; i < track.count; ++i) {
     unsigned char code = notInFile;
     const bool held = at - recordsAt < inPlace;
     if (held) {
@@ -173,12 +179,11 @@ bool ImdFile::readTrack(std::int64_t position, Track& track, std::int64_t& next)
     }
     track.codes[i] = code;
     track.records[i] = static_cast<std::int32_t>(at + 1);
-    at += 1 + imd::dataSize(code, size);
+    at += 1 + imd::dataSize(code, track.sizes[i]);
     // A record cut off by the end of the file gives what it holds; none follows.
     track.whole = input_.length() < 0 || at <= input_.length();
   }
-  next = at;
-  return true;
+  return at;
 }
 
 // Makes track index `track` the track read last. False when the image holds no such track.
@@ -213,12 +218,18 @@ DiskImages::SectorRead ImdFile::sector(std::int32_t track, std::int32_t c, std::
                                        std::int32_t r, std::int32_t n, unsigned char* room,
                                        std::int32_t maxLength) {
   input_.forgetFailure();
-  if (!loadTrack(track)) {
+  const std::int32_t found = loadTrack(track) ? findSector(c, h, r, n) : -1;
+  if (found < 0 || track_.codes[found] == notInFile) {
     return {room, 0, sectorStatus::normal, input_.failedSinceForgotten()};
   }
-  // The first match the dump does not mark bad, or the first of all when it marks every one;
-  // sought by the sector number first, a byte search. An ID byte is never above 255, so no
-  // sector matches such a value.
+  return readData(found, room, maxLength);
+}
+
+// The sector of the track read last whose ID is (c, h, r, n): the first match the dump does not
+// mark bad, or the first of all when it marks every one; -1 for none. Sought by the sector
+// number first, a byte search. An ID byte is never above 255, so no sector matches such a value.
+std::int32_t ImdFile::findSector(std::int32_t c, std::int32_t h, std::int32_t r,
+                                 std::int32_t n) const {
   const bool inRange = ((c | h | r | n) & ~0xFF) == 0;
   const std::uint32_t key = idKey(c, h, r, n);
   std::int32_t found = -1;
@@ -240,13 +251,14 @@ DiskImages::SectorRead ImdFile::sector(std::int32_t track, std::int32_t c, std::
       break;
     }
   }
-  if (found < 0) {
-    return {room, 0, sectorStatus::normal, input_.failedSinceForgotten()};
-  }
+  return found;
+}
+
+// At most `maxLength` bytes of the data of sector `found` of the track read last, whose data
+// record is in the file: made in `room` when compressed, else in place or copied into `room`.
+DiskImages::SectorRead ImdFile::readData(std::int32_t found, unsigned char* room,
+                                         std::int32_t maxLength) {
   const std::int32_t code = track_.codes[found];
-  if (code == notInFile) {
-    return {room, 0, sectorStatus::normal, input_.failedSinceForgotten()};
-  }
   const std::int32_t status = imd::statusOf(code);
   const std::int32_t size = track_.sizes[found];
   const std::int32_t length = maxLength < size ? maxLength : size;

@@ -21,10 +21,6 @@ class ImdFile : public DiskImages {
   // reader's end. Always true, also when it holds no image.
   bool open(ByteSource& source);
 
-  // Reads the `size` bytes at `data` as the file; they must stay unchanged until the next open
-  // or the reader's end. Always true.
-  bool openBytes(const unsigned char* data, std::int64_t size);
-
   void close();
 
   // A file that opens with the signature holds one image; any other, none.
@@ -90,10 +86,14 @@ class ImdFile : public DiskImages {
 
   void walkFile();
   bool readTrack(std::int64_t position, Track& track, std::int64_t& next);
+  static std::int64_t readMaps(const imd::TrackHead& head, const unsigned char* maps,
+                               std::int32_t mapsSize, Track& track);
+  std::int64_t walkRecords(std::int64_t at, std::int64_t reach, Track& track);
   bool loadTrack(std::int32_t track);
+  std::int32_t findSector(std::int32_t c, std::int32_t h, std::int32_t r, std::int32_t n) const;
+  SectorRead readData(std::int32_t found, unsigned char* room, std::int32_t maxLength);
 
   InputWindow input_;
-  MemorySource bytes_;  // the source of openBytes
   bool isImd_ = false;
   bool selected_ = false;
   std::int32_t mediaType_ = -1;

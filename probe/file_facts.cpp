@@ -4,20 +4,12 @@
 
 #include "cutter/catalogue.h"
 #include "cutter/cut.h"
+#include "cutter/cut_output.h"
 #include "d88/d88_file.h"
 #include "diskset/disk_set.h"
 #include "io/archive_kind.h"
 
 namespace {
-
-// What the cut stores of each file for d88probe: nothing; the run reports how each came out.
-class NoOutput : public CutOutput {
- public:
-  void printLine(const char*) override {}
-  bool beginFile(const CutEntry&) override { return true; }
-  NextPiece storePiece(const CutPiece&) override { return NextPiece::following; }
-  bool finishFile(const CutDamage&) override { return true; }
-};
 
 // The files of image `index` as the run cut them, with the listing's words for those not whole,
 // those with sectors marked as deleted data and those whose good reads differ.
@@ -100,6 +92,7 @@ FileProbe::FileProbe(const char* path, ByteSource& input, bool withTracks, run::
   run::InputSettings settings;
   settings.othersFollow = true;
   settings.filesOfMarkedImages = true;
+  // The cut stores nothing for d88probe; the run reports how each file came out.
   NoOutput output;
   const run::InputReport& report = run.cutInput(input, path, settings, output);
   images_ = &run.images();

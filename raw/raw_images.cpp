@@ -25,11 +25,6 @@ bool RawImages::open(ByteSource& source) {
   return true;
 }
 
-bool RawImages::openBytes(const unsigned char* data, std::int64_t size) {
-  bytes_ = MemorySource(data, size);
-  return open(bytes_);
-}
-
 void RawImages::close() {
   input_.close();
   imageCount_ = 0;

@@ -17,7 +17,6 @@ class RawImages : public DiskImages {
   // Reads `source` as the file, which must outlive its use: until the next open or close, or the
   // reader's end. Always true, also when it holds no image.
   bool open(ByteSource& source);
-  bool openBytes(const unsigned char* data, std::int64_t size);
   void close();
 
   // Whether a file of `length` bytes is raw images of the set by its size.
@@ -58,7 +57,6 @@ class RawImages : public DiskImages {
   bool holdsTrack(std::int32_t track) const;
 
   InputWindow input_;
-  MemorySource bytes_;  // the source of openBytes
   std::int32_t imageCount_ = 0;
   std::int32_t selected_ = -1;
 };

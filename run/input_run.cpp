@@ -19,24 +19,16 @@ namespace {
 // known whether or not the output stores it.
 class Recorder : public CutOutput {
  public:
-  Recorder(CutOutput* output, InputReport& report) : output_(output), report_(report) {}
+  Recorder(CutOutput& output, InputReport& report) : output_(output), report_(report) {}
 
-  void printLine(const char* line) override {
-    if (output_ != nullptr) {
-      output_->printLine(line);
-    }
-  }
+  void printLine(const char* line) override { output_.printLine(line); }
   void diskRecognised(std::int32_t diskNumber, std::int32_t index, bool revolution) override {
     image_ = index;
-    if (output_ != nullptr) {
-      output_->diskRecognised(diskNumber, index, revolution);
-    }
+    output_.diskRecognised(diskNumber, index, revolution);
   }
   void diskNumberMarkedBad(std::int32_t index, std::int32_t diskNumber,
                            std::int32_t status) override {
-    if (output_ != nullptr) {
-      output_->diskNumberMarkedBad(index, diskNumber, status);
-    }
+    output_.diskNumberMarkedBad(index, diskNumber, status);
   }
   void imageIs(std::int32_t index) { image_ = index; }
 
@@ -44,16 +36,16 @@ class Recorder : public CutOutput {
     file_ = FileReport{};
     file_.row = catalogueRowOf(entry);
     file_.image = image_;
-    begun_ = output_ != nullptr && output_->beginFile(entry);
+    begun_ = output_.beginFile(entry);
     return true;
   }
 
   NextPiece storePiece(const CutPiece& piece) override {
-    return begun_ ? output_->storePiece(piece) : NextPiece::following;
+    return begun_ ? output_.storePiece(piece) : NextPiece::following;
   }
 
   bool finishFile(const CutDamage& damage) override {
-    file_.stored = begun_ && output_->finishFile(damage);
+    file_.stored = begun_ && output_.finishFile(damage);
     file_.deletedData = append(report_.gaps, damage.deleted, damage.deletedCount);
     file_.gaps = append(report_.gaps, damage.gaps, damage.gapCount);
     file_.lacking = append(report_.gaps, damage.lacking, damage.lackingCount);
@@ -71,7 +63,7 @@ class Recorder : public CutOutput {
     return added;
   }
 
-  CutOutput* output_;
+  CutOutput& output_;
   InputReport& report_;
   std::int32_t image_ = -1;
   FileReport file_;
@@ -193,7 +185,7 @@ const InputReport& Run::cutInput(ByteSource& input, const std::string& name,
   const containers::Row& row = state.readers.row();
   state.copies.beginInput(state.names.back().c_str(), settings.othersFollow, row.kind.revolutions);
   Combining combining{state.copies, state};
-  Recorder recorder(&output, report);
+  Recorder recorder(output, report);
   const FluxImages* capture = State::captureOf(state.readers);
   report.captureWithoutMemory = capture != nullptr && capture->lacksMemory();
   const std::int32_t count =
@@ -208,7 +200,8 @@ const InputReport& Run::cutInput(ByteSource& input, const std::string& name,
         cutImage(images, index, reason, state.buffers, recorder, &combining) && report.allStored;
     if (settings.filesOfMarkedImages && reason.verdict == recognition::Verdict::numberMarkedBad &&
         reason.number <= diskSet::highestCutDisk) {
-      Recorder quiet(nullptr, report);
+      NoOutput nothing;
+      Recorder quiet(nothing, report);
       quiet.imageIs(index);
       cutDisk(images, reason.number, state.buffers, quiet);
     }

@@ -24,6 +24,8 @@
 #include "testimages/zip_builder.h"
 #include "tests/support/scarce_memory.h"
 #include "tests/support/test_support.h"
+#include "texts/formatted.h"
+#include "texts/japanese.h"
 
 #ifndef _WIN32
 #include <sys/stat.h>
@@ -700,6 +702,36 @@ TEST(ClosingLinesTest, SayWhatWasCutAndWhatWasNot) {
                            "2 files were made whole with sectors of another dump.\n"),
             std::string::npos)
       << completed;
+}
+
+// Each input nothing was cut from is named in its own lines, Japanese then English, in this order
+// among the counts of files.
+TEST(ClosingLinesTest, NameEachInputNothingWasCutFromInItsOwnWords) {
+  RunSummary summary;
+  summary.inputsWithoutDisk = {"noise.d88"};
+  summary.filesKept = 1;
+  summary.inputsArchived = {"set.lzh"};
+  summary.inputsCutOff = {"short.d88"};
+  summary.inputsChanged = {"grown.d88"};
+  summary.inputsNotOpened = {"gone.d88", "locked.d88"};
+  using texts::formatted;
+  EXPECT_EQ(
+      closingLines(summary, "C:\\sets"),
+      "\n" + formatted(japanese::inputWithoutDisk, "noise.d88") +
+          "noise.d88 holds no disk of the set: nothing was cut from it. Drop it onto "
+          "d88probe.exe the same way to see why.\n" +
+          formatted(japanese::filesKept, 1) +
+          "1 file already in the folder was kept: it agrees with these dumps everywhere the "
+          "dumps are good.\n" +
+          formatted(japanese::inputArchived, "set.lzh") +
+          "set.lzh is an archive or a compressed file: extract the .d88 files from it "
+          "first.\n" +
+          formatted(japanese::inputCutOff, "short.d88") +
+          "short.d88 is cut off: download or copy it again.\n" +
+          formatted(japanese::inputChanged, "grown.d88") +
+          "grown.d88 changed while it was read: drop it again once it is complete.\n" +
+          formatted(japanese::inputNotOpened, "gone.d88") + "gone.d88 could not be opened.\n" +
+          formatted(japanese::inputNotOpened, "locked.d88") + "locked.d88 could not be opened.\n");
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "d88/d88_file.h"
+#include "io/byte_source.h"
 #include "testimages/d88_builder.h"
 #include "tests/support/test_support.h"
 
@@ -95,11 +96,8 @@ class CutFileTest : public ::testing::Test {
  protected:
   // Cuts every image of `bytes`, read in place or, through `source`, by copies.
   bool cutAll(const Bytes& bytes, ByteSource* source = nullptr) {
-    if (source != nullptr) {
-      reader.open(*source);
-    } else {
-      reader.openBytes(bytes.data(), static_cast<std::int64_t>(bytes.size()));
-    }
+    memory = MemorySource(bytes.data(), static_cast<std::int64_t>(bytes.size()));
+    reader.open(source != nullptr ? *source : memory);
     bool allStored = true;
     for (std::int32_t index = 0; index < reader.imageCount(); ++index) {
       allStored = cutRecognised(reader, index, buffers, output) && allStored;
@@ -107,6 +105,7 @@ class CutFileTest : public ::testing::Test {
     return allStored;
   }
 
+  MemorySource memory;
   D88File reader;
   CutBuffers buffers;
   GatheringOutput output;
@@ -131,8 +130,9 @@ TEST_F(CutFileTest, RunsStepAcrossTrackSidesInBothWaysIntoTheReader) {
   for (const bool inPlace : {true, false}) {
     SCOPED_TRACE(inPlace ? "in place" : "by copies");
     testSupport::FailingSource byCopies(bytes, -1, -1, false);
+    memory = MemorySource(bytes.data(), static_cast<std::int64_t>(bytes.size()));
     if (inPlace) {
-      reader.openBytes(bytes.data(), static_cast<std::int64_t>(bytes.size()));
+      reader.open(memory);
     } else {
       reader.open(byCopies);
     }
@@ -235,7 +235,8 @@ TEST_F(CutFileTest, ASectorNumberAboveTheRangeKeepsCountingOnItsTrack) {
     disk.tracks[20].push_back(extra);
   }
   const Bytes bytes = disk.bytes();
-  reader.openBytes(bytes.data(), static_cast<std::int64_t>(bytes.size()));
+  memory = MemorySource(bytes.data(), static_cast<std::int64_t>(bytes.size()));
+  reader.open(memory);
   ASSERT_TRUE(reader.selectImage(0));
   ASSERT_TRUE(cutFile(reader, {0, "ABOVE", CutKind::wholeSectors, 20, 6, 3}, buffers, output));
   EXPECT_EQ(output.files["ABOVE"].bytes,

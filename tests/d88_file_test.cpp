@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "io/byte_source.h"
 #include "platform/files.h"
 #include "testimages/d88_builder.h"
 #include "tests/support/test_support.h"
@@ -45,16 +47,28 @@ Bytes repeated(const Bytes& image, int times) {
   return d88Build::concatenate(std::vector<Bytes>(static_cast<std::size_t>(times), image));
 }
 
-// The two ways into the reader: a file, read through its window, and bytes in memory.
-enum class Source { file, bytes };
+// The ways into the reader: a file, bytes in memory, and a source read by copies alone, as a
+// file that cannot be mapped is.
+enum class Source { file, bytes, copies };
+
+const char* nameOf(Source source) {
+  return source == Source::file ? "file" : source == Source::bytes ? "bytes" : "copies";
+}
 
 class D88FileTest : public ::testing::Test {
  protected:
-  // Opens `bytes` with the reader under test, from memory or written to a file first.
+  // Opens `bytes` with the reader under test, from memory, by copies, or written to a file
+  // first.
   void open(const Bytes& bytes, Source source = Source::bytes) {
     input = bytes;
     if (source == Source::bytes) {
-      ASSERT_TRUE(reader.openBytes(input.data(), static_cast<std::int64_t>(input.size())));
+      memory = MemorySource(input.data(), static_cast<std::int64_t>(input.size()));
+      ASSERT_TRUE(reader.open(memory));
+      return;
+    }
+    if (source == Source::copies) {
+      copies = std::make_unique<testSupport::FailingSource>(input, -1, -1, false);
+      ASSERT_TRUE(reader.open(*copies));
       return;
     }
     testSupport::writeFile(temp.file("input.d88"), bytes);
@@ -62,17 +76,21 @@ class D88FileTest : public ::testing::Test {
     ASSERT_TRUE(reader.open(file));
   }
 
+  // Reads sector (c, h, r, n) of track index `track`, at most `maxLength` bytes, and keeps its
+  // status and whether a read of the source failed in `last`.
   Bytes readSectorBytes(int track, int c, int h, int r, int n, int maxLength) {
-    Bytes buffer(static_cast<std::size_t>(maxLength > 0 ? maxLength : 1), 0xEE);
-    const std::int32_t got = reader.readSector(track, c, h, r, n, buffer.data(), maxLength);
-    buffer.resize(static_cast<std::size_t>(got));
-    return buffer;
+    Bytes room(static_cast<std::size_t>(maxLength > 0 ? maxLength : 1), 0xEE);
+    last = reader.sector(track, c, h, r, n, room.data(), maxLength);
+    return Bytes(last.bytes, last.bytes + last.length);
   }
 
   TempDir temp;
   Bytes input;
+  MemorySource memory;
+  std::unique_ptr<testSupport::FailingSource> copies;
   platform::FileSource file;
   D88File reader;
+  DiskImages::SectorRead last{};
 };
 
 // --- Scanning a file for images ---------------------------------------------------------------
@@ -134,7 +152,8 @@ TEST_F(D88FileTest, ScanCountsCompleteHeadersLaidEndToEnd) {
        }(),
        1},
   };
-  for (const Source source : {Source::file, Source::bytes}) {
+  for (const Source source : {Source::file, Source::bytes, Source::copies}) {
+    SCOPED_TRACE(nameOf(source));
     for (const ScanCase& scan : cases) {
       SCOPED_TRACE(scan.what);
       open(scan.file, source);
@@ -359,7 +378,7 @@ TEST_F(D88FileTest, AMarkedCopyIsReadOnlyWhenNoCopyIsUnmarked) {
       open(image.bytes());
       ASSERT_TRUE(reader.selectImage(0));
       EXPECT_EQ(readSectorBytes(0, 0, 0, 1, 3, 64), Bytes(64, c.copies[c.read].fill));
-      EXPECT_EQ(reader.lastSectorStatus(), c.copies[c.read].status);
+      EXPECT_EQ(last.status, c.copies[c.read].status);
       reader.close();
     }
   }
@@ -415,7 +434,7 @@ TEST_F(D88FileTest, BytesReadAloneAfterAWindowThatFailedLandInPlace) {
   ASSERT_TRUE(reader.selectImage(0));
   EXPECT_EQ(readSectorBytes(0, 0, 0, 63, 3, 1024), filled(1024, 63));
   EXPECT_EQ(readSectorBytes(0, 0, 0, 70, 3, 1024), filled(1024, 70));
-  EXPECT_FALSE(reader.lastReadFailed()) << "every byte asked was read in the end";
+  EXPECT_FALSE(last.failed) << "every byte asked was read in the end";
 }
 
 TEST_F(D88FileTest, FileCutShortInsideATrack) {
@@ -425,7 +444,8 @@ TEST_F(D88FileTest, FileCutShortInsideATrack) {
   const Bytes whole = image.bytes();
   const std::size_t secondRecord = d88::headerSize + 16 + 1024;
 
-  for (const Source source : {Source::file, Source::bytes}) {
+  for (const Source source : {Source::file, Source::bytes, Source::copies}) {
+    SCOPED_TRACE(nameOf(source));
     // Data cut short: the bytes that are really there.
     open(prefix(whole, secondRecord + 16 + 100), source);
     ASSERT_TRUE(reader.selectImage(0));
@@ -741,8 +761,8 @@ TEST_F(D88FileTest, WalksFromAnyRecordMatchAStraightWalkOverTheBytes) {
   for (const WalkCase& layout : cases) {
     SCOPED_TRACE(layout.what);
     const ReferenceWalk reference(layout.file);
-    for (const Source source : {Source::bytes, Source::file}) {
-      SCOPED_TRACE(source == Source::file ? "file" : "bytes");
+    for (const Source source : {Source::bytes, Source::file, Source::copies}) {
+      SCOPED_TRACE(nameOf(source));
       open(layout.file, source);
       ASSERT_EQ(reader.imageCount(), reference.imageCount());
       // Images and tracks first in file order, then backwards: the walks of either pass meet

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "io/byte_source.h"
 #include "testimages/imd_builder.h"
 #include "tests/support/test_support.h"
 
@@ -59,7 +60,8 @@ class ImdFileTest : public ::testing::TestWithParam<Source> {
   void open(const Bytes& bytes) {
     input = bytes;
     if (GetParam() == Source::inPlace) {
-      reader.openBytes(input.data(), static_cast<std::int64_t>(input.size()));
+      memory = MemorySource(input.data(), static_cast<std::int64_t>(input.size()));
+      reader.open(memory);
     } else {
       copies = std::make_unique<testSupport::FailingSource>(input, -1, -1, false);
       reader.open(*copies);
@@ -88,6 +90,7 @@ class ImdFileTest : public ::testing::TestWithParam<Source> {
   }
 
   Bytes input;
+  MemorySource memory;
   std::unique_ptr<testSupport::FailingSource> copies;
   ImdFile reader;
   unsigned char room[2048];

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cutter/catalogue.h"
+#include "cutter/cut_output.h"
 #include "testimages/d88_builder.h"
 #include "tests/support/cut_in_memory.h"
 #include "tests/support/test_support.h"
@@ -18,15 +19,13 @@ namespace {
 using d88Build::Bytes;
 using d88Build::Image;
 
-// Counts what the cut hands it and stores every file.
-class CountingOutput : public CutOutput {
+// Counts the files the cut hands it and takes each as stored, keeping nothing of them.
+class CountingOutput : public NoOutput {
  public:
-  void printLine(const char*) override {}
   bool beginFile(const CutEntry&) override {
     ++begun;
     return true;
   }
-  NextPiece storePiece(const CutPiece&) override { return NextPiece::following; }
   bool finishFile(const CutDamage&) override { return true; }
 
   int begun = 0;

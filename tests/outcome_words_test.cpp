@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "cutter/cut_output.h"
 #include "testimages/d88_builder.h"
 #include "testimages/flux_builder.h"
 #include "tests/support/cut_in_memory.h"
@@ -16,19 +17,11 @@ namespace {
 using d88Build::Bytes;
 using d88Build::Image;
 
-class QuietOutput : public CutOutput {
- public:
-  void printLine(const char*) override {}
-  bool beginFile(const CutEntry&) override { return true; }
-  NextPiece storePiece(const CutPiece&) override { return NextPiece::following; }
-  bool finishFile(const CutDamage&) override { return true; }
-};
-
 // The outcome of one run over `inputs`, in turn.
 run::Outcome outcomeOf(const std::vector<Bytes>& inputs) {
   run::Run run;
   run::Outcome outcome;
-  QuietOutput output;
+  NoOutput output;
   for (std::size_t i = 0; i < inputs.size(); ++i) {
     run::InputSettings settings;
     settings.othersFollow = i + 1 < inputs.size();

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "io/byte_source.h"
 #include "testimages/imd_builder.h"
 #include "tests/support/test_support.h"
 
@@ -51,8 +52,9 @@ TEST(RawImagesTest, SectorsAreFoundInTrackOrderInEveryImage) {
 // Only the IDs a disk of the set holds are found, and listed.
 TEST(RawImagesTest, OnlyTheSetsSectorsAreFound) {
   const Bytes bytes = imdBuild::rawOf(d88Build::setDisk(0));
+  MemorySource source(bytes.data(), static_cast<std::int64_t>(bytes.size()));
   RawImages reader;
-  reader.openBytes(bytes.data(), static_cast<std::int64_t>(bytes.size()));
+  reader.open(source);
   reader.selectImage(0);
   struct Case {
     std::int32_t track, c, h, r, n;
@@ -88,8 +90,9 @@ TEST(RawImagesTest, OnlyAWholeMultipleOfADiskHoldsImages) {
                         {7 * std::int64_t{diskSet::diskBytes}, 7}};
   for (const Case& c : cases) {
     const Bytes bytes(static_cast<std::size_t>(c.size), 0);
+    MemorySource source(bytes.data(), c.size);
     RawImages reader;
-    reader.openBytes(bytes.data(), c.size);
+    reader.open(source);
     EXPECT_EQ(reader.imageCount(), c.images) << c.size;
     EXPECT_EQ(reader.selectImage(0), c.images > 0);
   }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "d88/d88_file.h"
+#include "io/byte_source.h"
 #include "testimages/d88_builder.h"
 
 namespace {
@@ -28,8 +29,9 @@ SectorRecord record(int c, int h, int r, int n, std::uint8_t fill) {
 // The first byte of sector (track, c, h, r, n) of the one image in `bytes`, or -1 when the
 // read finds nothing.
 int firstByte(D88File& reader, int track, int c, int h, int r, int n) {
-  unsigned char byte = 0;
-  return reader.readSector(track, c, h, r, n, &byte, 1) == 1 ? byte : -1;
+  unsigned char room = 0;
+  const DiskImages::SectorRead read = reader.sector(track, c, h, r, n, &room, 1);
+  return read.length == 1 ? read.bytes[0] : -1;
 }
 
 TEST(SectorAddressingTest, TracksThatShareTheirIdsReadTheirOwnData) {
@@ -47,8 +49,9 @@ TEST(SectorAddressingTest, TracksThatShareTheirIdsReadTheirOwnData) {
     }
     const Bytes bytes = image.bytes();
     for (const std::vector<int>& order : {std::vector<int>{0, 1, 2, 1, 0}, {2, 1, 0, 2}}) {
+      MemorySource source(bytes.data(), static_cast<std::int64_t>(bytes.size()));
       D88File reader;
-      reader.openBytes(bytes.data(), static_cast<std::int64_t>(bytes.size()));
+      reader.open(source);
       ASSERT_TRUE(reader.selectImage(0));
       for (const int track : order) {
         for (const int r : {recordsPerTrack, 1, recordsPerTrack / 2 + 1}) {
@@ -74,8 +77,9 @@ TEST(SectorAddressingTest, EveryIdByteValueIsReadable) {
     image.tracks[7].push_back(record(c.c, c.h, c.r, c.n, fill++));
   }
   const Bytes bytes = image.bytes();
+  MemorySource source(bytes.data(), static_cast<std::int64_t>(bytes.size()));
   D88File reader;
-  reader.openBytes(bytes.data(), static_cast<std::int64_t>(bytes.size()));
+  reader.open(source);
   ASSERT_TRUE(reader.selectImage(0));
   fill = 1;
   for (const IdCase& c : cases) {

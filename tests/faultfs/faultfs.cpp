@@ -200,14 +200,16 @@ bool parseFault(const char* argument) {
   if (text.compare(0, readFlag.size(), readFlag) != 0) {
     return false;
   }
-  const std::string spec = text.substr(readFlag.size());
-  const std::size_t first = spec.find(':');
-  const std::size_t second = spec.find(':', first + 1);
+  // NAME:FROM:TO, the name up to the first colon and the bounds between and after the others.
+  const std::string fault = text.substr(readFlag.size());
+  const std::size_t first = fault.find(':');
+  const std::size_t second = fault.find(':', first + 1);
   if (first == std::string::npos || second == std::string::npos) {
     return false;
   }
-  readErrors.push_back({spec.substr(0, first), std::stoll(spec.substr(first + 1, second)),
-                        std::stoll(spec.substr(second + 1))});
+  readErrors.push_back({fault.substr(0, first),
+                        std::stoll(fault.substr(first + 1, second - first - 1)),
+                        std::stoll(fault.substr(second + 1))});
   return true;
 }
 
