@@ -343,4 +343,51 @@ inline constexpr char dropFiles[] =
     "may be dropped together.";
 inline constexpr char pressEnter[] = "press Enter to close this window.";
 
+// The damage of a file's sectors, in the lines of marlsplit and d88probe and the page's; a sector
+// is named as `place` names it, a stretch of them as `placeStretch` does.
+// The mark a dump gives a sector it read bad, by its status byte; any other, with its byte.
+inline constexpr char markIdCrc[] = "an ID CRC error";
+inline constexpr char markDataCrc[] = "a data CRC error";
+inline constexpr char markNoAddress[] = "no address mark";
+inline constexpr char markNoData[] = "no data mark";
+inline constexpr char markOther[] = "error mark 0x%02X";
+// A sector read in part: the sector, the bytes it gave and the bytes the file takes of it.
+inline constexpr char sectorShortOf[] = "%s short (%d of %d bytes)";
+// A sector, or a stretch of them, that no dump gave.
+inline constexpr char sectorsMissing[] = "%s missing";
+// A sector the dump marks bad: the sector and its mark.
+inline constexpr char sectorMarkedWith[] = "%s has %s in the dump";
+// Where a sector came from: a revolution of a capture, counted from 1, or an image, counted from
+// 0, and the input's name.
+inline constexpr char fromRevolution[] = "revolution %d of %s";
+inline constexpr char fromImage[] = "image %d of %s";
+// Sectors taken from an earlier dump: the sectors and where from (fromRevolution, fromImage).
+inline constexpr char sectorsTaken[] = "%s taken from %s";
+// Sectors whose good reads differ: the sectors, where the version taken came from, how many
+// good reads give it and how many there are; for one sector, and for a stretch.
+inline constexpr char sectorVersion[] = "%s as %s gives it (%d of %d good reads)";
+inline constexpr char sectorsVersion[] = "%s as %s gives them (%d of %d good reads each)";
+
+// Whether an image is a disk of the set, and why not, in the lines of d88probe and the page's.
+// A sector's ID: its C, H, R and N.
+inline constexpr char sectorId[] = "C %d H %d R %d N %d";
+// A track that holds no sector record.
+inline constexpr char noRecords[] = "no records";
+// An image recognised, with its disk's letter; one not, with why not (below).
+inline constexpr char recognisedDisk[] = "disk %c";
+inline constexpr char notRecognised[] = "no, %s";
+// Why not, one for each reason: the track that holds the disk number, and as each says, the
+// offset of its entry, the disk-number sector's ID (sectorId), the records the track holds
+// (sectorId each, or noRecords), the disk number read and the highest of the set, the mark
+// (markIdCrc...).
+inline constexpr char noTrackWhy[] = "no track %d";
+inline constexpr char trackOutsideWhy[] = "track %d lies outside the image (offset %u)";
+inline constexpr char idSectorEmptyWhy[] = "sector %s is on track %d but gives no data";
+inline constexpr char noIdSectorWhy[] = "no sector %s on track %d; it holds: %s";
+inline constexpr char zeroCountFirstWhy[] =
+    "the walk of track %d ends at a sector count of 0 before sector %s; it holds: %s";
+inline constexpr char numberAboveWhy[] = "disk number %d is above %d";
+inline constexpr char numberMarkedBadWhy[] =
+    "the disk-number sector has %s in the dump (it reads %d)";
+
 }  // namespace english
