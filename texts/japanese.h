@@ -11,6 +11,16 @@ inline constexpr char cannotOpen[] = "ファイルをオープンできません
 // The line of a disk recognised, with its letter: "Disk %c has been recognised."
 inline constexpr char diskRecognised[] = "Disk %c を認識しました.\n";
 
+// A disk image of a format that cannot hold a disk of the set (io/other_format.h).
+inline constexpr char pc98HdmImage[] = "PC-98 の 2HD イメージ (1.2 MB)";
+inline constexpr char fdiImage[] = "PC-98 の FDI イメージ";
+inline constexpr char dcpImage[] = "PC-98 の DCP か DCU のイメージ";
+inline constexpr char pc88Image[] = "PC-88 の 2D イメージ (320 KB)";
+inline constexpr char dd640Image[] = "2DD のイメージ (640 KB)";
+inline constexpr char dd720Image[] = "2DD のイメージ (720 KB)";
+inline constexpr char hd12Image[] = "2HD のイメージ (1.2 MB)";
+inline constexpr char hd144Image[] = "2HD のイメージ (1.44 MB)";
+
 // d88probe's plain verdict, a sentence a line.
 inline constexpr char otherFormatVerdict[] =
     "%s です。このセットのディスクは 2D (1 枚 %d KB) です。";
