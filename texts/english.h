@@ -13,7 +13,15 @@ inline constexpr char usageWithOptions[] =
 
 // A mistake in the options, as getopt_long words it, then the usage.
 inline constexpr char optionMistake[] = "marlsplit: %s\n";
-// No file given, worded as optionMistake and probeMistake word a mistake.
+// The mistakes optionMistake and probeMistake say, as getopt_long words them: the option as
+// given after "--", the option quoted ('--name'), the name given with the options it begins
+// quoted after it (" '--one' '--other'"), or the letter of a short option; and no file given.
+inline constexpr char unrecognizedOption[] = "unrecognized option '--%s'";
+inline constexpr char argumentNotAllowed[] = "option %s doesn't allow an argument";
+inline constexpr char argumentRequired[] = "option %s requires an argument";
+inline constexpr char ambiguousOption[] = "option '--%s' is ambiguous; possibilities:%s";
+inline constexpr char invalidOption[] = "invalid option -- '%c'";
+inline constexpr char letterArgumentRequired[] = "option requires an argument -- '%c'";
 inline constexpr char missingOperand[] = "missing file operand";
 inline constexpr char unknownEncoding[] =
     "marlsplit: invalid argument '%s' for '--encoding': valid arguments are 'utf-8' and "
@@ -220,16 +228,6 @@ inline constexpr char probeZipRefused[] =
 
 // A write to standard output that failed, said at the end: the program's name and the reason.
 inline constexpr char cannotWriteOutput[] = "%s: cannot write standard output: %s\n";
-
-// A mistake in the options, as getopt_long words it: the option as given after "--", the
-// option quoted ('--name'), the name given with the options it begins quoted after it
-// (" '--one' '--other'"), or the letter of a short option.
-inline constexpr char unrecognizedOption[] = "unrecognized option '--%s'";
-inline constexpr char argumentNotAllowed[] = "option %s doesn't allow an argument";
-inline constexpr char argumentRequired[] = "option %s requires an argument";
-inline constexpr char ambiguousOption[] = "option '--%s' is ambiguous; possibilities:%s";
-inline constexpr char invalidOption[] = "invalid option -- '%c'";
-inline constexpr char letterArgumentRequired[] = "option requires an argument -- '%c'";
 
 // The progress line of each file cut, with its name.
 inline constexpr char cutting[] = "cutting ... %s\n";
