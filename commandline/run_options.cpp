@@ -77,7 +77,7 @@ RunOptions readRunOptions(int argc, char* argv[]) {
   }
   run.inputs = line.operands;
   if (run.mistake.empty() && run.inputs.empty() && !run.help && !run.version) {
-    run.mistake = english::noFile;
+    run.mistake = console::formatted(english::optionMistake, english::missingOperand);
   }
   if (!run.mistake.empty()) {
     run.mistake += english::usageWithOptions;

@@ -9,6 +9,7 @@
 #include "console/shift_jis.h"
 #include "console/utf8.h"
 #include "platform/streams.h"
+#include "texts/english.h"
 
 namespace console {
 
@@ -160,7 +161,7 @@ bool finish(const char* program) {
   if (outError == 0) {
     return true;
   }
-  errf("%s: cannot write standard output: %s\n", program, std::strerror(outError));
+  errf(english::cannotWriteOutput, program, std::strerror(outError));
   return false;
 }
 

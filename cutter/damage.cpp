@@ -1,6 +1,7 @@
 #include "cutter/damage.h"
 
-#include <cstdio>
+#include "texts/english.h"
+#include "texts/formatted.h"
 
 namespace {
 
@@ -15,7 +16,7 @@ bool isNextInRun(const Sector& sector, const Sector& next) {
 // "track 7 sector 1", as the damage is described.
 template <typename Sector>
 std::string sectorName(const Sector& sector) {
-  return "track " + std::to_string(sector.track) + " sector " + std::to_string(sector.sector);
+  return texts::formatted(english::place, sector.track, sector.sector);
 }
 
 // The stretches of the `count` sectors from `sectors` on that `counts` takes: sectors that follow
@@ -43,7 +44,10 @@ std::vector<Stretch<Sector>> stretchesOf(const Sector* sectors, std::int32_t cou
 // "track 7 sector 1 to track 8 sector 5", or the first alone.
 template <typename Sector>
 std::string stretchName(const Stretch<Sector>& stretch) {
-  return sectorName(stretch.first) + (stretch.alone() ? "" : " to " + sectorName(stretch.last));
+  return stretch.alone()
+             ? sectorName(stretch.first)
+             : texts::formatted(english::placeStretch, stretch.first.track, stretch.first.sector,
+                                stretch.last.track, stretch.last.sector);
 }
 
 bool leavesZeros(const SectorGap& gap) {
@@ -99,18 +103,15 @@ void CutDamage::noteConflict(const SectorConflict& sector) {
 std::string markName(std::int32_t status) {
   switch (status) {
     case 0xA0:
-      return "an ID CRC error";
+      return english::markIdCrc;
     case 0xB0:
-      return "a data CRC error";
+      return english::markDataCrc;
     case 0xE0:
-      return "no address mark";
+      return english::markNoAddress;
     case 0xF0:
-      return "no data mark";
-    default: {
-      char text[24];
-      std::snprintf(text, sizeof text, "error mark 0x%02X", static_cast<unsigned>(status & 0xFF));
-      return text;
-    }
+      return english::markNoData;
+    default:
+      return texts::formatted(english::markOther, static_cast<unsigned>(status & 0xFF));
   }
 }
 
@@ -150,9 +151,10 @@ std::string describeZeros(const SectorGap* gaps, std::int32_t count) {
   for (const Stretch<SectorGap>& stretch : zeroStretches(gaps, count)) {
     const SectorGap& gap = stretch.first;
     text += text.empty() ? "" : ", ";
-    text += gap.bytesRead > 0 ? sectorName(gap) + " short (" + std::to_string(gap.bytesRead) +
-                                    " of " + std::to_string(gap.bytesAsked) + " bytes)"
-                              : stretchName(stretch) + " missing";
+    text += gap.bytesRead > 0
+                ? texts::formatted(english::sectorShortOf, sectorName(gap).c_str(), gap.bytesRead,
+                                   gap.bytesAsked)
+                : texts::formatted(english::sectorsMissing, stretchName(stretch).c_str());
   }
   return text;
 }
@@ -160,24 +162,25 @@ std::string describeZeros(const SectorGap* gaps, std::int32_t count) {
 std::string describeMarks(const SectorGap* gaps, std::int32_t count) {
   std::string text;
   for (const Stretch<SectorGap>& stretch : markStretches(gaps, count)) {
-    text += (text.empty() ? "" : ", ") + sectorName(stretch.first) + " has " +
-            markName(stretch.first.status) + " in the dump";
+    text += (text.empty() ? "" : ", ") + texts::formatted(english::sectorMarkedWith,
+                                                          sectorName(stretch.first).c_str(),
+                                                          markName(stretch.first.status).c_str());
   }
   return text;
 }
 
 std::string describeSource(const CopySource& from) {
   // Revolutions are counted from 1, as capture programs show them.
-  return (from.revolution ? "revolution " + std::to_string(from.image + 1)
-                          : "image " + std::to_string(from.image)) +
-         " of " + from.input;
+  return from.revolution ? texts::formatted(english::fromRevolution, from.image + 1, from.input)
+                         : texts::formatted(english::fromImage, from.image, from.input);
 }
 
 std::string describeTaken(const SectorTaken* taken, std::int32_t count) {
   std::string text;
   for (const Stretch<SectorTaken>& stretch : takenStretches(taken, count)) {
-    text += (text.empty() ? "" : ", ") + stretchName(stretch) + " taken from " +
-            describeSource(stretch.first.from);
+    text += (text.empty() ? "" : ", ") +
+            texts::formatted(english::sectorsTaken, stretchName(stretch).c_str(),
+                             describeSource(stretch.first.from).c_str());
   }
   return text;
 }
@@ -186,10 +189,10 @@ std::string describeConflicts(const SectorConflict* conflicts, std::int32_t coun
   std::string text;
   for (const Stretch<SectorConflict>& stretch : conflictStretches(conflicts, count)) {
     const SectorConflict& first = stretch.first;
-    text += (text.empty() ? "" : ", ") + stretchName(stretch) + " as " +
-            describeSource(first.from) + (stretch.alone() ? " gives it (" : " gives them (") +
-            std::to_string(first.agreeing) + " of " + std::to_string(first.reads) + " good reads" +
-            (stretch.alone() ? ")" : " each)");
+    text += (text.empty() ? "" : ", ") +
+            texts::formatted(stretch.alone() ? english::sectorVersion : english::sectorsVersion,
+                             stretchName(stretch).c_str(), describeSource(first.from).c_str(),
+                             first.agreeing, first.reads);
   }
   return text;
 }

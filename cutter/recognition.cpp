@@ -1,10 +1,10 @@
 #include "cutter/recognition.h"
 
-#include <cstdio>
-
 #include "cutter/damage.h"
 #include "disks/disk_images.h"
 #include "diskset/disk_set.h"
+#include "texts/english.h"
+#include "texts/formatted.h"
 
 namespace recognition {
 
@@ -14,9 +14,7 @@ namespace {
 constexpr std::int32_t maxListedRecords = 256;
 
 std::string idText(const SectorId& id) {
-  char text[48];
-  std::snprintf(text, sizeof text, "C %d H %d R %d N %d", id.c, id.h, id.r, id.n);
-  return text;
+  return texts::formatted(english::sectorId, id.c, id.h, id.r, id.n);
 }
 
 bool sameId(const SectorId& a, const SectorId& b) {
@@ -79,7 +77,7 @@ Reason ofImage(DiskImages& reader) {
 
 std::string describeRecords(const std::vector<SectorId>& records) {
   if (records.empty()) {
-    return "no records";
+    return english::noRecords;
   }
   std::string text;
   for (const SectorId& record : records) {
@@ -89,33 +87,33 @@ std::string describeRecords(const std::vector<SectorId>& records) {
 }
 
 std::string describe(const Reason& reason) {
-  return reason.isRecognised() ? std::string("disk ") + diskSet::diskLetter(reason.number)
-                               : "no, " + whyNot(reason);
+  return reason.isRecognised()
+             ? texts::formatted(english::recognisedDisk, diskSet::diskLetter(reason.number))
+             : texts::formatted(english::notRecognised, whyNot(reason).c_str());
 }
 
 std::string whyNot(const Reason& reason) {
-  const std::string track = "track " + std::to_string(reason.track);
+  const std::string id = idText(reason.idSector);
   switch (reason.verdict) {
     case Verdict::recognised:
       return "";
     case Verdict::noTrack:
-      return "no " + track;
+      return texts::formatted(english::noTrackWhy, reason.track);
     case Verdict::trackOutside:
-      return track + " lies outside the image (offset " + std::to_string(reason.offset) + ")";
+      return texts::formatted(english::trackOutsideWhy, reason.track, reason.offset);
     case Verdict::idSectorEmpty:
-      return "sector " + idText(reason.idSector) + " is on " + track + " but gives no data";
+      return texts::formatted(english::idSectorEmptyWhy, id.c_str(), reason.track);
     case Verdict::noIdSector:
-      return "no sector " + idText(reason.idSector) + " on " + track +
-             "; it holds: " + describeRecords(reason.records);
+      return texts::formatted(english::noIdSectorWhy, id.c_str(), reason.track,
+                              describeRecords(reason.records).c_str());
     case Verdict::zeroCountFirst:
-      return "the walk of " + track + " ends at a sector count of 0 before sector " +
-             idText(reason.idSector) + "; it holds: " + describeRecords(reason.records);
+      return texts::formatted(english::zeroCountFirstWhy, reason.track, id.c_str(),
+                              describeRecords(reason.records).c_str());
     case Verdict::numberAbove:
-      return "disk number " + std::to_string(reason.number) + " is above " +
-             std::to_string(reason.highest);
+      return texts::formatted(english::numberAboveWhy, reason.number, reason.highest);
     case Verdict::numberMarkedBad:
-      return "the disk-number sector has " + markName(reason.status) + " in the dump" +
-             " (it reads " + std::to_string(reason.number) + ")";
+      return texts::formatted(english::numberMarkedBadWhy, markName(reason.status).c_str(),
+                              reason.number);
   }
   return "";
 }

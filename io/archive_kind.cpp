@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "texts/english.h"
+
 namespace {
 
 struct Signature {
@@ -15,14 +17,14 @@ struct Signature {
 // LZH's method name, "-lh5-" and its kind, stands after two bytes of header; "-lz" is its
 // older form.
 constexpr Signature signatures[] = {
-    {"a zip archive", "zip", 0, "PK\x03\x04", 4},
-    {"a zip archive", "zip", 0, "PK\x05\x06", 4},
-    {"a zip archive", "zip", 0, "PK\x07\x08", 4},
-    {"a gzip file", "gzip", 0, "\x1F\x8B", 2},
-    {"a 7z archive", "7z", 0, "7z\xBC\xAF\x27\x1C", 6},
-    {"a RAR archive", "rar", 0, "Rar!\x1A\x07", 6},
-    {"an LZH archive", "lzh", 2, "-lh", 3},
-    {"an LZH archive", "lzh", 2, "-lz", 3},
+    {english::zipKind, "zip", 0, "PK\x03\x04", 4},
+    {english::zipKind, "zip", 0, "PK\x05\x06", 4},
+    {english::zipKind, "zip", 0, "PK\x07\x08", 4},
+    {english::gzipKind, "gzip", 0, "\x1F\x8B", 2},
+    {english::sevenZipKind, "7z", 0, "7z\xBC\xAF\x27\x1C", 6},
+    {english::rarKind, "rar", 0, "Rar!\x1A\x07", 6},
+    {english::lzhKind, "lzh", 2, "-lh", 3},
+    {english::lzhKind, "lzh", 2, "-lz", 3},
 };
 
 }  // namespace

@@ -1,17 +1,18 @@
 #include "io/other_format.h"
 
+#include "texts/english.h"
+#include "texts/japanese.h"
+
 namespace {
 
-constexpr OtherFormat pc98Hdm = {"pc98-2hd", "a PC-98 2HD image (1.2 MB)",
-                                 "PC-98 の 2HD イメージ (1.2 MB)"};
-constexpr OtherFormat fdi = {"fdi", "a PC-98 FDI image", "PC-98 の FDI イメージ"};
-constexpr OtherFormat dcp = {"dcp", "a PC-98 DCP or DCU image", "PC-98 の DCP か DCU のイメージ"};
-constexpr OtherFormat pc88 = {"pc88-2d", "a PC-88 2D image (320 KB)",
-                              "PC-88 の 2D イメージ (320 KB)"};
-constexpr OtherFormat dd640 = {"2dd", "a 2DD image (640 KB)", "2DD のイメージ (640 KB)"};
-constexpr OtherFormat dd720 = {"2dd", "a 2DD image (720 KB)", "2DD のイメージ (720 KB)"};
-constexpr OtherFormat hd12 = {"2hd", "a 2HD image (1.2 MB)", "2HD のイメージ (1.2 MB)"};
-constexpr OtherFormat hd144 = {"2hd", "a 2HD image (1.44 MB)", "2HD のイメージ (1.44 MB)"};
+constexpr OtherFormat pc98Hdm = {"pc98-2hd", english::pc98HdmImage, japanese::pc98HdmImage};
+constexpr OtherFormat fdi = {"fdi", english::fdiImage, japanese::fdiImage};
+constexpr OtherFormat dcp = {"dcp", english::dcpImage, japanese::dcpImage};
+constexpr OtherFormat pc88 = {"pc88-2d", english::pc88Image, japanese::pc88Image};
+constexpr OtherFormat dd640 = {"2dd", english::dd640Image, japanese::dd640Image};
+constexpr OtherFormat dd720 = {"2dd", english::dd720Image, japanese::dd720Image};
+constexpr OtherFormat hd12 = {"2hd", english::hd12Image, japanese::hd12Image};
+constexpr OtherFormat hd144 = {"2hd", english::hd144Image, japanese::hd144Image};
 
 // Sector images laid out whole, told by their size alone: 77 cylinders of eight 1024-byte
 // sectors a side (PC-98 2HD), 40 of sixteen 256-byte ones (PC-88 2D), 80 of eight or nine

@@ -3,6 +3,9 @@
 #include <cstring>
 #include <utility>
 
+#include "texts/english.h"
+#include "texts/formatted.h"
+
 namespace options {
 
 namespace {
@@ -45,9 +48,9 @@ class Reader {
     const std::string shown =
         std::string("'--") + (row < count_ ? table_[row].longName : name) + "'";
     if (row >= count_) {
-      result_.mistake = "unrecognized option '--" + std::string(text) + "'";
+      result_.mistake = texts::formatted(english::unrecognizedOption, text);
     } else if (!table_[row].takesValue && equals != nullptr) {
-      result_.mistake = "option " + shown + " doesn't allow an argument";
+      result_.mistake = texts::formatted(english::argumentNotAllowed, shown.c_str());
     } else if (!table_[row].takesValue) {
       result_.given.push_back({row, nullptr});
     } else if (equals != nullptr) {
@@ -55,7 +58,7 @@ class Reader {
     } else if (next_ < argumentCount_) {
       result_.given.push_back({row, arguments_[next_++]});
     } else {
-      result_.mistake = "option " + shown + " requires an argument";
+      result_.mistake = texts::formatted(english::argumentRequired, shown.c_str());
     }
   }
 
@@ -78,7 +81,8 @@ class Reader {
       possibilities += std::string(" '--") + longName + "'";
     }
     if (ambiguous) {
-      result_.mistake = "option '--" + name + "' is ambiguous; possibilities:" + possibilities;
+      result_.mistake =
+          texts::formatted(english::ambiguousOption, name.c_str(), possibilities.c_str());
       return count_;
     }
     return found;
@@ -89,7 +93,7 @@ class Reader {
     for (; *letters != '\0'; ++letters) {
       const std::size_t row = shortRowOf(*letters);
       if (row >= count_) {
-        result_.mistake = std::string("invalid option -- '") + *letters + "'";
+        result_.mistake = texts::formatted(english::invalidOption, *letters);
         return;
       }
       if (!table_[row].takesValue) {
@@ -101,7 +105,7 @@ class Reader {
         result_.given.push_back({row, arguments_[next_++]});
         return;
       } else {
-        result_.mistake = std::string("option requires an argument -- '") + *letters + "'";
+        result_.mistake = texts::formatted(english::letterArgumentRequired, *letters);
         return;
       }
     }

@@ -47,7 +47,7 @@ Arguments argumentsOf(int argc, char* argv[]) {
   arguments.mistake = line.mistake;
   if (arguments.mistake.empty() && arguments.files.empty() && argc > 1 && !arguments.help &&
       !arguments.version) {
-    arguments.mistake = "missing file operand";
+    arguments.mistake = english::missingOperand;
   }
   return arguments;
 }

@@ -10,6 +10,8 @@
 #include "diskset/disk_set.h"
 #include "io/archive_kind.h"
 #include "probe/listing.h"
+#include "texts/english.h"
+#include "texts/formatted.h"
 
 namespace jsonReport {
 
@@ -264,8 +266,9 @@ void writeCapture(Output& out, const FileFacts& facts) {
       .add("tracks_listed", number(capture.extent.listed))
       .add("tracks_held", number(capture.extent.held))
       .add("cut_off", capture.extent.isCutOff() ? "true" : "false")
-      .add("words",
-           quotedUtf8(captureInWords(capture) + "; sectors: " + captureSectorsInWords(capture)));
+      .add("words", quotedUtf8(texts::formatted(english::listing::captureWords,
+                                                captureInWords(capture).c_str(),
+                                                captureSectorsInWords(capture).c_str())));
   out << "{" << members.text();
   if (facts.withTracks) {
     out << ", \"tracks\": [";

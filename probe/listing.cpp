@@ -12,6 +12,7 @@
 #include "cutter/damage.h"
 #include "disks/disk_images.h"
 #include "texts/english.h"
+#include "texts/formatted.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ const char* mediaTypeName(std::int32_t type) {
     case 0x40:
       return "1DD";
     default:
-      return "unknown";
+      return english::listing::unknownMedia;
   }
 }
 
@@ -83,10 +84,10 @@ void printImageName(const std::string& name, Reader reader) {
 
 // What holds the images, where it is not a D88 file, as the first line names it.
 const char* containerWords(const char* container) {
-  static constexpr const char* words[][2] = {{"imd", "an ImageDisk file, "},
-                                             {"raw", "raw sector images, "},
-                                             {"scp", "a SuperCard Pro capture of "},
-                                             {"hfe", "an HFE capture of "}};
+  static constexpr const char* words[][2] = {{"imd", english::listing::imdFile},
+                                             {"raw", english::listing::rawImages},
+                                             {"scp", english::listing::scpCapture},
+                                             {"hfe", english::listing::hfeCapture}};
   for (const auto& [code, said] : words) {
     if (std::strcmp(container, code) == 0) {
       return said;
@@ -100,17 +101,21 @@ const char* containerWords(const char* container) {
 void printFileLine(const FileFacts& facts, Reader reader) {
   const int count = static_cast<int>(facts.images.size());
   const char* plural = count == 1 ? "" : "s";
-  console::outUtf8(("file: \"" + shownPath(facts.path, reader) + "\"").c_str());
+  console::outUtf8(
+      texts::formatted(english::listing::file, shownPath(facts.path, reader).c_str()).c_str());
   if (facts.archiveKind != nullptr) {
-    console::outf(", %lld bytes, %s: extract the .d88 files from it first\n",
-                  static_cast<long long>(facts.size), facts.archiveKind);
-    console::outf("read as D88 images all the same: %d image%s\n", count, plural);
+    console::outf(english::listing::archivedFile, static_cast<long long>(facts.size),
+                  facts.archiveKind);
+    console::outf(english::listing::readAsImages, count, plural);
   } else {
     // Each revolution of a capture is an image.
-    console::outf(", %lld bytes, %s%d %s%s%s\n", static_cast<long long>(facts.size),
+    const bool capture = facts.isCapture();
+    console::outf(english::listing::heldImages, static_cast<long long>(facts.size),
                   containerWords(facts.container), count,
-                  facts.isCapture() ? "revolution" : "image", plural,
-                  facts.isCapture() ? (count == 1 ? ", an image" : ", each an image") : "");
+                  capture ? english::listing::revolution : english::listing::image, plural,
+                  !capture     ? ""
+                  : count == 1 ? english::listing::oneRevolutionImage
+                               : english::listing::eachRevolutionImage);
   }
 }
 
@@ -122,17 +127,18 @@ void printFiles(const ImageFacts& image) {
   }
   const int files = static_cast<int>(image.files.size());
   if (image.notWhole.empty()) {
-    console::outf("  files: %d, all whole\n", files);
+    console::outf(english::listing::filesWhole, files);
   } else {
-    console::outf("  files: %d, %d not whole: %s\n", files, image.filesNotWhole(),
+    console::outf(english::listing::filesNotWhole, files, image.filesNotWhole(),
                   image.notWhole.c_str());
   }
   if (!image.deletedData.empty()) {
-    console::outf("  deleted data, no damage: %s\n", image.deletedData.c_str());
+    console::outf(english::listing::deletedData, image.deletedData.c_str());
   }
   if (!image.readsDiffer.empty()) {
     // The inputs' names as given.
-    console::outUtf8(("  good reads differ: " + image.readsDiffer + "\n").c_str());
+    console::outUtf8(
+        texts::formatted(english::listing::readsDiffer, image.readsDiffer.c_str()).c_str());
   }
 }
 
@@ -141,10 +147,10 @@ void printFiles(const ImageFacts& image) {
 void printRecognition(const ImageFacts& image, std::int32_t index, Reader reader,
                       const CaptureExtent& capture) {
   if (reader == Reader::script || image.isDiskOfSet()) {
-    console::outf("  recognised: %s\n", recognition::describe(image.reason).c_str());
+    console::outf(english::listing::recognised, recognition::describe(image.reason).c_str());
     return;
   }
-  console::out("  recognised: no\n");
+  console::out(english::listing::notRecognised);
   for (const std::string& line : whyNotInWords(image, index, reader, capture)) {
     console::out(("    " + line + "\n").c_str());
   }
@@ -152,12 +158,11 @@ void printRecognition(const ImageFacts& image, std::int32_t index, Reader reader
 
 void printImage(FileProbe& probe, std::int32_t index, Reader reader) {
   const ImageFacts& image = probe.facts().images[static_cast<std::size_t>(index)];
-  console::outf("image %d: offset %u, size %u\n", index, image.offset, image.size);
-  console::outf("  name: ");
+  console::outf(english::listing::imageLine, index, image.offset, image.size);
+  console::out(english::listing::name);
   printImageName(image.name, reader);
-  console::outf("\n  media type: 0x%02X (%s)\n", image.mediaType, mediaTypeName(image.mediaType));
-  console::outf("  tracks: %d present, %d outside the image\n", image.tracksPresent,
-                image.tracksOutside);
+  console::outf(english::listing::mediaType, image.mediaType, mediaTypeName(image.mediaType));
+  console::outf(english::listing::tracks, image.tracksPresent, image.tracksOutside);
   printRecognition(image, index, reader, probe.facts().capture.extent);
   printFiles(image);
   // A capture's tracks are listed revolution by revolution after its images.
@@ -165,7 +170,7 @@ void printImage(FileProbe& probe, std::int32_t index, Reader reader) {
     return;
   }
   probe.showTracks(index, [](const TrackRecords& track) {
-    console::outf("  track %d: %s\n", track.track,
+    console::outf(english::listing::track, track.track,
                   recognition::describeRecords(track.records).c_str());
   });
 }
@@ -189,11 +194,10 @@ std::size_t endOfEmptyRun(const std::vector<ImageFacts>& images, std::size_t fir
 // A run of copies of one empty image, as a file padded after its images lists them: one line.
 void printEmptyRun(const std::vector<ImageFacts>& images, std::size_t first, std::size_t end,
                    Reader reader) {
-  console::outf("images %d to %d: %d copies of one empty image (size %u, name ",
-                static_cast<int>(first), static_cast<int>(end - 1), static_cast<int>(end - first),
-                images[first].size);
+  console::outf(english::listing::emptyRun, static_cast<int>(first), static_cast<int>(end - 1),
+                static_cast<int>(end - first), images[first].size);
   printImageName(images[first].name, reader);
-  console::outf(", no tracks), offsets %u to %u\n", images[first].offset, images[end - 1].offset);
+  console::outf(english::listing::emptyRunEnd, images[first].offset, images[end - 1].offset);
 }
 
 void printImages(FileProbe& probe, Reader reader) {
@@ -213,9 +217,13 @@ void printImages(FileProbe& probe, Reader reader) {
 // "revolutions 1 and 3", "revolutions 1, 2 and 4".
 std::string revolutionsInWords(const Revolutions& revolutions) {
   const std::vector<std::int32_t> numbers = revolutionNumbers(revolutions);
-  std::string text = numbers.size() == 1 ? "revolution " : "revolutions ";
+  std::string text =
+      numbers.size() == 1 ? english::listing::oneRevolution : english::listing::severalRevolutions;
   for (std::size_t i = 0; i < numbers.size(); ++i) {
-    text += (i == 0 ? "" : i + 1 == numbers.size() ? " and " : ", ") + std::to_string(numbers[i]);
+    text += (i == 0                    ? ""
+             : i + 1 == numbers.size() ? english::listing::lastJoined
+                                       : ", ") +
+            std::to_string(numbers[i]);
   }
   return text;
 }
@@ -225,8 +233,9 @@ std::string rangeInWords(double lowest, double highest, const char* unit) {
   char low[32], high[32];
   std::snprintf(low, sizeof low, "%.1f", lowest);
   std::snprintf(high, sizeof high, "%.1f", highest);
-  return std::string(low) + (std::strcmp(low, high) == 0 ? "" : " to " + std::string(high)) + " " +
-         unit;
+  return std::strcmp(low, high) == 0
+             ? texts::formatted(english::listing::measure, low, unit)
+             : texts::formatted(english::listing::measureRange, low, high, unit);
 }
 
 // A read of a sector on a --tracks line: its ID, and what was wrong with it, or that it was
@@ -235,9 +244,12 @@ std::string sectorReadInWords(const SectorRead& read) {
   std::string text =
       recognition::describeRecords({{read.id[0], read.id[1], read.id[2], read.id[3]}});
   if (read.status == sectorStatus::deletedData) {
-    return text + " (deleted data)";
+    return texts::formatted(english::listing::deletedRead, text.c_str());
   }
-  return sectorStatus::isMarkedBad(read.status) ? text + " (" + markName(read.status) + ")" : text;
+  return sectorStatus::isMarkedBad(read.status)
+             ? texts::formatted(english::listing::markedRead, text.c_str(),
+                                markName(read.status).c_str())
+             : text;
 }
 
 // With the tracks asked for, each revolution of each capture track on a line: its data rate and
@@ -258,9 +270,9 @@ void printCaptureTracks(const CaptureFacts& capture) {
       for (const SectorRead& sector : read.sectors) {
         sectors += (sectors.empty() ? "" : ", ") + sectorReadInWords(sector);
       }
-      console::outf("  capture track %d, revolution %d: %s%s%s\n", track.entry,
-                    static_cast<int>(index + 1), text.c_str(), text.empty() ? "" : ": ",
-                    sectors.empty() ? "no sectors" : sectors.c_str());
+      console::outf(english::listing::captureTrack, track.entry, static_cast<int>(index + 1),
+                    text.c_str(), text.empty() ? "" : ": ",
+                    sectors.empty() ? english::listing::noSectors : sectors.c_str());
     }
   }
 }
@@ -269,12 +281,13 @@ void printCaptureTracks(const CaptureFacts& capture) {
 // and alike, the capture tracks with no sector, and with the tracks asked for, every revolution.
 void printCapture(const FileFacts& facts) {
   const CaptureFacts& capture = facts.capture;
-  console::outf("capture: %s\n", captureInWords(capture).c_str());
-  console::outf("  sectors: %s\n", captureSectorsInWords(capture).c_str());
+  console::outf(english::listing::capture, captureInWords(capture).c_str());
+  console::outf(english::listing::captureSectors, captureSectorsInWords(capture).c_str());
   for (const CaptureTrack& track : capture.tracks) {
     for (const CaptureSector& sector : track.sectors) {
       if (!track.isSteady(sector)) {
-        console::outf("  %s\n", captureSectorInWords(track, sector).c_str());
+        console::outf(english::listing::unsteadySector,
+                      captureSectorInWords(track, sector).c_str());
       }
     }
   }
@@ -283,7 +296,7 @@ void printCapture(const FileFacts& facts) {
     for (const std::int32_t entry : capture.emptyTracks) {
       numbers += (numbers.empty() ? "" : ", ") + std::to_string(entry);
     }
-    console::outf("  capture tracks with no sector: %s\n", numbers.c_str());
+    console::outf(english::listing::emptyCaptureTracks, numbers.c_str());
   }
   if (facts.withTracks) {
     printCaptureTracks(capture);
@@ -296,37 +309,43 @@ std::string captureSectorInWords(const CaptureTrack& track, const CaptureSector&
   const SectorGap place = sector.place();
   std::string text = describeSectors(&place, 1);
   if (place.track != track.entry) {
-    text += " (capture track " + std::to_string(track.entry) + ")";
+    text += texts::formatted(english::listing::onCaptureTrack, track.entry);
   }
-  text += sector.goodIn.none() ? ": good in no revolution"
-          : sector.goodIn == track.revolutionsRead()
-              ? ": good in every revolution"
-              : ": good in " + revolutionsInWords(sector.goodIn);
+  text +=
+      sector.goodIn.none() ? english::listing::goodInNone
+      : sector.goodIn == track.revolutionsRead()
+          ? english::listing::goodInEvery
+          : texts::formatted(english::listing::goodIn, revolutionsInWords(sector.goodIn).c_str());
   if (sector.badIn.any()) {
-    text += "; " + markName(sector.badStatus) + " in " + revolutionsInWords(sector.badIn);
+    text += texts::formatted(english::listing::badIn, markName(sector.badStatus).c_str(),
+                             revolutionsInWords(sector.badIn).c_str());
   }
   if (track.notFoundIn(sector).any()) {
-    text += "; not found in " + revolutionsInWords(track.notFoundIn(sector));
+    text += texts::formatted(english::listing::notFoundIn,
+                             revolutionsInWords(track.notFoundIn(sector)).c_str());
   }
   if (sector.goodReadsDiffer) {
-    text += "; its good reads differ";
+    text += english::listing::goodReadsDiffer;
   }
-  return sector.badReadsDiffer ? text + "; its bad reads differ, as a weak bit makes them" : text;
+  return sector.badReadsDiffer ? text + english::listing::badReadsDiffer : text;
 }
 
 std::string captureInWords(const CaptureFacts& capture) {
-  std::string text = std::to_string(capture.tracks.size()) + " track" +
-                     (capture.tracks.size() == 1 ? "" : "s") + " with sectors";
+  const int tracks = static_cast<int>(capture.tracks.size());
+  std::string text =
+      texts::formatted(english::listing::tracksWithSectors, tracks, tracks == 1 ? "" : "s");
   if (capture.highestRate > 0.0) {
-    text += ", read at " +
-            rangeInWords(capture.lowestRate / 1000.0, capture.highestRate / 1000.0, "kbit/s");
+    text += texts::formatted(
+        english::listing::readAt,
+        rangeInWords(capture.lowestRate / 1000.0, capture.highestRate / 1000.0, "kbit/s").c_str());
   }
   if (capture.longestRevolution > 0.0) {
-    char rpm[32];
-    std::snprintf(rpm, sizeof rpm, " (%.0f rpm)",
-                  120000.0 / (capture.shortestRevolution + capture.longestRevolution));
-    text += ", revolutions of " +
-            rangeInWords(capture.shortestRevolution, capture.longestRevolution, "ms") + rpm;
+    const std::string rpm = texts::formatted(
+        english::listing::rpm, 120000.0 / (capture.shortestRevolution + capture.longestRevolution));
+    text += texts::formatted(
+        english::listing::revolutionsOf,
+        rangeInWords(capture.shortestRevolution, capture.longestRevolution, "ms").c_str(),
+        rpm.c_str());
   }
   return text;
 }
@@ -334,75 +353,52 @@ std::string captureInWords(const CaptureFacts& capture) {
 std::string captureSectorsInWords(const CaptureFacts& capture) {
   const std::int32_t all = capture.sectorsGoodInAll(), some = capture.sectorsGoodInSome(),
                      none = capture.sectorsGoodInNone();
-  const std::string count = std::to_string(all + some + none);
   if (some == 0 && none == 0) {
-    return count + ", good in every revolution";
+    return texts::formatted(english::listing::sectorsGoodInEvery, all);
   }
-  return count + "; " + std::to_string(all) + " good in every revolution, " + std::to_string(some) +
-         " in some, " + std::to_string(none) + " in none";
+  return texts::formatted(english::listing::sectorsGoodInSome, all + some + none, all, some, none);
 }
 
 std::vector<std::string> scanNotesInWords(const FileFacts& facts) {
   const d88::ScanNotes& notes = facts.notes;
   std::vector<std::string> words;
-  char text[160];
   if (notes.zeroSizeImage >= 0) {
-    std::snprintf(text, sizeof text,
-                  "image %d has an image-size field of 0, so the scan finds it again and again at "
-                  "offset %u",
-                  notes.zeroSizeImage, static_cast<std::uint32_t>(notes.zeroSizeOffset));
-    words.push_back(text);
+    words.push_back(texts::formatted(english::listing::zeroSizeImage, notes.zeroSizeImage,
+                                     static_cast<std::uint32_t>(notes.zeroSizeOffset)));
   }
   for (const d88::ScanNotes::Overrun& overrun : notes.overruns) {
-    std::snprintf(text, sizeof text, "image %d runs past the end of the file by %lld bytes",
-                  overrun.image, static_cast<long long>(overrun.bytes));
-    words.push_back(text);
+    words.push_back(texts::formatted(english::listing::overrun, overrun.image,
+                                     static_cast<long long>(overrun.bytes)));
   }
   if (facts.unreadImagesAt >= 0) {
-    std::snprintf(text, sizeof text,
-                  "the file goes on past 2 GiB; images from offset %lld on are not read",
-                  static_cast<long long>(facts.unreadImagesAt));
-    words.push_back(text);
+    words.push_back(texts::formatted(english::listing::pastReach,
+                                     static_cast<long long>(facts.unreadImagesAt)));
   }
   if (facts.capture.failsItsChecksum) {
-    words.push_back(
-        "the capture's checksum does not match its bytes: the file was damaged after it was "
-        "written");
+    words.push_back(english::listing::failsChecksum);
   }
   const CaptureExtent& extent = facts.capture.extent;
   if (extent.isCutOff() && extent.heldAsRange()) {
-    std::snprintf(text, sizeof text,
-                  "the capture is cut off: it holds tracks %d to %d of the %d its table lists",
-                  extent.lowestHeld, extent.highestHeld, extent.listed);
-    words.push_back(text);
+    words.push_back(texts::formatted(english::listing::captureCutOff, extent.lowestHeld,
+                                     extent.highestHeld, extent.listed));
   } else if (extent.isCutOff()) {
-    std::snprintf(text, sizeof text,
-                  "the capture is cut off: it holds %d of the %d tracks its table lists",
-                  extent.held, extent.listed);
-    words.push_back(text);
+    words.push_back(
+        texts::formatted(english::listing::captureCutOffCounted, extent.held, extent.listed));
   }
   if (facts.capture.readInPart) {
-    words.push_back(
-        "not every revolution of the capture is read: its tracks point at the same flux again and "
-        "again");
+    words.push_back(english::listing::readInPart);
   }
   if (notes.notD88) {
-    words.push_back("no image: the file does not begin with a D88 image header");
+    words.push_back(english::listing::notD88);
   } else if (notes.imageCount == 0) {
-    std::snprintf(text, sizeof text,
-                  "no image: the file's %lld bytes are too few for an image header",
-                  static_cast<long long>(notes.fileLength));
-    words.push_back(text);
+    words.push_back(
+        texts::formatted(english::listing::tooShort, static_cast<long long>(notes.fileLength)));
   } else if (notes.moreImagesAt >= 0) {
-    std::snprintf(text, sizeof text,
-                  "more than 64 images: only the first 64 are read; more start at offset %lld",
-                  static_cast<long long>(notes.moreImagesAt));
-    words.push_back(text);
+    words.push_back(
+        texts::formatted(english::listing::moreImages, static_cast<long long>(notes.moreImagesAt)));
   } else if (notes.trailingBytes > 0) {
-    std::snprintf(text, sizeof text,
-                  "%lld trailing bytes after the last image, too few for an image header",
-                  static_cast<long long>(notes.trailingBytes));
-    words.push_back(text);
+    words.push_back(texts::formatted(english::listing::trailingBytes,
+                                     static_cast<long long>(notes.trailingBytes)));
   }
   return words;
 }
@@ -415,7 +411,7 @@ void printListing(FileProbe& probe, Reader reader) {
     printCapture(facts);
   }
   for (const std::string& note : scanNotesInWords(facts)) {
-    console::outf("note: %s\n", note.c_str());
+    console::outf(english::listing::note, note.c_str());
   }
 }
 

@@ -13,7 +13,16 @@ inline constexpr char usageWithOptions[] =
 
 // A mistake in the options, as getopt_long words it, then the usage.
 inline constexpr char optionMistake[] = "marlsplit: %s\n";
-inline constexpr char noFile[] = "marlsplit: missing file operand\n";
+// The mistakes optionMistake and probeMistake say, as getopt_long words them: the option as
+// given after "--", the option quoted ('--name'), the name given with the options it begins
+// quoted after it (" '--one' '--other'"), or the letter of a short option; and no file given.
+inline constexpr char unrecognizedOption[] = "unrecognized option '--%s'";
+inline constexpr char argumentNotAllowed[] = "option %s doesn't allow an argument";
+inline constexpr char argumentRequired[] = "option %s requires an argument";
+inline constexpr char ambiguousOption[] = "option '--%s' is ambiguous; possibilities:%s";
+inline constexpr char invalidOption[] = "invalid option -- '%c'";
+inline constexpr char letterArgumentRequired[] = "option requires an argument -- '%c'";
+inline constexpr char missingOperand[] = "missing file operand";
 inline constexpr char unknownEncoding[] =
     "marlsplit: invalid argument '%s' for '--encoding': valid arguments are 'utf-8' and "
     "'shift_jis'\n";
@@ -50,6 +59,13 @@ inline constexpr char standardInput[] = "standard input";
 
 // What --version shows, with the version.
 inline constexpr char version[] = "marlsplit %s\n";
+
+// What an archive or a compressed file is, by its first bytes (io/archive_kind.h).
+inline constexpr char zipKind[] = "a zip archive";
+inline constexpr char gzipKind[] = "a gzip file";
+inline constexpr char sevenZipKind[] = "a 7z archive";
+inline constexpr char rarKind[] = "a RAR archive";
+inline constexpr char lzhKind[] = "an LZH archive";
 
 // An input that is an archive or a compressed file and holds no disk of the set: its name and
 // what it is (io/archive_kind.h).
@@ -116,6 +132,17 @@ inline constexpr char noDiskImage[] =
 inline constexpr char noDiskImages[] =
     "marlsplit: %s holds no disk of the set: none of its %d images is one (d88probe %s tells "
     "why)\n";
+
+// A disk image of a format that cannot hold a disk of the set (io/other_format.h), each after
+// its Japanese twin.
+inline constexpr char pc98HdmImage[] = "a PC-98 2HD image (1.2 MB)";
+inline constexpr char fdiImage[] = "a PC-98 FDI image";
+inline constexpr char dcpImage[] = "a PC-98 DCP or DCU image";
+inline constexpr char pc88Image[] = "a PC-88 2D image (320 KB)";
+inline constexpr char dd640Image[] = "a 2DD image (640 KB)";
+inline constexpr char dd720Image[] = "a 2DD image (720 KB)";
+inline constexpr char hd12Image[] = "a 2HD image (1.2 MB)";
+inline constexpr char hd144Image[] = "a 2HD image (1.44 MB)";
 
 // An input that is a disk image of a format that cannot hold a disk of the set: its name, what
 // it is (io/other_format.h) and the kilobytes of one disk of the set.
@@ -198,6 +225,9 @@ inline constexpr char probeCannotOpen[] = "d88probe: cannot open %s: %s\n";
 inline constexpr char probeCannotRead[] = "d88probe: cannot read %s: %s\n";
 inline constexpr char probeZipRefused[] =
     "d88probe: %s is a zip archive whose disk images cannot be read: %s\n";
+
+// A write to standard output that failed, said at the end: the program's name and the reason.
+inline constexpr char cannotWriteOutput[] = "%s: cannot write standard output: %s\n";
 
 // The progress line of each file cut, with its name.
 inline constexpr char cutting[] = "cutting ... %s\n";
@@ -342,5 +372,174 @@ inline constexpr char dropFiles[] =
     "Drop .d88 files onto %s: their files are cut into a new folder beside them. Several files "
     "may be dropped together.";
 inline constexpr char pressEnter[] = "press Enter to close this window.";
+
+// The damage of a file's sectors, in the lines of marlsplit and d88probe and the page's; a sector
+// is named as `place` names it, a stretch of them as `placeStretch` does.
+// The mark a dump gives a sector it read bad, by its status byte; any other, with its byte.
+inline constexpr char markIdCrc[] = "an ID CRC error";
+inline constexpr char markDataCrc[] = "a data CRC error";
+inline constexpr char markNoAddress[] = "no address mark";
+inline constexpr char markNoData[] = "no data mark";
+inline constexpr char markOther[] = "error mark 0x%02X";
+// A sector read in part: the sector, the bytes it gave and the bytes the file takes of it.
+inline constexpr char sectorShortOf[] = "%s short (%d of %d bytes)";
+// A sector, or a stretch of them, that no dump gave.
+inline constexpr char sectorsMissing[] = "%s missing";
+// A sector the dump marks bad: the sector and its mark.
+inline constexpr char sectorMarkedWith[] = "%s has %s in the dump";
+// Where a sector came from: a revolution of a capture, counted from 1, or an image, counted from
+// 0, and the input's name.
+inline constexpr char fromRevolution[] = "revolution %d of %s";
+inline constexpr char fromImage[] = "image %d of %s";
+// Sectors taken from an earlier dump: the sectors and where from (fromRevolution, fromImage).
+inline constexpr char sectorsTaken[] = "%s taken from %s";
+// Sectors whose good reads differ: the sectors, where the version taken came from, how many
+// good reads give it and how many there are; for one sector, and for a stretch.
+inline constexpr char sectorVersion[] = "%s as %s gives it (%d of %d good reads)";
+inline constexpr char sectorsVersion[] = "%s as %s gives them (%d of %d good reads each)";
+
+// Whether an image is a disk of the set, and why not, in the lines of d88probe and the page's.
+// A sector's ID: its C, H, R and N.
+inline constexpr char sectorId[] = "C %d H %d R %d N %d";
+// A track that holds no sector record.
+inline constexpr char noRecords[] = "no records";
+// An image recognised, with its disk's letter; one not, with why not (below).
+inline constexpr char recognisedDisk[] = "disk %c";
+inline constexpr char notRecognised[] = "no, %s";
+// Why not, one for each reason: the track that holds the disk number, and as each says, the
+// offset of its entry, the disk-number sector's ID (sectorId), the records the track holds
+// (sectorId each, or noRecords), the disk number read and the highest of the set, the mark
+// (markIdCrc...).
+inline constexpr char noTrackWhy[] = "no track %d";
+inline constexpr char trackOutsideWhy[] = "track %d lies outside the image (offset %u)";
+inline constexpr char idSectorEmptyWhy[] = "sector %s is on track %d but gives no data";
+inline constexpr char noIdSectorWhy[] = "no sector %s on track %d; it holds: %s";
+inline constexpr char zeroCountFirstWhy[] =
+    "the walk of track %d ends at a sector count of 0 before sector %s; it holds: %s";
+inline constexpr char numberAboveWhy[] = "disk number %d is above %d";
+inline constexpr char numberMarkedBadWhy[] =
+    "the disk-number sector has %s in the dump (it reads %d)";
+
+// d88probe's listing of a file, line by line, in English alone.
+namespace listing {
+// A media type byte no D88 file has.
+inline constexpr char unknownMedia[] = "unknown";
+// What holds the images, where it is not a D88 file, before their count on the first line.
+inline constexpr char imdFile[] = "an ImageDisk file, ";
+inline constexpr char rawImages[] = "raw sector images, ";
+inline constexpr char scpCapture[] = "a SuperCard Pro capture of ";
+inline constexpr char hfeCapture[] = "an HFE capture of ";
+// The first line: the file's name, then its length and, for an archive, its kind (zipKind...)
+// with how many images it reads as all the same; or its container (imdFile...) and how many
+// images or revolutions it holds, each revolution an image.
+inline constexpr char file[] = "file: \"%s\"";
+inline constexpr char archivedFile[] = ", %lld bytes, %s: extract the .d88 files from it first\n";
+inline constexpr char readAsImages[] = "read as D88 images all the same: %d image%s\n";
+inline constexpr char heldImages[] = ", %lld bytes, %s%d %s%s%s\n";
+inline constexpr char image[] = "image";
+inline constexpr char revolution[] = "revolution";
+inline constexpr char oneRevolutionImage[] = ", an image";
+inline constexpr char eachRevolutionImage[] = ", each an image";
+// An image: its index, offset and size; its name (quoted by the listing); its media type byte
+// and its name (2D...); how many tracks it has and how many lie outside it.
+inline constexpr char imageLine[] = "image %d: offset %u, size %u\n";
+inline constexpr char name[] = "  name: ";
+inline constexpr char mediaType[] = "\n  media type: 0x%02X (%s)\n";
+inline constexpr char tracks[] = "  tracks: %d present, %d outside the image\n";
+// Whether it is recognised: recognition's words (disk A, or no, and why), or no, with the
+// reasons in plain words on lines of their own after it.
+inline constexpr char recognised[] = "  recognised: %s\n";
+inline constexpr char notRecognised[] = "  recognised: no\n";
+// The files of a disk of the set: how many, and how many are not whole and why; the sectors of
+// deleted data; and the sectors whose good reads differ, in cutter/damage.h's words.
+inline constexpr char filesWhole[] = "  files: %d, all whole\n";
+inline constexpr char filesNotWhole[] = "  files: %d, %d not whole: %s\n";
+inline constexpr char deletedData[] = "  deleted data, no damage: %s\n";
+inline constexpr char readsDiffer[] = "  good reads differ: %s\n";
+// With --tracks, a track of an image: its index and its records (sectorId each, or noRecords).
+inline constexpr char track[] = "  track %d: %s\n";
+// A run of copies of one empty image: the first and last index and how many, their size; then,
+// after their name (quoted by the listing), the first and the last offset.
+inline constexpr char emptyRun[] = "images %d to %d: %d copies of one empty image (size %u, name ";
+inline constexpr char emptyRunEnd[] = ", no tracks), offsets %u to %u\n";
+// Revolutions counted from 1: one, or several joined by ", " with "and" before the last.
+inline constexpr char oneRevolution[] = "revolution ";
+inline constexpr char severalRevolutions[] = "revolutions ";
+inline constexpr char lastJoined[] = " and ";
+// A measure with its unit, or the lowest and highest where they differ.
+inline constexpr char measure[] = "%s %s";
+inline constexpr char measureRange[] = "%s to %s %s";
+// A read of a sector on a --tracks line: its ID (sectorId), and that it was deleted data, or
+// its mark (markIdCrc...).
+inline constexpr char deletedRead[] = "%s (deleted data)";
+inline constexpr char markedRead[] = "%s (%s)";
+// With --tracks, a revolution of a capture track: the track, the revolution counted from 1, its
+// data rate and length (measure), a colon after them when there are any, and its sectors
+// (deletedRead, markedRead or sectorId each, or noSectors).
+inline constexpr char captureTrack[] = "  capture track %d, revolution %d: %s%s%s\n";
+inline constexpr char noSectors[] = "no sectors";
+// A capture: what its revolutions read (captureInWords), its sectors (captureSectorsInWords),
+// each sector not every revolution read good and alike, and the capture tracks with no sector.
+inline constexpr char capture[] = "capture: %s\n";
+inline constexpr char captureSectors[] = "  sectors: %s\n";
+inline constexpr char unsteadySector[] = "  %s\n";
+inline constexpr char emptyCaptureTracks[] = "  capture tracks with no sector: %s\n";
+// A sector not every revolution read good and alike, after its place: the capture track it was
+// found on, where that is not its own; the revolutions that read it good (severalRevolutions...),
+// every one or none; those that read it bad, with the mark (markIdCrc...); those that did not
+// find it; and whether its good reads or its bad reads differ.
+inline constexpr char onCaptureTrack[] = " (capture track %d)";
+inline constexpr char goodInNone[] = ": good in no revolution";
+inline constexpr char goodInEvery[] = ": good in every revolution";
+inline constexpr char goodIn[] = ": good in %s";
+inline constexpr char badIn[] = "; %s in %s";
+inline constexpr char notFoundIn[] = "; not found in %s";
+inline constexpr char goodReadsDiffer[] = "; its good reads differ";
+inline constexpr char badReadsDiffer[] = "; its bad reads differ, as a weak bit makes them";
+// What a capture's revolutions read: how many capture tracks hold sectors, with an s after
+// several; the data rate (measureRange); the length of a revolution (measureRange) and the
+// speed it gives (rpm).
+inline constexpr char tracksWithSectors[] = "%d track%s with sectors";
+inline constexpr char readAt[] = ", read at %s";
+inline constexpr char revolutionsOf[] = ", revolutions of %s%s";
+inline constexpr char rpm[] = " (%.0f rpm)";
+// A capture's sectors: how many, when every revolution read all good; or how many every
+// revolution, some and none read good.
+inline constexpr char sectorsGoodInEvery[] = "%d, good in every revolution";
+inline constexpr char sectorsGoodInSome[] =
+    "%d; %d good in every revolution, %d in some, %d in none";
+// The JSON document's words on a capture: what its revolutions read, then its sectors.
+inline constexpr char captureWords[] = "%s; sectors: %s";
+// Notes on the scan of the whole file, each on a line of its own (note).
+inline constexpr char note[] = "note: %s\n";
+// An image whose size field is 0: its index and offset.
+inline constexpr char zeroSizeImage[] =
+    "image %d has an image-size field of 0, so the scan finds it again and again at offset %u";
+// An image that runs past the end of the file: its index and by how many bytes.
+inline constexpr char overrun[] = "image %d runs past the end of the file by %lld bytes";
+// A file past 2 GiB: the offset from which images are not read.
+inline constexpr char pastReach[] =
+    "the file goes on past 2 GiB; images from offset %lld on are not read";
+inline constexpr char failsChecksum[] =
+    "the capture's checksum does not match its bytes: the file was damaged after it was written";
+// A capture cut short: as english::captureCutOff and captureCutOffCounted count its tracks.
+inline constexpr char captureCutOff[] =
+    "the capture is cut off: it holds tracks %d to %d of the %d its table lists";
+inline constexpr char captureCutOffCounted[] =
+    "the capture is cut off: it holds %d of the %d tracks its table lists";
+inline constexpr char readInPart[] =
+    "not every revolution of the capture is read: its tracks point at the same flux again and "
+    "again";
+inline constexpr char notD88[] = "no image: the file does not begin with a D88 image header";
+// A file too short for an image: its length.
+inline constexpr char tooShort[] =
+    "no image: the file's %lld bytes are too few for an image header";
+// More images than are read: the offset where the next starts.
+inline constexpr char moreImages[] =
+    "more than 64 images: only the first 64 are read; more start at offset %lld";
+// Bytes after the last image: how many.
+inline constexpr char trailingBytes[] =
+    "%lld trailing bytes after the last image, too few for an image header";
+}  // namespace listing
 
 }  // namespace english
