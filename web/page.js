@@ -318,7 +318,7 @@
       worker.onmessage = (event) => {
         const message = event.data;
         if (message.kind === "ready") {
-          resolve(message.version);
+          resolve(message);
           return;
         }
         if (message.kind === "failed" && message.id === null) {
@@ -800,10 +800,11 @@
   acceptDrops();
 
   startWorker()
-    .then((version) => {
+    .then(({ version, endings }) => {
       element("version").textContent = version;
-      // For scripts and benchmarks: the cut the page makes of one file, in its worker.
-      window.marlsplit = { cut: cutAlone, cutFigures };
+      // For scripts, benchmarks and tests: the cut the page makes of one file, in its worker, and
+      // the endings of disk images' names it takes from a zip.
+      window.marlsplit = { cut: cutAlone, cutFigures, imageEndings: endings };
       setStatus(text.ready);
       document.body.dataset.ready = "true";
     })

@@ -21,6 +21,7 @@
 #include "d88/scan_notes.h"
 #include "diskset/disk_set.h"
 #include "generated/version.h"
+#include "run/containers.h"
 #include "run/input_run.h"
 #include "run/outcome.h"
 #include "run/outcome_words.h"
@@ -429,6 +430,21 @@ std::string version() {
   return marlsplitVersion;
 }
 
+// The endings of the names of disk images and captures, in lower case: those the programs take
+// from a zip, one home for every front end.
+val imageEndings() {
+  val endings = val::array();
+  const containers::Table table = containers::programsTable();
+  for (std::int32_t row = 0; row < table.count; ++row) {
+    for (const char* ending : table.rows[row].kind.endings) {
+      if (ending != nullptr) {
+        endings.call<void>("push", std::string(ending));
+      }
+    }
+  }
+  return endings;
+}
+
 }  // namespace
 
 EMSCRIPTEN_BINDINGS(marlsplit) {
@@ -436,4 +452,5 @@ EMSCRIPTEN_BINDINGS(marlsplit) {
   emscripten::function("cutSliceFile", &cutSliceFile);
   emscripten::function("closingWords", &closingWords);
   emscripten::function("version", &version);
+  emscripten::function("imageEndings", &imageEndings);
 }

@@ -65,12 +65,16 @@ function zip(id, files) {
   postMessage({ id, kind: "zip", zip: bytes }, [bytes.buffer]);
 }
 
-// Whether a zip entry is a disk image to cut: a file, in any folder, named .d88, .d77, .imd,
-// .img, .scp or .hfe in any case, as zip/zip_archive.h reads them. A folder's entry ends in "/"
-// and so is never one, nor is the metadata a Mac zips beside each file: its AppleDouble file
-// "._NAME", under __MACOSX/.
+// Whether a zip entry is a disk image to cut: a file, in any folder, whose name ends as the
+// programs' containers' files do (the module's imageEndings: .d88, .d77, .imd, .img, .scp,
+// .hfe), in any case, as zip/zip_archive.h reads them. A folder's entry ends in "/" and so is
+// never one, nor is the metadata a Mac zips beside each file: its AppleDouble file "._NAME",
+// under __MACOSX/.
+let imageEndings = [];
 const isMacMetadata = (name) => name.startsWith("__MACOSX/") || /(^|[/\\])\._[^/\\]*$/.test(name);
-const isDiskImageName = (name) => /\.(d88|d77|imd|img|scp|hfe)$/i.test(name) && !isMacMetadata(name);
+const lowerAscii = (name) => name.replace(/[A-Z]/g, (letter) => letter.toLowerCase());
+const isDiskImageName = (name) =>
+  imageEndings.some((ending) => lowerAscii(name).endsWith(ending)) && !isMacMetadata(name);
 
 // Orders names by their Unicode code points. JavaScript's own comparison goes by UTF-16 units,
 // which puts a character above U+FFFF before one of U+E000 to U+FFFF.
@@ -110,6 +114,7 @@ loading.then(
         fail(id, error);
       }
     };
-    postMessage({ kind: "ready", version: module.version() });
+    imageEndings = module.imageEndings();
+    postMessage({ kind: "ready", version: module.version(), endings: imageEndings });
   },
   (error) => fail(null, error));

@@ -908,8 +908,13 @@ test("the sample set as seven ImageDisk files, as one raw image, and in zips of 
   const { tab, context, downloads, allProblems } = await openPage("en-US");
   try {
     assert.equal(await tab.$eval("#file-label", (node) => node.textContent), "Choose files");
+    // The picker offers every ending the programs' containers have, as the module gives them, in
+    // either case, and zips.
     const accepted = await tab.$eval("#file-input", (node) => node.accept.split(","));
-    assert.ok([".d88", ".d77", ".imd", ".img", ".zip"].every((ending) => accepted.includes(ending)), accepted.join());
+    const endings = await tab.evaluate(() => window.marlsplit.imageEndings);
+    assert.deepEqual(endings, [".d88", ".d77", ".imd", ".img", ".scp", ".hfe"]);
+    const offered = [...endings, ...endings.map((ending) => ending.toUpperCase()), ".zip", ".ZIP"];
+    assert.ok(offered.every((ending) => accepted.includes(ending)), accepted.join());
     for (const { given, zip, lines, inputs: listed } of cases) {
       await giveFiles(tab, given);
       assert.deepEqual(await texts(tab, "#inputs li"), listed);
