@@ -134,74 +134,76 @@ bool cutInputFile(const char* path, ByteSource& input,
 
 namespace {
 
-// Says why the disk image `name` of the zip `archive` cannot be cut.
-void reportUnreadImage(const std::string& name, zip::Problem problem, const zip::Archive& archive) {
-  if (problem == zip::Problem::noMemory) {
-    console::errUtf8f(english::memberWithoutMemory, name.c_str());
-  } else {
-    console::errUtf8f(english::cannotRead, name.c_str(),
-                      zip::reasonOf(problem, archive.readError()).c_str());
-  }
-}
+// Cuts the disk images of a zip in turn, in the zip's place among the inputs, each an input of
+// its own, and says what could not be read of it.
+class ZipCut : public zip::Inputs {
+ public:
+  ZipCut(const char* zipName, const std::vector<platform::FileId>& inputIds, RunSummary& summary,
+         RunMemory& memory, const CutSettings& settings)
+      : zipName_(zipName),
+        inputIds_(inputIds),
+        summary_(summary),
+        memory_(memory),
+        settings_(settings),
+        othersFollow_(memory.othersFollow) {}
 
-// Cuts the disk images of the zip `file`, named `zipName`, in turn; `othersFollow` when other
-// inputs follow the zip.
-bool cutZip(const char* zipName, ByteSource& file, const std::vector<platform::FileId>& inputIds,
-            RunSummary& summary, RunMemory& memory, const CutSettings& settings,
-            bool othersFollow) {
-  const zip::Problem opened = memory.zip.open(file);
-  if (opened == zip::Problem::changed) {
-    reportChanged(zipName, summary);
-    return false;
-  }
-  // A disk image whose first bytes happen to be a zip's is cut as it is.
-  if (opened != zip::Problem::none && memory.run.disksIn(file) != 0) {
-    return cutInputFile(zipName, file, inputIds, summary, memory, settings);
-  }
-  if (opened != zip::Problem::none) {
-    console::errUtf8f(english::zipRefused, zipName,
-                      zip::reasonOf(opened, memory.zip.readError()).c_str());
-    summary.inputsNotOpened.push_back(zipName);
-    return false;
-  }
-  bool allWell = true;
-  bool readErrorSaid = false;
-  for (std::int32_t index = 0; index < memory.zip.imageCount(); ++index) {
-    const std::string name = zip::nameInZip(zipName, memory.zip.imageName(index));
-    zip::Problem problem = zip::Problem::none;
-    ByteSource* image = memory.zip.imageSource(index, problem);
-    // What the zip held from there on is gone: no image of it is read after that.
-    if (problem == zip::Problem::changed) {
-      reportChanged(zipName, summary);
-      return false;
-    }
-    if (image == nullptr) {
-      reportUnreadImage(name, problem, memory.zip);
-      summary.inputsNotOpened.push_back(name);
-      readErrorSaid = readErrorSaid || problem == zip::Problem::readFailed;
-      allWell = false;
-      continue;
-    }
-    memory.othersFollow = othersFollow || index + 1 < memory.zip.imageCount();
-    allWell = cutInputFile(name.c_str(), *image, inputIds, summary, memory, settings) && allWell;
-  }
-  // Bytes that could not be read where the directory's end was sought, in none of the images
-  // named above, are still a fault of the input, said once as any input's.
-  if (memory.zip.passedOver() && !readErrorSaid) {
-    console::errUtf8f(english::cannotRead, zipName,
-                      memory.zip.passedOver().default_error_condition().message().c_str());
+  bool holdsADisk(ByteSource& file) override { return memory_.run.disksIn(file) != 0; }
+  void asImage(ByteSource& file) override { cut(zipName_, file); }
+  void refused(zip::Problem problem, std::error_code readError) override {
+    console::errUtf8f(english::zipRefused, zipName_, zip::reasonOf(problem, readError).c_str());
+    summary_.inputsNotOpened.push_back(zipName_);
     allWell = false;
   }
-  return allWell;
-}
+  void changed() override {
+    reportChanged(zipName_, summary_);
+    allWell = false;
+  }
+  void unreadable(const std::string& name, zip::Problem problem,
+                  std::error_code readError) override {
+    if (problem == zip::Problem::noMemory) {
+      console::errUtf8f(english::memberWithoutMemory, name.c_str());
+    } else {
+      console::errUtf8f(english::cannotRead, name.c_str(),
+                        zip::reasonOf(problem, readError).c_str());
+    }
+    summary_.inputsNotOpened.push_back(name);
+    allWell = false;
+  }
+  void image(const std::string& name, ByteSource& image, bool last) override {
+    memory_.othersFollow = othersFollow_ || !last;
+    cut(name.c_str(), image);
+  }
+  void passedOver(std::error_code error) override {
+    console::errUtf8f(english::cannotRead, zipName_,
+                      error.default_error_condition().message().c_str());
+    allWell = false;
+  }
+
+  bool allWell = true;
+
+ private:
+  void cut(const char* name, ByteSource& input) {
+    allWell = cutInputFile(name, input, inputIds_, summary_, memory_, settings_) && allWell;
+  }
+
+  const char* zipName_;
+  const std::vector<platform::FileId>& inputIds_;
+  RunSummary& summary_;
+  RunMemory& memory_;
+  const CutSettings& settings_;
+  bool othersFollow_;  // other inputs follow the zip
+};
 
 }  // namespace
 
 bool cutInput(const char* name, ByteSource& input, const std::vector<platform::FileId>& inputIds,
               RunSummary& summary, RunMemory& memory, const CutSettings& settings) {
-  return zip::isZip(input)
-             ? cutZip(name, input, inputIds, summary, memory, settings, memory.othersFollow)
-             : cutInputFile(name, input, inputIds, summary, memory, settings);
+  if (!zip::isZip(input)) {
+    return cutInputFile(name, input, inputIds, summary, memory, settings);
+  }
+  ZipCut zipCut(name, inputIds, summary, memory, settings);
+  zip::readInputs(memory.zip, name, input, zipCut);
+  return zipCut.allWell;
 }
 
 bool cutInputs(const std::vector<InputName>& inputs, platform::FileSource& source,

@@ -35,22 +35,39 @@ std::vector<InputName> inputsOf(const RunOptions& options, bool ownWindow, bool 
   return inputs;
 }
 
+// The disks of the set a zip's images hold, a bit each, and of a file that only begins as a zip
+// does, its own; what cannot be read of it holds none.
+class ZipDisks : public zip::Inputs {
+ public:
+  explicit ZipDisks(run::Run& scan) : scan_(scan) {}
+  bool holdsADisk(ByteSource& file) override {
+    found |= scan_.disksIn(file);
+    return found != 0;
+  }
+  void asImage(ByteSource&) override {}
+  void refused(zip::Problem, std::error_code) override {}
+  void changed() override {}
+  void unreadable(const std::string&, zip::Problem, std::error_code) override {}
+  void image(const std::string&, ByteSource& image, bool) override {
+    found |= scan_.disksIn(image);
+  }
+  void passedOver(std::error_code) override {}
+
+  std::uint32_t found = 0;
+
+ private:
+  run::Run& scan_;
+};
+
 // The disks of the set the input open in `source` holds, a bit each; of a zip, those its disk
-// images hold, and of a file that only begins as a zip does, its own.
+// images hold.
 std::uint32_t disksIn(run::Run& scan, platform::FileSource& source, zip::Archive& archive) {
   if (!zip::isZip(source)) {
     return scan.disksIn(source);
   }
-  if (archive.open(source) != zip::Problem::none) {
-    return scan.disksIn(source);
-  }
-  std::uint32_t found = 0;
-  for (std::int32_t index = 0; index < archive.imageCount(); ++index) {
-    zip::Problem problem = zip::Problem::none;
-    ByteSource* image = archive.imageSource(index, problem);
-    found |= image != nullptr ? scan.disksIn(*image) : 0;
-  }
-  return found;
+  ZipDisks disks(scan);
+  zip::readInputs(archive, "", source, disks);
+  return disks.found;
 }
 
 // The dropped input that holds the most disks of the set, the first of them in the order they

@@ -112,45 +112,40 @@ struct Probing {
 
   // Probes each disk image of the zip `file`, named `zipName`, in turn, in the zip's place.
   void probeZip(const char* zipName, ByteSource& file) {
-    const zip::Problem opened = archive.open(file);
-    if (opened == zip::Problem::changed) {
-      cannotProbe(zipName, english::probeCannotRead, zip::reasonOf(opened, archive.readError()));
-      return;
-    }
-    // A disk image whose first bytes happen to be a zip's is probed as it is.
-    if (opened != zip::Problem::none && run.disksIn(file) != 0) {
-      probe(zipName, file);
-      return;
-    }
-    if (opened != zip::Problem::none) {
-      cannotProbe(zipName, english::probeZipRefused, zip::reasonOf(opened, archive.readError()));
-      return;
-    }
-    bool readErrorSaid = false;
-    for (std::int32_t index = 0; index < archive.imageCount(); ++index) {
-      const std::string name = zip::nameInZip(zipName, archive.imageName(index));
-      zip::Problem problem = zip::Problem::none;
-      ByteSource* image = archive.imageSource(index, problem);
-      // What the zip held from there on is gone: no image of it is read after that.
-      if (problem == zip::Problem::changed) {
-        cannotProbe(zipName, english::probeCannotRead, zip::reasonOf(problem, archive.readError()));
-        return;
-      }
-      if (image == nullptr) {
-        cannotProbe(name, english::probeCannotRead, zip::reasonOf(problem, archive.readError()));
-        readErrorSaid = readErrorSaid || problem == zip::Problem::readFailed;
-      } else {
-        probe(name.c_str(), *image);
-      }
-    }
-    // Bytes that could not be read where the directory's end was sought, in none of the images
-    // named above, are still a fault of the input, said once as any input's.
-    if (archive.passedOver() && !readErrorSaid) {
-      console::errUtf8f(english::probeCannotRead, shownPath(zipName, reader).c_str(),
-                        archive.passedOver().default_error_condition().message().c_str());
-      allWell = false;
-    }
+    ZipProbe zipProbe(*this, zipName);
+    zip::readInputs(archive, zipName, file, zipProbe);
   }
+
+  // The steps of reading a zip, each probed or said as it comes.
+  class ZipProbe : public zip::Inputs {
+   public:
+    ZipProbe(Probing& probing, const char* zipName) : probing_(probing), zipName_(zipName) {}
+    bool holdsADisk(ByteSource& file) override { return probing_.run.disksIn(file) != 0; }
+    void asImage(ByteSource& file) override { probing_.probe(zipName_, file); }
+    void refused(zip::Problem problem, std::error_code readError) override {
+      probing_.cannotProbe(zipName_, english::probeZipRefused, zip::reasonOf(problem, readError));
+    }
+    void changed() override {
+      probing_.cannotProbe(zipName_, english::probeCannotRead,
+                           zip::reasonOf(zip::Problem::changed, {}));
+    }
+    void unreadable(const std::string& name, zip::Problem problem,
+                    std::error_code readError) override {
+      probing_.cannotProbe(name, english::probeCannotRead, zip::reasonOf(problem, readError));
+    }
+    void image(const std::string& name, ByteSource& image, bool) override {
+      probing_.probe(name.c_str(), image);
+    }
+    void passedOver(std::error_code error) override {
+      console::errUtf8f(english::probeCannotRead, shownPath(zipName_, probing_.reader).c_str(),
+                        error.default_error_condition().message().c_str());
+      probing_.allWell = false;
+    }
+
+   private:
+    Probing& probing_;
+    const char* zipName_;
+  };
 
   const Arguments& arguments;
   Reader reader;

@@ -561,4 +561,41 @@ Problem Archive::inflateFrom(const Image& image, const unsigned char* inMemory) 
   return checksum == image.crc ? Problem::sizesLie : Problem::damagedData;
 }
 
+void readInputs(Archive& archive, const char* zipName, ByteSource& file, Inputs& inputs) {
+  const Problem opened = archive.open(file);
+  if (opened == Problem::changed) {
+    inputs.changed();
+    return;
+  }
+  // A disk image whose first bytes happen to be a zip's is read as it is.
+  if (opened != Problem::none && inputs.holdsADisk(file)) {
+    inputs.asImage(file);
+    return;
+  }
+  if (opened != Problem::none) {
+    inputs.refused(opened, archive.readError());
+    return;
+  }
+  bool readErrorSaid = false;
+  for (std::int32_t index = 0; index < archive.imageCount(); ++index) {
+    const std::string name = nameInZip(zipName, archive.imageName(index));
+    Problem problem = Problem::none;
+    ByteSource* image = archive.imageSource(index, problem);
+    // What the zip held from there on is gone: no image of it is read after that.
+    if (problem == Problem::changed) {
+      inputs.changed();
+      return;
+    }
+    if (image == nullptr) {
+      inputs.unreadable(name, problem, archive.readError());
+      readErrorSaid = readErrorSaid || problem == Problem::readFailed;
+    } else {
+      inputs.image(name, *image, index + 1 == archive.imageCount());
+    }
+  }
+  if (archive.passedOver() && !readErrorSaid) {
+    inputs.passedOver(archive.passedOver());
+  }
+}
+
 }  // namespace zip

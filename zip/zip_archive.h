@@ -129,4 +129,28 @@ class Archive {
   std::error_code passedOver_;
 };
 
+// What a front end does with a zip given as an input, step by step, as readInputs reads it.
+class Inputs {
+ public:
+  virtual ~Inputs() = default;
+  // Whether `file`, which opens as a zip does yet is none that can be read, holds a disk of the
+  // set as a disk image: it is then read as one (asImage) rather than refused.
+  virtual bool holdsADisk(ByteSource& file) = 0;
+  virtual void asImage(ByteSource& file) = 0;
+  virtual void refused(Problem problem, std::error_code readError) = 0;
+  // The zip shrank while it was read: nothing more of it is read.
+  virtual void changed() = 0;
+  // A disk image of the zip, named `name` (ZIP:PATH): one that cannot be had, and why; or its
+  // bytes, `last` when no image of the zip follows it.
+  virtual void unreadable(const std::string& name, Problem problem, std::error_code readError) = 0;
+  virtual void image(const std::string& name, ByteSource& image, bool last) = 0;
+  // Bytes that could not be read where the directory's end was sought, and lie in none of the
+  // images said unreadable for a failed read: still a fault of the input, said once.
+  virtual void passedOver(std::error_code error) = 0;
+};
+
+// Reads the zip `file`, named `zipName` as given, through `archive`, handing each step to
+// `inputs`: the one way every front end opens a zip given as an input.
+void readInputs(Archive& archive, const char* zipName, ByteSource& file, Inputs& inputs);
+
 }  // namespace zip
