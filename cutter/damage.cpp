@@ -102,13 +102,13 @@ void CutDamage::noteConflict(const SectorConflict& sector) {
 
 std::string markName(std::int32_t status) {
   switch (status) {
-    case 0xA0:
+    case sectorStatus::idCrcError:
       return english::markIdCrc;
-    case 0xB0:
+    case sectorStatus::dataCrcError:
       return english::markDataCrc;
-    case 0xE0:
+    case sectorStatus::noAddressMark:
       return english::markNoAddress;
-    case 0xF0:
+    case sectorStatus::noDataMark:
       return english::markNoData;
     default:
       return texts::formatted(english::markOther, static_cast<unsigned>(status & 0xFF));

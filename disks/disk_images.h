@@ -11,7 +11,9 @@ namespace sectorStatus {
 
 inline constexpr std::int32_t normal = 0x00;
 inline constexpr std::int32_t deletedData = 0x10;
+inline constexpr std::int32_t idCrcError = 0xA0;
 inline constexpr std::int32_t dataCrcError = 0xB0;
+inline constexpr std::int32_t noAddressMark = 0xE0;
 inline constexpr std::int32_t noDataMark = 0xF0;
 
 constexpr bool isMarkedBad(std::int32_t status) {

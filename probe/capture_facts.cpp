@@ -10,8 +10,8 @@ namespace {
 // The cells read over every revolution stop at this many for every byte of the file and a few
 // more, so that a file whose tracks point at the same flux again and again is read in time linear
 // in its size. A capture's revolutions read in far fewer.
-constexpr std::int64_t cellsPerByte = 32;
-constexpr std::int64_t cellsBefore = 1 << 21;
+constexpr std::int64_t cellsPerByte = FluxImages::identifyingCellsPerByte;
+constexpr std::int64_t cellsBefore = FluxImages::identifyingCellsBefore;
 
 // What a read gave, to tell reads of a sector apart: its status, its length and its bytes' CRC.
 struct ReadSignature {

@@ -442,13 +442,13 @@ const char* stateCode(SectorState state) {
 
 const char* markCode(std::int32_t status) {
   switch (status) {
-    case 0xA0:
+    case sectorStatus::idCrcError:
       return "id-crc";
-    case 0xB0:
+    case sectorStatus::dataCrcError:
       return "data-crc";
-    case 0xE0:
+    case sectorStatus::noAddressMark:
       return "no-address-mark";
-    case 0xF0:
+    case sectorStatus::noDataMark:
       return "no-data-mark";
     default:
       return "other";

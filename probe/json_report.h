@@ -13,12 +13,12 @@
 namespace jsonReport {
 
 // The version of the document's form, raised whenever a member changes its meaning or goes.
-inline constexpr int format = 2;
+#define MARLSPLIT_JSON_FORMAT "2"
 
 // The document is the opening, with the format, the entry of each input in turn, then the
 // closing, which holds the disks of all the inputs with their dumps combined and which disks of
 // the set they hold: one line for each input, and one for the closing.
-inline constexpr char opening[] = "{\"format\": 2, \"files\": [";
+inline constexpr char opening[] = "{\"format\": " MARLSPLIT_JSON_FORMAT ", \"files\": [";
 std::string closingOf(const std::vector<CombinedDisk>& disks);
 
 // Writes the entry of one input to standard output: a line of its own holding its object, after
