@@ -171,8 +171,9 @@ std::string describeMarks(const SectorGap* gaps, std::int32_t count) {
 
 std::string describeSource(const CopySource& from) {
   // Revolutions are counted from 1, as capture programs show them.
-  return from.revolution ? texts::formatted(english::fromRevolution, from.image + 1, from.input)
-                         : texts::formatted(english::fromImage, from.image, from.input);
+  return from.revolution
+             ? texts::formatted(english::fromRevolution, revolutionNumber(from.image), from.input)
+             : texts::formatted(english::fromImage, from.image, from.input);
 }
 
 std::string describeTaken(const SectorTaken* taken, std::int32_t count) {

@@ -22,6 +22,12 @@ constexpr bool isMarkedBad(std::int32_t status) {
 
 }  // namespace sectorStatus
 
+// A capture's revolutions are numbered from 1, as capture tools number them; they are its images
+// 0 on.
+constexpr std::int32_t revolutionNumber(std::int32_t image) {
+  return image + 1;
+}
+
 // A file of images laid end to end (D88, raw) is read for at most this many; where it holds more,
 // that is said.
 inline constexpr std::int32_t maxImagesEndToEnd = 64;

@@ -106,7 +106,7 @@ std::vector<std::int32_t> revolutionNumbers(const Revolutions& revolutions) {
   std::vector<std::int32_t> numbers;
   for (std::size_t revolution = 0; revolution < revolutions.size(); ++revolution) {
     if (revolutions.test(revolution)) {
-      numbers.push_back(static_cast<std::int32_t>(revolution + 1));
+      numbers.push_back(revolutionNumber(static_cast<std::int32_t>(revolution)));
     }
   }
   return numbers;

@@ -219,13 +219,14 @@ std::string captureTrackObject(const CaptureTrack& track) {
       Members members;
       return addId(members, sector.id).add("state", quotedUtf8(readCode(sector.status))).object();
     });
-    revolutions += (index == 0 ? "" : ", ") +
-                   Members()
-                       .add("revolution", number(static_cast<std::int64_t>(index + 1)))
-                       .add("bit_rate", decimal(read.timing.bitRate))
-                       .add("milliseconds", decimal(read.timing.milliseconds))
-                       .add("sectors", sectors)
-                       .object();
+    revolutions +=
+        (index == 0 ? "" : ", ") +
+        Members()
+            .add("revolution", number(revolutionNumber(static_cast<std::int32_t>(index))))
+            .add("bit_rate", decimal(read.timing.bitRate))
+            .add("milliseconds", decimal(read.timing.milliseconds))
+            .add("sectors", sectors)
+            .object();
   }
   return Members()
       .add("capture_track", number(track.entry))

@@ -270,8 +270,9 @@ void printCaptureTracks(const CaptureFacts& capture) {
       for (const SectorRead& sector : read.sectors) {
         sectors += (sectors.empty() ? "" : ", ") + sectorReadInWords(sector);
       }
-      console::outf(english::listing::captureTrack, track.entry, static_cast<int>(index + 1),
-                    text.c_str(), text.empty() ? "" : ": ",
+      console::outf(english::listing::captureTrack, track.entry,
+                    revolutionNumber(static_cast<std::int32_t>(index)), text.c_str(),
+                    text.empty() ? "" : ": ",
                     sectors.empty() ? english::listing::noSectors : sectors.c_str());
     }
   }

@@ -169,7 +169,7 @@
       // Where a copy came from, with the particle after it: "a.scp の 2 周目から" for a capture's
       // revolution (counted from 1), "a.d88 のイメージ 0 から" for an image.
       source: (from, particle) => from.revolution
-        ? `${from.input} の ${from.image + 1} 周目${particle}`
+        ? `${from.input} の ${from.revolutionNumber} 周目${particle}`
         : `${from.input} のイメージ ${from.image} ${particle}`,
       missing: (from, to) => to
         ? `${sectorName(from)} から${sectorName(to)} までがありません`

@@ -159,12 +159,13 @@ val damageOf(const CutDamage& damage) {
   return stretches;
 }
 
-// Where a copy came from, as JavaScript reads it: input, image and whether the image is a
-// capture's revolution (image + 1 is then its number).
+// Where a copy came from, as JavaScript reads it: input, image, whether the image is a capture's
+// revolution, and the revolution's number then.
 void setSource(val& entry, const CopySource& from) {
   entry.set("input", std::string(from.input));
   entry.set("image", from.image);
   entry.set("revolution", from.revolution);
+  entry.set("revolutionNumber", revolutionNumber(from.image));
 }
 
 // The stretches of sectors taken from earlier images: { track, sector, to, input, image,
