@@ -5,8 +5,6 @@
 
 namespace {
 
-constexpr std::int64_t highestPosition = std::numeric_limits<std::int32_t>::max();
-
 // An ID byte of a record holds 0 to 255: a read for any other value finds nothing.
 bool isIdByte(std::int32_t value) {
   return value >= 0 && value <= 255;

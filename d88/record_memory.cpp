@@ -19,7 +19,6 @@ constexpr std::int32_t smallestIndexBits = 10;
 constexpr std::int32_t levelCount = 2;
 constexpr std::int32_t unitBits[levelCount] = {6, 12};
 constexpr std::uint32_t noSlot = 0xFFFFFFFFu;
-constexpr std::int64_t highestPosition = std::numeric_limits<std::int32_t>::max();
 
 // Slot of `key` in an index of 2^bits entries (Fibonacci hashing).
 std::uint32_t hashOf(std::uint64_t key, std::int32_t bits) {

@@ -6,8 +6,6 @@
 
 namespace {
 
-constexpr std::int64_t highestPosition = std::numeric_limits<std::int32_t>::max();
-
 // A header longer than this is none: the file holds no track.
 constexpr std::int32_t longestHeader = 64 * 1024;
 

@@ -3,6 +3,11 @@
 #include <cstdint>
 #include <system_error>
 
+// The bytes of an input the readers address, 2 GiB: positions 0 to highestPosition. The most of
+// an input that is mapped or held, and where images past it are said not to be read.
+inline constexpr std::int64_t addressableBytes = std::int64_t{1} << 31;
+inline constexpr std::int64_t highestPosition = addressableBytes - 1;
+
 // Bytes that lie in memory: a sector where the input holds it, a piece of a file, zeros.
 struct ByteSpan {
   const unsigned char* bytes;

@@ -6,8 +6,6 @@
 
 namespace {
 
-constexpr std::int64_t highestPosition = std::numeric_limits<std::int32_t>::max();
-
 // No system pages memory in smaller units.
 constexpr std::int32_t smallestPage = 4096;
 

@@ -14,8 +14,7 @@
 // name passes through the ANSI code page.
 namespace platform {
 
-// The bytes of an input the reader addresses, 2 GiB: the most of it that is mapped or held.
-inline constexpr std::int64_t addressableBytes = std::int64_t{1} << 31;
+using ::addressableBytes;
 
 // What tells two directory entries apart: the device or volume, and the file on it.
 struct FileId {
