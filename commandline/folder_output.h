@@ -89,8 +89,8 @@ class FolderOutput : public CutOutput {
   LeftFile leftFile_;
   // The file that stood under the name before this run wrote one there, while it agrees with
   // the file being cut in every sector a dump gave good: a file cut not whole does not replace
-  // it then. Looked at only from the first piece where that may happen (`standingUnread_` until
-  // then).
+  // it then. Opened only from the first piece that holds a sector not good or whose write
+  // fails, either of which may keep it (`standingUnread_` until then).
   LeftFile standing_;
   bool standingUnread_ = false;
   // The file being written: its name, length, the bytes compared so far, stored so far, and
