@@ -288,8 +288,6 @@ TEST_F(CutTest, AFileDamagedPastItsFirstPieceKeepsTheFileAlreadyThereOnlyWhereIt
   std::fill(damaged.tracks[40][0].data.begin(), damaged.tracks[40][0].data.end(), 0xEE);
   const Bytes whole = filesOfDisk(g, 6).at("ADPCM");
   const Bytes cut = filesOfDisk(damaged, 6).at("ADPCM");
-  // A limit of 40 KiB fails ADPCM's second write, before the damage, and no other file of G.
-  constexpr long long sizeLimit = 40 * 1024;
   const std::string markLine =
       "marlsplit: ADPCM: track 40 sector 1 has a data CRC error in the dump";
   const std::string keptLine =
@@ -308,17 +306,22 @@ TEST_F(CutTest, AFileDamagedPastItsFirstPieceKeepsTheFileAlreadyThereOnlyWhereIt
     bool dryRun;
     bool kept;
   };
-  const Case cases[] = {
+  std::vector<Case> cases = {
       {"a whole ADPCM of the same disk", whole, -1, false, true},
       {"the same, in a dry run", whole, -1, true, true},
       {"one that differs in the first piece", changedAt(100), -1, false, false},
       {"one that differs in the third piece", changedAt(70000), -1, false, false},
       {"one that differs past the damage", changedAt(200000), -1, false, false},
-      {"a whole ADPCM, the second write failing", whole, sizeLimit, false, true},
-      {"one that differs in the first piece, the second write failing", changedAt(100), sizeLimit,
-       false, false},
-      {"one that differs past the failed write", changedAt(70000), sizeLimit, false, false},
   };
+#ifndef _WIN32  // Windows sets no limit of the size of the files a process writes
+  // A limit of 40 KiB fails ADPCM's second write, before the damage, and no other file of G.
+  constexpr long long sizeLimit = 40 * 1024;
+  cases.push_back({"a whole ADPCM, the second write failing", whole, sizeLimit, false, true});
+  cases.push_back({"one that differs in the first piece, the second write failing", changedAt(100),
+                   sizeLimit, false, false});
+  cases.push_back(
+      {"one that differs past the failed write", changedAt(70000), sizeLimit, false, false});
+#endif
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     for (const auto& name : testSupport::entriesIn(temp.work())) {
