@@ -120,6 +120,10 @@ std::error_code FileReplacement::commitUnlessItIs(const std::vector<platform::Fi
   return {};
 }
 
+int FileReplacement::openWritten() const {
+  return name_ != nullptr ? platform::openToRead(pendingPath) : -1;
+}
+
 void FileReplacement::finish() {
   interruption::clearPending();
   name_ = nullptr;

@@ -35,6 +35,8 @@ class FileReplacement {
   std::error_code commitUnlessItIs(const std::vector<platform::FileId>& kept, bool& refused);
   // Closes and removes the temporary file, if one is open.
   void abandon();
+  // Opens the temporary file being written for reading, from its start: a descriptor, or -1.
+  int openWritten() const;
 
   // The identity of the file the last commit gave its name.
   const platform::FileId& committedFile() const { return written_; }

@@ -43,6 +43,8 @@ bool FolderOutput::beginFile(const CutEntry& entry) {
   row_ = catalogueRowOf(entry);
   writeError_.clear();
   compared_ = 0;
+  stored_ = 0;
+  standingUnread_ = false;
   if (settings_.dryRun) {
     const std::error_code obstacle =
         settings_.intoFolderNotMadeYet ? std::error_code{} : platform::obstacleToCreatingHere();
@@ -58,9 +60,10 @@ bool FolderOutput::beginFile(const CutEntry& entry) {
   if (row_ >= 0 && states_.written[row_].known && leftFile_.open(name, states_.written[row_])) {
     return true;
   }
-  standing_.openStanding(name);
-  // What stands under `name` is looked at when the file is finished, and only when something
-  // does (FileReplacement::commitUnlessItIs).
+  // What stands under `name` is looked at only where it matters: by a file cut not whole, which
+  // may keep it (lookAtStanding), and when the file is finished, only when something stands
+  // there (FileReplacement::commitUnlessItIs).
+  standingUnread_ = true;
   const std::error_code error = file_.begin(name);
   if (error) {
     name_ = nullptr;
@@ -71,12 +74,6 @@ bool FolderOutput::beginFile(const CutEntry& entry) {
 }
 
 NextPiece FolderOutput::storePiece(const CutPiece& piece) {
-  if (standing_.isOpen() && !standing_.matchesWhereGood(piece)) {
-    standing_.close();
-  }
-  if (settings_.dryRun) {
-    return NextPiece::following;
-  }
   if (leftFile_.isOpen()) {
     if (stillTheLeftFile(piece)) {
       return NextPiece::following;
@@ -86,10 +83,51 @@ NextPiece FolderOutput::storePiece(const CutPiece& piece) {
     writeError_ = file_.begin(name_);
     return NextPiece::fromTheStart;
   }
-  if (!writeError_) {
+  // The file that stood under the name matters from the first sector that holds no good bytes
+  // on, or the first failed write, either of which may keep it.
+  if (standingUnread_ && !holdsGoodBytesThroughout(piece)) {
+    lookAtStanding();
+  }
+  if (!settings_.dryRun && !writeError_) {
     writeError_ = file_.write(piece.spans, piece.spanCount);
+    if (writeError_ && standingUnread_) {
+      lookAtStanding();
+    }
+  }
+  if (standing_.isOpen() && !standing_.matchesWhereGood(piece)) {
+    standing_.close();
+  }
+  for (std::int32_t i = 0; i < piece.spanCount; ++i) {
+    stored_ += piece.spans[i].length;
   }
   return NextPiece::following;
+}
+
+bool FolderOutput::holdsGoodBytesThroughout(const CutPiece& piece) {
+  for (std::int32_t i = 0; i < piece.sectorCount; ++i) {
+    if (!holdsGoodBytes(piece.states[i])) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Opens the regular file under the name, whoever left it there, and compares it with the bytes
+// stored before this piece, all of them good, read back from the temporary file; it stays open
+// to be compared with the pieces that follow only when they agree.
+void FolderOutput::lookAtStanding() {
+  standingUnread_ = false;
+  if (!standing_.openStanding(name_) || stored_ == 0) {
+    return;
+  }
+  const int written = file_.openWritten();
+  const bool agrees = written >= 0 && standing_.matchesStartOf(written, stored_);
+  if (written >= 0) {
+    platform::closeFile(written);
+  }
+  if (!agrees) {
+    standing_.close();
+  }
 }
 
 // Whether the left file holds the piece's bytes next, and, after the last piece, no more.

@@ -72,6 +72,8 @@ class FolderOutput : public CutOutput {
  private:
   bool reportUnwritable(const char* name, const std::string& reason);
   bool stillTheLeftFile(const CutPiece& piece);
+  static bool holdsGoodBytesThroughout(const CutPiece& piece);
+  void lookAtStanding();
   std::error_code commit(bool& isTheInput);
   std::error_code commitDry(bool& isTheInput) const;
   void reportDamage(const char* name, const CutDamage& damage);
@@ -87,13 +89,16 @@ class FolderOutput : public CutOutput {
   LeftFile leftFile_;
   // The file that stood under the name before this run wrote one there, while it agrees with
   // the file being cut in every sector a dump gave good: a file cut not whole does not replace
-  // it then.
+  // it then. Opened only from the first piece that holds a sector not good or whose write
+  // fails, either of which may keep it (`standingUnread_` until then).
   LeftFile standing_;
-  // The file being written: its name, length, the bytes compared so far and catalogue row, its
-  // temporary file and the first error writing it.
+  bool standingUnread_ = false;
+  // The file being written: its name, length, the bytes compared so far, stored so far, and
+  // catalogue row, its temporary file and the first error writing it.
   const char* name_ = nullptr;
   std::int32_t length_ = 0;
   std::int64_t compared_ = 0;
+  std::int64_t stored_ = 0;
   std::int32_t row_ = -1;
   FileReplacement file_;
   std::error_code writeError_;

@@ -12,6 +12,8 @@ namespace {
 // the run's own or one that stood under the name before.
 constexpr std::int32_t leftPiece = 32 * 1024;
 unsigned char leftBytes[leftPiece];
+// What the left file is compared with when that is another file.
+unsigned char otherBytes[leftPiece];
 
 // Reads up to `count` bytes from `descriptor`, fewer only at its end; -1 on an error.
 std::int32_t readUpTo(int descriptor, unsigned char* out, std::int32_t count) {
@@ -123,6 +125,19 @@ bool LeftFile::matchesWhereGood(const CutPiece& piece) {
       ++span;
       inSpan = 0;
     }
+  }
+  return true;
+}
+
+bool LeftFile::matchesStartOf(int descriptor, std::int64_t length) {
+  for (std::int64_t done = 0; done < length;) {
+    const std::int32_t asked =
+        static_cast<std::int32_t>(length - done < leftPiece ? length - done : leftPiece);
+    const ByteSpan span{otherBytes, asked};
+    if (readUpTo(descriptor, otherBytes, asked) != asked || !matches(&span, 1)) {
+      return false;
+    }
+    done += asked;
   }
   return true;
 }

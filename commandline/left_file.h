@@ -31,6 +31,8 @@ class LeftFile {
   // Whether its next bytes are those of the piece in every sector that holds bytes a dump gave
   // good; the others are not compared. They are read past either way.
   bool matchesWhereGood(const CutPiece& piece);
+  // Whether its next `length` bytes are the first `length` of the file open as `descriptor`.
+  bool matchesStartOf(int descriptor, std::int64_t length);
 
   // Whether it holds no byte past those matched.
   bool endsHere();

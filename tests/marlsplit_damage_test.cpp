@@ -276,6 +276,77 @@ TEST_F(CutTest, AFileCutNotWholeKeepsTheFileAlreadyThereThatAgreesWithIt) {
   }
 }
 
+// The file already under the name is looked at only from the piece of the file that holds the
+// first sector cut not good on, or from the first write that fails, and compared there with
+// what was written before: ADPCM, marked bad past its fifth piece, keeps the ADPCM already there
+// only when that agrees with it in its first piece too and past it, also where a write failed
+// before the damage; a dry run says the same.
+TEST_F(CutTest, AFileDamagedPastItsFirstPieceKeepsTheFileAlreadyThereOnlyWhereItAgreesThroughout) {
+  const Image g = d88Build::setDisk(6);
+  Image damaged = g;
+  damaged.tracks[40][0].status = 0xB0;  // the 166th sector of ADPCM
+  std::fill(damaged.tracks[40][0].data.begin(), damaged.tracks[40][0].data.end(), 0xEE);
+  const Bytes whole = filesOfDisk(g, 6).at("ADPCM");
+  const Bytes cut = filesOfDisk(damaged, 6).at("ADPCM");
+  const std::string markLine =
+      "marlsplit: ADPCM: track 40 sector 1 has a data CRC error in the dump";
+  const std::string keptLine =
+      "marlsplit: ADPCM: kept the ADPCM already here; it agrees with "
+      "this dump everywhere the dump is good";
+  const std::string tooLargeLine = cannotWriteLine("ADPCM", std::strerror(EFBIG));
+  const auto changedAt = [&whole](std::size_t at) {
+    Bytes bytes = whole;
+    bytes[at] ^= 0xFF;
+    return bytes;
+  };
+  struct Case {
+    const char* what;
+    Bytes standing;  // the ADPCM already in the folder
+    long long fileSizeLimit;
+    bool dryRun;
+    bool kept;
+  };
+  std::vector<Case> cases = {
+      {"a whole ADPCM of the same disk", whole, -1, false, true},
+      {"the same, in a dry run", whole, -1, true, true},
+      {"one that differs in the first piece", changedAt(100), -1, false, false},
+      {"one that differs in the third piece", changedAt(70000), -1, false, false},
+      {"one that differs past the damage", changedAt(200000), -1, false, false},
+  };
+#ifndef _WIN32  // Windows sets no limit of the size of the files a process writes
+  // A limit of 40 KiB fails ADPCM's second write, before the damage, and no other file of G.
+  constexpr long long sizeLimit = 40 * 1024;
+  cases.push_back({"a whole ADPCM, the second write failing", whole, sizeLimit, false, true});
+  cases.push_back({"one that differs in the first piece, the second write failing", changedAt(100),
+                   sizeLimit, false, false});
+  cases.push_back(
+      {"one that differs past the failed write", changedAt(70000), sizeLimit, false, false});
+#endif
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& name : testSupport::entriesIn(temp.work())) {
+      std::filesystem::remove(temp.work() / name);
+    }
+    testSupport::writeFile(temp.work() / "ADPCM", c.standing);
+    testSupport::writeFile(temp.work() / "input.d88", damaged.bytes());
+    testSupport::RunOptions options;
+    options.fileSizeLimit = c.fileSizeLimit;
+    const RunResult result = run(c.dryRun ? std::vector<std::string>{"-n", "input.d88"}
+                                          : std::vector<std::string>{"input.d88"},
+                                 options);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, linesOf(linesOfDisk(6)));
+    const bool failed = c.fileSizeLimit >= 0 && !c.kept;
+    EXPECT_EQ(result.err, linesOf(c.kept   ? std::vector<std::string>{markLine, keptLine}
+                                  : failed ? std::vector<std::string>{tooLargeLine}
+                                           : std::vector<std::string>{markLine}));
+    Files expected = c.dryRun ? Files{} : filesOfDisk(damaged, 6);
+    expected["ADPCM"] = c.kept || c.dryRun || failed ? c.standing : cut;
+    expected["input.d88"] = damaged.bytes();
+    EXPECT_EQ(testSupport::filesIn(temp.work()), expected);
+  }
+}
+
 // A sector a later dump takes from an earlier one is good, and the file already under the name
 // is compared there too. A dry run, which writes nothing, compares the later dump's MA100 with
 // the file already there rather than with one the run wrote: it says the same as the cut, which
