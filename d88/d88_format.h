@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "disks/disk_images.h"
+#include "io/little_endian.h"
 
 // Byte layout of a D88 floppy-disk image. Every image of a file opens with a fixed header that
 // holds a table of track offsets; every sector of a track is a 16-byte record followed by its
@@ -32,15 +33,14 @@ inline constexpr std::int32_t recordDataSize = 14;
 // A file holds at most this many images that the reader looks at.
 inline constexpr std::int32_t maxImages = maxImagesEndToEnd;
 
-// A 16-bit little-endian field, assembled byte by byte so that it does not depend on the host.
+// A 16-bit little-endian field.
 constexpr std::int32_t readLe16(const unsigned char* bytes) {
-  return bytes[0] + bytes[1] * 256;
+  return static_cast<std::int32_t>(littleEndian::u16(bytes));
 }
 
 // A 32-bit little-endian field as an unsigned value, 0 to 4,294,967,295.
 constexpr std::int64_t readLe32Unsigned(const unsigned char* bytes) {
-  return bytes[0] + bytes[1] * std::int64_t{256} + bytes[2] * std::int64_t{65536} +
-         bytes[3] * std::int64_t{16777216};
+  return littleEndian::u32(bytes);
 }
 
 // A 32-bit little-endian field as a signed value: one with the top bit set is negative.

@@ -1,5 +1,6 @@
 #include "io/other_format.h"
 
+#include "io/little_endian.h"
 #include "texts/english.h"
 #include "texts/japanese.h"
 
@@ -37,8 +38,7 @@ constexpr unsigned char dcpMediaCodes[] = {0x01, 0x02, 0x03, 0x04, 0x05,
                                            0x08, 0x09, 0x11, 0x19, 0x21};
 
 std::int64_t readLe32(const unsigned char* bytes) {
-  return bytes[0] + bytes[1] * std::int64_t{256} + bytes[2] * std::int64_t{65536} +
-         bytes[3] * std::int64_t{16777216};
+  return littleEndian::u32(bytes);
 }
 
 bool isFdi(const unsigned char* header, std::int32_t got, std::int64_t length) {

@@ -9,6 +9,7 @@
 #include "console/shift_jis.h"
 #include "console/utf8.h"
 #include "io/archive_kind.h"
+#include "io/little_endian.h"
 #include "run/containers.h"
 #include "texts/english.h"
 #include "texts/formatted.h"
@@ -40,17 +41,9 @@ constexpr std::int32_t chunkSize = 64 << 10;
 constexpr std::int32_t retriedPiece = 512;
 static_assert(chunkSize <= endSize + longestComment, "a chunk fits the room of the end's search");
 
-std::uint32_t le16(const unsigned char* bytes) {
-  return static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8;
-}
-
-std::uint32_t le32(const unsigned char* bytes) {
-  return le16(bytes) | le16(bytes + 2) << 16;
-}
-
-std::uint64_t le64(const unsigned char* bytes) {
-  return le32(bytes) | static_cast<std::uint64_t>(le32(bytes + 4)) << 32;
-}
+using littleEndian::u16;
+using littleEndian::u32;
+using littleEndian::u64;
 
 bool isWellFormedUtf8(const std::string& text) {
   for (std::size_t at = 0; at < text.size();) {
@@ -97,8 +90,8 @@ bool isUnsafeName(const std::string& name) {
 bool widen(const unsigned char* extra, std::int32_t length, std::uint64_t* fields[3]) {
   std::int32_t at = 0;
   while (at + 4 <= length) {
-    const std::uint32_t id = le16(extra + at);
-    const auto size = static_cast<std::int32_t>(le16(extra + at + 2));
+    const std::uint32_t id = u16(extra + at);
+    const auto size = static_cast<std::int32_t>(u16(extra + at + 2));
     at += 4;
     if (at + size > length) {
       return false;
@@ -112,7 +105,7 @@ bool widen(const unsigned char* extra, std::int32_t length, std::uint64_t* field
         if (field + 8 > size) {
           return false;
         }
-        *fields[i] = le64(extra + at + field);
+        *fields[i] = u64(extra + at + field);
         field += 8;
       }
       return true;
@@ -247,12 +240,12 @@ Problem Archive::readImages() {
     return readError_ ? Problem::readFailed : Problem::noDirectory;
   }
   const unsigned char* end = chunk_.data() + at;
-  if (le16(end + 4) != 0 || le16(end + 6) != 0 || le16(end + 8) != le16(end + 10)) {
+  if (u16(end + 4) != 0 || u16(end + 6) != 0 || u16(end + 8) != u16(end + 10)) {
     return Problem::severalParts;
   }
-  const std::uint32_t entries = le16(end + 10);
-  const std::uint32_t directorySize = le32(end + 12);
-  const std::uint32_t directoryOffset = le32(end + 16);
+  const std::uint32_t entries = u16(end + 10);
+  const std::uint32_t directorySize = u32(end + 12);
+  const std::uint32_t directoryOffset = u32(end + 16);
   if (entries == allOnes16 || directorySize == allOnes32 || directoryOffset == allOnes32) {
     return Problem::zip64;
   }
@@ -325,9 +318,9 @@ Problem Archive::readDirectory(std::int64_t at, std::int64_t size, std::int32_t 
     if (std::memcmp(fixed, entrySignature, 4) != 0) {
       return Problem::damagedDirectory;
     }
-    const auto nameLength = static_cast<std::int32_t>(le16(fixed + 28));
-    const auto extraLength = static_cast<std::int32_t>(le16(fixed + 30));
-    const auto commentLength = static_cast<std::int32_t>(le16(fixed + 32));
+    const auto nameLength = static_cast<std::int32_t>(u16(fixed + 28));
+    const auto extraLength = static_cast<std::int32_t>(u16(fixed + 30));
+    const auto commentLength = static_cast<std::int32_t>(u16(fixed + 32));
     const std::int64_t next = at + entrySize + nameLength + extraLength + commentLength;
     if (next > directoryEnd) {
       return Problem::damagedDirectory;
@@ -339,9 +332,9 @@ Problem Archive::readDirectory(std::int64_t at, std::int64_t size, std::int32_t 
     // Read as the name shows: a Shift_JIS lead byte may take the dot of an ending with it.
     name = isWellFormedUtf8(name) ? name : shiftJis::toUtf8(name);
     if (isDiskImageName(name)) {
-      std::uint64_t size64 = le32(fixed + 24);
-      std::uint64_t packed64 = le32(fixed + 20);
-      std::uint64_t offset64 = le32(fixed + 42);
+      std::uint64_t size64 = u32(fixed + 24);
+      std::uint64_t packed64 = u32(fixed + 20);
+      std::uint64_t offset64 = u32(fixed + 42);
       std::uint64_t* fields[3] = {&size64, &packed64, &offset64};
       if (!readExactly(at + entrySize + nameLength, chunk_.data(), extraLength)) {
         return readError_ ? Problem::readFailed : Problem::damagedDirectory;
@@ -358,9 +351,9 @@ Problem Archive::readDirectory(std::int64_t at, std::int64_t size, std::int32_t 
       image.headerAt = static_cast<std::int64_t>(offset64) + shift;
       image.packedSize = static_cast<std::int64_t>(packed64);
       image.size = static_cast<std::int64_t>(size64);
-      image.crc = le32(fixed + 16);
-      image.method = static_cast<std::int32_t>(le16(fixed + 10));
-      image.flags = static_cast<std::int32_t>(le16(fixed + 8));
+      image.crc = u32(fixed + 16);
+      image.method = static_cast<std::int32_t>(u16(fixed + 10));
+      image.flags = static_cast<std::int32_t>(u16(fixed + 8));
       images_.push_back(image);
       // More images than a run reads: the rest of the directory is not needed.
       if (images_.size() > static_cast<std::size_t>(maxImages)) {
@@ -390,7 +383,7 @@ Problem Archive::placeData(std::int64_t directoryAt) {
     if (std::memcmp(local, localSignature, 4) != 0) {
       return Problem::damagedDirectory;
     }
-    image.dataAt = image.headerAt + localSize + le16(local + 26) + le16(local + 28);
+    image.dataAt = image.headerAt + localSize + u16(local + 26) + u16(local + 28);
     if (image.packedSize > directoryAt - image.dataAt) {
       return Problem::damagedDirectory;
     }
