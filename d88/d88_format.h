@@ -68,7 +68,8 @@ constexpr bool isTrackInsideImage(std::int32_t offset, std::int64_t imageSize) {
 
 // The media types D88 writers give: 2D, 2DD, 2HD, 1D and 1DD.
 constexpr bool isKnownMediaType(std::int32_t type) {
-  return type == 0x00 || type == 0x10 || type == 0x20 || type == 0x30 || type == 0x40;
+  return type == mediaType::type2D || type == mediaType::type2DD || type == mediaType::type2HD ||
+         type == mediaType::type1D || type == mediaType::type1DD;
 }
 
 // No floppy disk's image comes near this size.

@@ -22,6 +22,18 @@ constexpr bool isMarkedBad(std::int32_t status) {
 
 }  // namespace sectorStatus
 
+// The kind of disk an image says it holds, as D88 images give it and other containers are read
+// into: the set's disks are 2D.
+namespace mediaType {
+
+inline constexpr std::int32_t type2D = 0x00;
+inline constexpr std::int32_t type2DD = 0x10;
+inline constexpr std::int32_t type2HD = 0x20;
+inline constexpr std::int32_t type1D = 0x30;
+inline constexpr std::int32_t type1DD = 0x40;
+
+}  // namespace mediaType
+
 // A capture's revolutions are numbered from 1, as capture tools number them; they are its images
 // 0 on.
 constexpr std::int32_t revolutionNumber(std::int32_t image) {

@@ -20,12 +20,11 @@ constexpr bool isHighDensity(std::int32_t mode) {
   return mode == 0 || mode == 3;
 }
 
-// The D88 media types.
-constexpr std::int32_t type2D = 0x00;
-constexpr std::int32_t type2DD = 0x10;
-constexpr std::int32_t type2HD = 0x20;
-constexpr std::int32_t type1D = 0x30;
-constexpr std::int32_t type1DD = 0x40;
+using mediaType::type1D;
+using mediaType::type1DD;
+using mediaType::type2D;
+using mediaType::type2DD;
+using mediaType::type2HD;
 constexpr std::int32_t mostCylindersOf2D = 44;
 
 }  // namespace

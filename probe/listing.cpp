@@ -18,15 +18,15 @@ namespace {
 
 const char* mediaTypeName(std::int32_t type) {
   switch (type) {
-    case 0x00:
+    case mediaType::type2D:
       return "2D";
-    case 0x10:
+    case mediaType::type2DD:
       return "2DD";
-    case 0x20:
+    case mediaType::type2HD:
       return "2HD";
-    case 0x30:
+    case mediaType::type1D:
       return "1D";
-    case 0x40:
+    case mediaType::type1DD:
       return "1DD";
     default:
       return english::listing::unknownMedia;

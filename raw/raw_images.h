@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <system_error>
 
-#include "io/input_window.h"
 #include "disks/disk_images.h"
 #include "io/byte_source.h"
+#include "io/input_window.h"
 
 // A file of raw sector images of the set's disks laid end to end, through the door every
 // container shares: each disk's sectors in track order (cylinder 0 head 0, cylinder 0 head 1,
@@ -35,9 +35,9 @@ class RawImages : public DiskImages {
 
   bool selectImage(std::int32_t index) override;
 
-  // A raw image holds neither a name nor a media type: the set's disks are 2D (0x00).
+  // A raw image holds neither a name nor a media type: the set's disks are 2D.
   const char* imageName() const override { return ""; }
-  std::int32_t mediaType() const override { return selected_ >= 0 ? 0x00 : -1; }
+  std::int32_t mediaType() const override { return selected_ >= 0 ? mediaType::type2D : -1; }
 
   SectorRead sector(std::int32_t track, std::int32_t c, std::int32_t h, std::int32_t r,
                     std::int32_t n, unsigned char* room, std::int32_t maxLength) override;
