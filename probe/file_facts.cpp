@@ -76,6 +76,12 @@ std::int32_t filesNotWholeIn(const std::vector<FileOfDisk>& files) {
   return count;
 }
 
+bool sameEmptyImage(const ImageFacts& a, const ImageFacts& b) {
+  return a.isEmpty() && b.isEmpty() && a.size == b.size && a.name == b.name &&
+         a.mediaType == b.mediaType &&
+         recognition::describe(a.reason) == recognition::describe(b.reason);
+}
+
 bool FileFacts::holdsADisk() const {
   for (const ImageFacts& image : images) {
     if (image.isDiskOfSet()) {

@@ -63,6 +63,10 @@ struct ImageFacts {
   std::int32_t filesNotWhole() const { return filesNotWholeIn(files); }
 };
 
+// Whether two images are copies of one empty image: no track, the same header fields and the
+// same reason for being no disk of the set.
+bool sameEmptyImage(const ImageFacts& a, const ImageFacts& b);
+
 struct FileFacts {
   std::string path;  // as given, UTF-8
   std::int64_t size = 0;

@@ -175,13 +175,6 @@ void printImage(FileProbe& probe, std::int32_t index, Reader reader) {
   });
 }
 
-// Whether two images are copies of one empty image: no track, and the same header fields.
-bool sameEmptyImage(const ImageFacts& a, const ImageFacts& b) {
-  return a.isEmpty() && b.isEmpty() && a.size == b.size && a.name == b.name &&
-         a.mediaType == b.mediaType &&
-         recognition::describe(a.reason) == recognition::describe(b.reason);
-}
-
 // The index past the run of copies of one empty image that starts at `first`.
 std::size_t endOfEmptyRun(const std::vector<ImageFacts>& images, std::size_t first) {
   std::size_t end = first + 1;

@@ -125,11 +125,10 @@ void addDisk(Verdict& verdict, const ImageFacts& image) {
   }
 }
 
-// Whether two images are copies of one empty image, with the same reason for being no disk.
-bool sameEmptyImage(const ImageFacts& a, const ImageFacts& b) {
-  return a.isEmpty() && b.isEmpty() && a.size == b.size && a.name == b.name &&
-         a.mediaType == b.mediaType && a.bytesMissing == 0 && b.bytesMissing == 0 &&
-         recognition::whyNot(a.reason) == recognition::whyNot(b.reason);
+// Whether two images are copies of one empty image that runs to its end: a cut-off image is
+// left to the sentence that says so.
+bool sameWholeEmptyImage(const ImageFacts& a, const ImageFacts& b) {
+  return sameEmptyImage(a, b) && a.bytesMissing == 0 && b.bytesMissing == 0;
 }
 
 // Why each image that is not a disk of the set is not one; a run of copies of one empty image
@@ -139,7 +138,7 @@ void addImagesNotOfSet(Verdict& verdict, const std::vector<ImageFacts>& images) 
   for (std::size_t index = 0; index < images.size(); index = end) {
     const ImageFacts& image = images[index];
     end = index + 1;
-    while (end < images.size() && sameEmptyImage(image, images[end])) {
+    while (end < images.size() && sameWholeEmptyImage(image, images[end])) {
       ++end;
     }
     if (image.isDiskOfSet() || image.bytesMissing > 0) {
