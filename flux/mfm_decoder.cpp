@@ -73,6 +73,17 @@ std::uint16_t crc16(std::uint16_t crc, const unsigned char* bytes, std::int32_t 
   return crc;
 }
 
+void Cells::pushCellBytes(const CellByte* bytes, std::int32_t count) {
+  for (std::int32_t i = 0; i < count; ++i) {
+    // Nearly every byte is eight cells: those are added with the count known.
+    if (bytes[i].count == 8) {
+      pushCells(bytes[i].cells, 8);
+    } else {
+      pushCells(bytes[i].cells, bytes[i].count);
+    }
+  }
+}
+
 void Cells::clear() {
   const std::int32_t used = count_ / 8 + 1;
   std::memset(bits_, 0, static_cast<std::size_t>(used < maxCells / 8 ? used : maxCells / 8) + 8);
@@ -168,14 +179,6 @@ void Pll::start(double cellTicks) {
   lowest_ = cellTicks * 0.85;
   highest_ = cellTicks * 1.15;
   carry_ = 0.0;
-  pending_ = 0.0;
-  sincePeriod_ = 0;
-}
-
-void Pll::follow() {
-  period_ += pending_ * frequencyGain;
-  period_ = period_ < lowest_ ? lowest_ : (period_ > highest_ ? highest_ : period_);
-  inverse_ = 1.0 / period_;
   pending_ = 0.0;
   sincePeriod_ = 0;
 }

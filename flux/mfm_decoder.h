@@ -47,6 +47,13 @@ struct Track {
   unsigned char data[dataRoom];
 };
 
+// A byte of bit cells: `count` (1 to 8) of them, the low bits of `cells`, the first most
+// significant.
+struct CellByte {
+  unsigned char cells;
+  unsigned char count;
+};
+
 // The cells of one revolution, and where each A1 sync ends in them.
 class Cells {
  public:
@@ -94,6 +101,9 @@ class Cells {
       }
     }
   }
+
+  // Adds the cells of `count` cell bytes, as pushCells does.
+  void pushCellBytes(const CellByte* bytes, std::int32_t count);
 
   // Finds the sectors of the cells into `track`.
   void decode(Track& track) const;
@@ -164,7 +174,15 @@ class Pll {
   double pending_ = 0.0;
   std::int32_t sincePeriod_ = 0;
 
-  void follow();
+  // Moves the period by the errors pending, within its bounds. Inline, so that the PLL's state
+  // stays in registers from one interval to the next.
+  void follow() {
+    period_ += pending_ * frequencyGain;
+    period_ = period_ < lowest_ ? lowest_ : (period_ > highest_ ? highest_ : period_);
+    inverse_ = 1.0 / period_;
+    pending_ = 0.0;
+    sincePeriod_ = 0;
+  }
 };
 
 }  // namespace mfm

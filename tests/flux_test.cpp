@@ -323,21 +323,21 @@ TEST(ScpFileTest, ATrackThatReadsOnlyInLaterRevolutionsIsFiled) {
   }
 }
 
-// Counts the cells its revolutions decode to, and decodes none once they pass `limit`.
+// Counts the cells its revolutions decode to, each `cellsEach` of them, and decodes none once
+// they pass `limit`.
 class CountingScp : public ScpFile {
  public:
   std::int64_t cells = 0;
+  std::int64_t cellsEach = 0;
   std::int64_t limit = 0;
 
  protected:
-  bool readCells(std::int32_t entry, std::int32_t revolution, mfm::Cells& into,
-                 mfm::Timing& timing) override {
+  bool startRevolution(std::int32_t entry, std::int32_t revolution, Revolution& told) override {
     if (cells > limit) {
       return false;
     }
-    const bool read = ScpFile::readCells(entry, revolution, into, timing);
-    cells += into.count();
-    return read;
+    cells += cellsEach;
+    return ScpFile::startRevolution(entry, revolution, told);
   }
 };
 
@@ -371,6 +371,10 @@ TEST(ScpFileTest, FilingASectorlessFileTakesCellsInProportionToItsSize) {
                                FluxImages::identifyingCellsBefore + mfm::maxCells;
   std::unique_ptr<CountingScp> scp(new CountingScp);
   scp->limit = 2 * allowed;
+  // Every revolution is the same flux, and decodes to as many cells.
+  scp->openBytes(file.data(), length);
+  scp->cellsEach = scp->decodedTrack(0, 0)->timing.cells;
+  ASSERT_GT(scp->cellsEach, 0);
   scp->openBytes(file.data(), length);
   ASSERT_EQ(scp->imageCount(), 255);
   scp->selectImage(0);
