@@ -111,6 +111,25 @@ std::uint16_t Cells::bytesAt(std::int32_t at, unsigned char* out, std::int32_t c
   return crc;
 }
 
+void Cells::readData(std::int32_t at, unsigned char mark, Record& record, Track& track) const {
+  const std::int32_t sizeCode = record.id[3];
+  const std::int32_t size = sizeCode <= largestSizeCode ? 128 << sizeCode : 0;
+  // A record the revolution ends inside, or that the track's room cannot hold, is not read.
+  if (size == 0 || at > count_ - (size + 3) * cellsPerByte || track.dataUsed + size > dataRoom) {
+    return;
+  }
+  unsigned char* data = track.data + track.dataUsed;
+  unsigned char crcBytes[2];
+  const std::uint16_t crc = bytesAt(at + cellsPerByte, data, size, crcAfterSync(mark));
+  const bool good = bytesAt(at + (size + 1) * cellsPerByte, crcBytes, 2, crc) == 0;
+  record.status = !good                 ? sectorStatus::dataCrcError
+                  : mark == deletedMark ? sectorStatus::deletedData
+                                        : sectorStatus::normal;
+  record.dataAt = track.dataUsed;
+  record.length = size;
+  track.dataUsed += size;
+}
+
 void Cells::decode(Track& track) const {
   track.count = 0;
   track.dataUsed = 0;
@@ -149,23 +168,7 @@ void Cells::decode(Track& track) const {
       continue;
     }
     hasPending = false;
-    const std::int32_t sizeCode = pending.id[3];
-    const std::int32_t size = sizeCode <= largestSizeCode ? 128 << sizeCode : 0;
-    // A record the revolution ends inside, or that the track's room cannot hold, is not read.
-    if (size == 0 || at > count_ - (size + 3) * cellsPerByte || track.dataUsed + size > dataRoom) {
-      file(pending);
-      continue;
-    }
-    unsigned char* data = track.data + track.dataUsed;
-    unsigned char crcBytes[2];
-    const std::uint16_t crc = bytesAt(at + cellsPerByte, data, size, crcAfterSync(mark));
-    const bool good = bytesAt(at + (size + 1) * cellsPerByte, crcBytes, 2, crc) == 0;
-    pending.status = !good                 ? sectorStatus::dataCrcError
-                     : mark == deletedMark ? sectorStatus::deletedData
-                                           : sectorStatus::normal;
-    pending.dataAt = track.dataUsed;
-    pending.length = size;
-    track.dataUsed += size;
+    readData(at, mark, pending, track);
     file(pending);
   }
   if (hasPending) {

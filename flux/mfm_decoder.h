@@ -115,6 +115,10 @@ class Cells {
 
   // The data byte whose 16 cells start at cell `at`; the cells must lie inside.
   unsigned char byteAt(std::int32_t at) const;
+  // Reads the data record whose mark `mark` ends at cell `at` into the track's data room, as the
+  // sector `record` names, and says how it read in `record`; leaves `record` as it is when the
+  // record cannot be read.
+  void readData(std::int32_t at, unsigned char mark, Record& record, Track& track) const;
   // Decodes `count` bytes from cell `at` on into `out`, returning their CRC from `crc` on.
   std::uint16_t bytesAt(std::int32_t at, unsigned char* out, std::int32_t count,
                         std::uint16_t crc) const;
