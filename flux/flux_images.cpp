@@ -173,7 +173,7 @@ void FluxImages::readIntervals(const Revolution& told, mfm::Cells& cells, mfm::T
   mfm::Pll pll;
   pll.start(cell);
   std::uint64_t ticksRead = 0;
-  const std::uint32_t* const intervals = work_->intervals;
+  std::uint32_t* const intervals = work_->intervals;
   // The PLL follows the intervals the histogram was made of, then the rest.
   do {
     for (std::int32_t i = 0; i < got && !cells.full(); ++i) {
@@ -181,7 +181,7 @@ void FluxImages::readIntervals(const Revolution& told, mfm::Cells& cells, mfm::T
       pll.flux(static_cast<double>(ticks), cells);
       ticksRead += ticks;
     }
-  } while (!cells.full() && (got = nextIntervals(work_->intervals, intervalRoom)) > 0);
+  } while (!cells.full() && (got = nextIntervals(intervals, intervalRoom)) > 0);
   // The data rate is that of the cells over the time read: two cells a bit.
   if (cells.count() > 0 && ticksRead > 0) {
     timing.bitRate =
