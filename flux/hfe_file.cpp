@@ -102,7 +102,7 @@ bool HfeFile::startRevolution(std::int32_t entry, std::int32_t revolution, Revol
   return true;
 }
 
-bool HfeFile::cellsOf(std::uint32_t byte, bool version3, Opcodes& opcodes, mfm::CellByte& cells) {
+bool HfeFile::cellsOf(std::uint32_t byte, Opcodes& opcodes, mfm::CellByte& cells) {
   using Next = Opcodes::Next;
   std::int32_t first = 0;
   if (opcodes.next == Next::bitRate) {
@@ -117,7 +117,7 @@ bool HfeFile::cellsOf(std::uint32_t byte, bool version3, Opcodes& opcodes, mfm::
   if (opcodes.next == Next::skipped) {
     first = opcodes.skip;
     opcodes.next = Next::cells;
-  } else if (version3 && (byte & 0x0Fu) == 0x0Fu) {
+  } else if ((byte & 0x0Fu) == 0x0Fu) {
     if (byte == bitRateOpcode) {
       opcodes.next = Next::bitRate;
       return false;
@@ -142,6 +142,24 @@ bool HfeFile::cellsOf(std::uint32_t byte, bool version3, Opcodes& opcodes, mfm::
   return true;
 }
 
+std::int32_t HfeFile::version3Cells(const unsigned char* data, std::int32_t count,
+                                    mfm::CellByte* cells) {
+  std::int32_t given = 0;
+  // Kept apart from the reader while the cells are written, which could otherwise change it.
+  Opcodes opcodes = opcodes_;
+  for (std::int32_t i = 0; i < count; ++i) {
+    const std::uint32_t byte = data[i];
+    // Most bytes are eight cells, after no opcode.
+    if (opcodes.next == Opcodes::Next::cells && (byte & 0x0Fu) != 0x0Fu) {
+      cells[given++] = {reversed.of[byte], 8};
+    } else {
+      given += cellsOf(byte, opcodes, cells[given]) ? 1 : 0;
+    }
+  }
+  opcodes_ = opcodes;
+  return given;
+}
+
 std::int32_t HfeFile::nextCells(mfm::CellByte* cells, Revolution& told) {
   static_assert(halfBlock <= cellByteRoom, "a half block's cells are given at once");
   std::int32_t given = 0;
@@ -150,19 +168,15 @@ std::int32_t HfeFile::nextCells(mfm::CellByte* cells, Revolution& told) {
     const std::int32_t asked = sideBytes_ - done_ < halfBlock ? sideBytes_ - done_ : halfBlock;
     const unsigned char* data = nullptr;
     const std::int32_t got = bytesAt(at_, asked, half_, data);
-    // Kept apart from the reader while the cells are written, which could otherwise change it.
-    Opcodes opcodes = opcodes_;
-    const bool version3 = version3_;
-    for (std::int32_t i = 0; i < got; ++i) {
-      const std::uint32_t byte = data[i];
-      // Most bytes are eight cells, after no opcode.
-      if (opcodes.next == Opcodes::Next::cells && (!version3 || (byte & 0x0Fu) != 0x0Fu)) {
-        cells[given++] = {reversed.of[byte], 8};
-      } else {
-        given += cellsOf(byte, version3, opcodes, cells[given]) ? 1 : 0;
+    if (!version3_) {
+      // Version 1 holds cells alone.
+      for (std::int32_t i = 0; i < got; ++i) {
+        cells[i] = {reversed.of[data[i]], 8};
       }
+      given = got;
+    } else {
+      given = version3Cells(data, got, cells);
     }
-    opcodes_ = opcodes;
     done_ += asked;
     at_ += blockSize;
     if (got < asked) {

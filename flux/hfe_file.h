@@ -34,9 +34,12 @@ class HfeFile : public FluxImages {
     std::int32_t skip = 0;
     std::uint32_t weak = 0;
   };
-  // Puts the cells file byte `byte` gives into `cells`, following version 3's opcodes when
-  // `version3`; false when it gives none.
-  static bool cellsOf(std::uint32_t byte, bool version3, Opcodes& opcodes, mfm::CellByte& cells);
+  // Puts the cells the `count` bytes at `data` of a version 3 file give into `cells`, following
+  // its opcodes; returns how many cell bytes they give.
+  std::int32_t version3Cells(const unsigned char* data, std::int32_t count, mfm::CellByte* cells);
+  // Puts the cells byte `byte` of a version 3 file gives into `cells`, following its opcodes;
+  // false when it gives none.
+  static bool cellsOf(std::uint32_t byte, Opcodes& opcodes, mfm::CellByte& cells);
 
   bool version3_ = false;
   std::int32_t kilobitsPerSecond_ = 0;  // the header's bit rate
