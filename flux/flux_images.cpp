@@ -8,6 +8,12 @@ namespace {
 // Decoded revolutions kept: the cut reads a track's sectors together, and the run reads a
 // revolution again while it cuts the next.
 constexpr std::int32_t cacheSlots = 4;
+// The intervals the PLL's first cell is found from, and the bins of one tick each they are
+// counted in: up to 25.6 us at 25 ns a tick.
+constexpr std::int32_t histogramIntervals = 4 * 1024;
+constexpr std::int32_t histogramBins = 1024;
+// Intervals read from a reader at a time once the PLL has started.
+constexpr std::int32_t intervalRoom = 256;
 
 }  // namespace
 
@@ -20,6 +26,9 @@ struct FluxImages::Work {
     mfm::Track track;
   };
   mfm::Cells cells;
+  std::uint32_t histogram[histogramBins];
+  std::uint32_t intervals[histogramIntervals];
+  mfm::CellByte cellBytes[cellByteRoom];
   Slot slots[cacheSlots];
   std::uint32_t clock = 0;
   std::int64_t cellsDecoded = 0;  // the cells of every decode so far
@@ -110,7 +119,90 @@ std::int32_t FluxImages::bytesAt(std::int64_t position, std::int32_t count, unsi
   return got > 0 ? got : 0;
 }
 
-const mfm::Track* FluxImages::decoded(std::int32_t entry, std::int32_t revolution) {
+std::int32_t FluxImages::nextIntervals(std::uint32_t*, std::int32_t) {
+  return 0;
+}
+
+std::int32_t FluxImages::nextCells(mfm::CellByte*, Revolution&) {
+  return 0;
+}
+
+bool FluxImages::readRevolution(std::int32_t entry, std::int32_t revolution, mfm::Cells& cells,
+                                mfm::Timing& timing) {
+  Revolution told;
+  if (!startRevolution(entry, revolution, told)) {
+    return false;
+  }
+  if (told.givesCells) {
+    readCellBytes(told, cells, timing);
+  } else {
+    readIntervals(told, cells, timing);
+  }
+  return true;
+}
+
+std::int32_t FluxImages::firstIntervals() {
+  Work& work = *work_;
+  std::int32_t got = 0;
+  for (std::int32_t more = 0;
+       got < histogramIntervals &&
+       (more = nextIntervals(work.intervals + got, histogramIntervals - got)) > 0;) {
+    got += more;
+  }
+  return got;
+}
+
+double FluxImages::startingCell(std::int32_t count) {
+  Work& work = *work_;
+  std::memset(work.histogram, 0, sizeof work.histogram);
+  for (std::int32_t i = 0; i < count; ++i) {
+    if (work.intervals[i] < histogramBins) {
+      ++work.histogram[work.intervals[i]];
+    }
+  }
+  return mfm::Pll::cellFromHistogram(work.histogram, histogramBins);
+}
+
+void FluxImages::readIntervals(const Revolution& told, mfm::Cells& cells, mfm::Timing& timing) {
+  timing.milliseconds = told.milliseconds;
+  std::int32_t got = firstIntervals();
+  const double cell = startingCell(got);
+  if (cell <= 0.0) {
+    return;
+  }
+  mfm::Pll pll;
+  pll.start(cell);
+  std::uint64_t ticksRead = 0;
+  std::uint32_t* const intervals = work_->intervals;
+  // The PLL follows the intervals the histogram was made of, then the rest.
+  do {
+    for (std::int32_t i = 0; i < got && !cells.full(); ++i) {
+      const std::uint32_t ticks = intervals[i];
+      pll.flux(static_cast<double>(ticks), cells);
+      ticksRead += ticks;
+    }
+  } while (!cells.full() && (got = nextIntervals(intervals, intervalRoom)) > 0);
+  // The data rate is that of the cells over the time read: two cells a bit.
+  if (cells.count() > 0 && ticksRead > 0) {
+    timing.bitRate =
+        1e9 * cells.count() / (2.0 * static_cast<double>(ticksRead) * told.tickNanoseconds);
+  }
+}
+
+void FluxImages::readCellBytes(Revolution& told, mfm::Cells& cells, mfm::Timing& timing) {
+  mfm::CellByte* const bytes = work_->cellBytes;
+  std::int32_t got = 0;
+  while (!cells.full() && (got = nextCells(bytes, told)) > 0) {
+    cells.pushCellBytes(bytes, got);
+  }
+  // The cells come at twice the data rate the file says; a revolution cut short tells no length.
+  if (told.bitRate > 0.0) {
+    timing.bitRate = told.bitRate;
+    timing.milliseconds = told.cutShort ? 0.0 : cells.count() / (2.0 * told.bitRate / 1000.0);
+  }
+}
+
+const mfm::Track* FluxImages::decodedTrack(std::int32_t entry, std::int32_t revolution) {
   if (!work_ || entry < 0 || entry >= maxEntries || revolution < 0 || revolution >= revolutions_ ||
       entryOffsets_[entry] == 0) {
     return nullptr;
@@ -126,7 +218,7 @@ const mfm::Track* FluxImages::decoded(std::int32_t entry, std::int32_t revolutio
   }
   work.cells.clear();
   oldest->track.timing = {};
-  oldest->present = readCells(entry, revolution, work.cells, oldest->track.timing);
+  oldest->present = readRevolution(entry, revolution, work.cells, oldest->track.timing);
   oldest->track.count = 0;
   if (oldest->present) {
     work.cells.decode(oldest->track);
@@ -141,15 +233,11 @@ const mfm::Track* FluxImages::decoded(std::int32_t entry, std::int32_t revolutio
   return oldest->present ? &oldest->track : nullptr;
 }
 
-const mfm::Track* FluxImages::decodedTrack(std::int32_t entry, std::int32_t revolution) {
-  return decoded(entry, revolution);
-}
-
 // Files capture track `entry` under the track index its first sector's ID names, from the first
 // of its revolutions that gives one (a worn track may read only after a few turns), unless
 // another is filed there already. Its revolutions are decoded only while the cells allowed for
 // filing last.
-void FluxImages::identify(std::int32_t entry) const {
+void FluxImages::identify(std::int32_t entry) {
   Work& work = *work_;
   if (work.identified[entry]) {
     return;
@@ -157,11 +245,10 @@ void FluxImages::identify(std::int32_t entry) const {
   work.identified[entry] = true;
   const std::int64_t length = input_.length() > 0 ? input_.length() : 0;
   const std::int64_t budget = length * identifyingCellsPerByte + identifyingCellsBefore;
-  FluxImages& self = const_cast<FluxImages&>(*this);
   for (std::int32_t revolution = 0; revolution < revolutions_ && work.identifyingCells <= budget;
        ++revolution) {
     const std::int64_t before = work.cellsDecoded;
-    const mfm::Track* track = self.decoded(entry, revolution);
+    const mfm::Track* track = decodedTrack(entry, revolution);
     work.identifyingCells += work.cellsDecoded - before;
     if (track != nullptr && track->count > 0) {
       const std::int32_t index = track->records[0].id[0] * 2 + track->records[0].id[1];
@@ -173,7 +260,7 @@ void FluxImages::identify(std::int32_t entry) const {
   }
 }
 
-std::int32_t FluxImages::filedEntry(std::int32_t track) const {
+std::int32_t FluxImages::filedEntry(std::int32_t track) {
   if (!work_ || selected_ < 0 || track < 0 || track >= trackIndexes) {
     return -1;
   }
@@ -205,11 +292,14 @@ std::int32_t FluxImages::filedEntry(std::int32_t track) const {
 
 const mfm::Track* FluxImages::selectedTrack(std::int32_t track) {
   const std::int32_t entry = filedEntry(track);
-  return entry >= 0 ? decoded(entry, selected_) : nullptr;
+  return entry >= 0 ? decodedTrack(entry, selected_) : nullptr;
 }
 
+// The door asks where a track lies without changing the images; a capture finds out by decoding
+// its tracks' IDs the first time, which fills the cache and reads the file. The readers are
+// never made const, so the question is answered through the reader itself.
 std::int32_t FluxImages::trackOffset(std::int32_t track) const {
-  const std::int32_t entry = filedEntry(track);
+  const std::int32_t entry = const_cast<FluxImages*>(this)->filedEntry(track);
   return entry >= 0 ? entryOffsets_[entry] : 0;
 }
 

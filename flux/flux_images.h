@@ -12,12 +12,15 @@
 
 // A flux capture through the door every container shares, whatever file holds it: each image is
 // one revolution of every track, so that the run combines the revolutions as dumps of one disk.
-// A capture track is decoded on demand, one revolution at a time, into a small fixed cache. Its
-// sectors are filed by the cylinder and head of their own IDs (track index C x 2 + H), so that a
-// capture of every other track of an 80-track drive gives each cylinder once: the capture track a
-// drive stepping twice reads it at (capture cylinder 2C) is tried first, then the one at the
-// cylinder's own place, then any other. A capture track is filed from the first of its
-// revolutions that gives an ID.
+// A reader gives what its file holds of one revolution of one capture track, flux intervals or
+// bit cells, and the decoding from there runs here for every container: a histogram of the
+// first intervals for the PLL's first cell, the PLL, the cells, their MFM decode and how the
+// revolution read. A capture track is decoded on demand, one revolution at a time, into a small
+// fixed cache. Its sectors are filed by the cylinder and head of their own IDs (track index
+// C x 2 + H), so that a capture of every other track of an 80-track drive gives each cylinder
+// once: the capture track a drive stepping twice reads it at (capture cylinder 2C) is tried
+// first, then the one at the cylinder's own place, then any other. A capture track is filed from
+// the first of its revolutions that gives an ID.
 class FluxImages : public DiskImages {
  public:
   FluxImages();
@@ -67,7 +70,7 @@ class FluxImages : public DiskImages {
                              std::int32_t maxLength) override;
 
   // The sectors revolution `revolution` of capture track `entry` gives; null when the file holds
-  // no such revolution.
+  // no such revolution. Decodes it unless it is among the last few decoded.
   const mfm::Track* decodedTrack(std::int32_t entry, std::int32_t revolution);
   // Whether the file's bytes differ from the checksum its header keeps: it was damaged after it
   // was written. Reads the whole file.
@@ -96,10 +99,34 @@ class FluxImages : public DiskImages {
   // Reads the file's header and table from `input_`: how many revolutions it holds (0 when it is
   // not the container), where each capture track starts (0 for none), and its extent.
   virtual void readLayout() = 0;
-  // Decodes revolution `revolution` of capture track `entry` into `cells`, and how it read into
-  // `timing`; false when the file holds none.
-  virtual bool readCells(std::int32_t entry, std::int32_t revolution, mfm::Cells& cells,
-                         mfm::Timing& timing) = 0;
+
+  // What a reader tells of a revolution before it gives the revolution's flux intervals or cells.
+  struct Revolution {
+    // Whether it gives bit cells (nextCells) rather than flux intervals (nextIntervals).
+    bool givesCells = false;
+    // The length of a tick of its intervals.
+    double tickNanoseconds = 0.0;
+    // The data rate the file says its cells come at, in bits a second; 0 where it says none.
+    double bitRate = 0.0;
+    // How long it lasted by its index, in milliseconds; 0 where the file does not tell.
+    double milliseconds = 0.0;
+    // Whether the file ended, or a read failed, before the last of its cells: they then tell no
+    // length. Set by the reader while it gives them.
+    bool cutShort = false;
+  };
+  // Room for the cell bytes nextCells gives at a time.
+  static constexpr std::int32_t cellByteRoom = 256;
+
+  // Starts to give revolution `revolution` of capture track `entry` and says what the file tells
+  // of it into `told`; false when the file holds none.
+  virtual bool startRevolution(std::int32_t entry, std::int32_t revolution, Revolution& told) = 0;
+  // Gives the started revolution's next flux intervals, in ticks (each under 2^32), up to `room`
+  // of them and only fewer at its end; 0 once it has given them all. A reader of cells gives
+  // none.
+  virtual std::int32_t nextIntervals(std::uint32_t* ticks, std::int32_t room);
+  // Gives the started revolution's next cell bytes, up to `cellByteRoom`; 0 once it has given
+  // them all. A reader of intervals gives none.
+  virtual std::int32_t nextCells(mfm::CellByte* cells, Revolution& told);
 
   // Reads up to `count` bytes at `position` in place when it can, else into `scratch` (at least
   // `count` bytes); points `data` at them and returns how many.
@@ -113,9 +140,22 @@ class FluxImages : public DiskImages {
 
  private:
   struct Work;
-  const mfm::Track* decoded(std::int32_t entry, std::int32_t revolution);
-  std::int32_t filedEntry(std::int32_t track) const;
-  void identify(std::int32_t entry) const;
+  // Reads a revolution into `cells`, and how it read into `timing`; false when the file holds
+  // none.
+  bool readRevolution(std::int32_t entry, std::int32_t revolution, mfm::Cells& cells,
+                      mfm::Timing& timing);
+  // Runs the started revolution's intervals through a PLL into `cells`.
+  void readIntervals(const Revolution& told, mfm::Cells& cells, mfm::Timing& timing);
+  // Reads the started revolution's first intervals, as many as the PLL's first cell is found
+  // from or all it holds when fewer, and returns how many.
+  std::int32_t firstIntervals();
+  // The cell the PLL starts at, from a histogram of the first `count` intervals; 0 when they are
+  // too few to tell.
+  double startingCell(std::int32_t count);
+  // Adds the started revolution's cell bytes to `cells`.
+  void readCellBytes(Revolution& told, mfm::Cells& cells, mfm::Timing& timing);
+  std::int32_t filedEntry(std::int32_t track);
+  void identify(std::int32_t entry);
   const mfm::Track* selectedTrack(std::int32_t track);
 
   MemorySource bytes_;  // the source of openBytes

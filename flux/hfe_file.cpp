@@ -87,71 +87,102 @@ void HfeFile::readLayout() {
   }
 }
 
-bool HfeFile::readCells(std::int32_t entry, std::int32_t revolution, mfm::Cells& cells,
-                        mfm::Timing& timing) {
+bool HfeFile::startRevolution(std::int32_t entry, std::int32_t revolution, Revolution& told) {
   if (revolution != 0 || entryOffsets_[entry] == 0) {
     return false;
   }
-  const std::int32_t sideBytes = trackLengths_[entry / 2] / 2;
-  std::int64_t at = entryOffsets_[entry];
+  told.givesCells = true;
+  told.bitRate = kilobitsPerSecond_ * 1000.0;
+  sideBytes_ = trackLengths_[entry / 2] / 2;
+  at_ = entryOffsets_[entry];
+  done_ = 0;
+  opcodes_ = {};
   // A weak byte reads as cells that differ from read to read: here a fixed sequence.
-  std::uint32_t weak = 0x2545F491u;
-  // What the byte after an opcode is: its operand, a skip's count, or the cells it skips into.
-  enum class Next { cells, bitRate, skipCount, skipped };
-  Next next = Next::cells;
-  std::int32_t skip = 0;
-  bool cutShort = false;
-  for (std::int32_t done = 0; done < sideBytes && !cells.full(); at += blockSize) {
-    const std::int32_t asked = sideBytes - done < halfBlock ? sideBytes - done : halfBlock;
-    const unsigned char* data = nullptr;
-    const std::int32_t got = bytesAt(at, asked, half_, data);
-    for (std::int32_t i = 0; i < got; ++i) {
-      std::uint32_t byte = data[i];
-      std::int32_t first = 0;
-      if (next == Next::bitRate) {
-        next = Next::cells;
-        continue;
-      }
-      if (next == Next::skipCount) {
-        skip = static_cast<std::int32_t>(byte & 7u);
-        next = Next::skipped;
-        continue;
-      }
-      if (next == Next::skipped) {
-        first = skip;
-        next = Next::cells;
-      } else if (version3_ && (byte & 0x0Fu) == 0x0Fu) {
-        if (byte == bitRateOpcode) {
-          next = Next::bitRate;
-          continue;
-        }
-        if (byte == skipBitsOpcode) {
-          next = Next::skipCount;
-          continue;
-        }
-        if (byte != weakOpcode) {
-          // No-op, index, or an opcode the format does not define: no cells.
-          continue;
-        }
-        weak ^= weak << 13;
-        weak ^= weak >> 17;
-        weak ^= weak << 5;
-        byte = weak & 0xFFu;
-      }
-      // The cells of the byte, least-significant first.
-      const std::int32_t count = 8 - first;
-      cells.pushCells(reversed.of[byte & 0xFFu] & ((1u << count) - 1u), count);
-    }
-    done += asked;
-    if (got < asked) {
-      cutShort = true;
-      break;
-    }
-  }
-  // The cells come at twice the header's bit rate; a side cut short tells no length.
-  if (kilobitsPerSecond_ > 0) {
-    timing.bitRate = kilobitsPerSecond_ * 1000.0;
-    timing.milliseconds = cutShort ? 0.0 : cells.count() / (2.0 * kilobitsPerSecond_);
-  }
+  opcodes_.weak = 0x2545F491u;
   return true;
+}
+
+bool HfeFile::cellsOf(std::uint32_t byte, Opcodes& opcodes, mfm::CellByte& cells) {
+  using Next = Opcodes::Next;
+  std::int32_t first = 0;
+  if (opcodes.next == Next::bitRate) {
+    opcodes.next = Next::cells;
+    return false;
+  }
+  if (opcodes.next == Next::skipCount) {
+    opcodes.skip = static_cast<std::int32_t>(byte & 7u);
+    opcodes.next = Next::skipped;
+    return false;
+  }
+  if (opcodes.next == Next::skipped) {
+    first = opcodes.skip;
+    opcodes.next = Next::cells;
+  } else if ((byte & 0x0Fu) == 0x0Fu) {
+    if (byte == bitRateOpcode) {
+      opcodes.next = Next::bitRate;
+      return false;
+    }
+    if (byte == skipBitsOpcode) {
+      opcodes.next = Next::skipCount;
+      return false;
+    }
+    if (byte != weakOpcode) {
+      // No-op, index, or an opcode the format does not define: no cells.
+      return false;
+    }
+    opcodes.weak ^= opcodes.weak << 13;
+    opcodes.weak ^= opcodes.weak >> 17;
+    opcodes.weak ^= opcodes.weak << 5;
+    byte = opcodes.weak & 0xFFu;
+  }
+  // The cells of the byte, least-significant first.
+  const std::int32_t count = 8 - first;
+  cells.cells = static_cast<unsigned char>(reversed.of[byte & 0xFFu] & ((1u << count) - 1u));
+  cells.count = static_cast<unsigned char>(count);
+  return true;
+}
+
+std::int32_t HfeFile::version3Cells(const unsigned char* data, std::int32_t count,
+                                    mfm::CellByte* cells) {
+  std::int32_t given = 0;
+  // Kept apart from the reader while the cells are written, which could otherwise change it.
+  Opcodes opcodes = opcodes_;
+  for (std::int32_t i = 0; i < count; ++i) {
+    const std::uint32_t byte = data[i];
+    // Most bytes are eight cells, after no opcode.
+    if (opcodes.next == Opcodes::Next::cells && (byte & 0x0Fu) != 0x0Fu) {
+      cells[given++] = {reversed.of[byte], 8};
+    } else {
+      given += cellsOf(byte, opcodes, cells[given]) ? 1 : 0;
+    }
+  }
+  opcodes_ = opcodes;
+  return given;
+}
+
+std::int32_t HfeFile::nextCells(mfm::CellByte* cells, Revolution& told) {
+  static_assert(halfBlock <= cellByteRoom, "a half block's cells are given at once");
+  std::int32_t given = 0;
+  // Half blocks are read until one gives cells.
+  while (given == 0 && done_ < sideBytes_) {
+    const std::int32_t asked = sideBytes_ - done_ < halfBlock ? sideBytes_ - done_ : halfBlock;
+    const unsigned char* data = nullptr;
+    const std::int32_t got = bytesAt(at_, asked, half_, data);
+    if (!version3_) {
+      // Version 1 holds cells alone.
+      for (std::int32_t i = 0; i < got; ++i) {
+        cells[i] = {reversed.of[data[i]], 8};
+      }
+      given = got;
+    } else {
+      given = version3Cells(data, got, cells);
+    }
+    done_ += asked;
+    at_ += blockSize;
+    if (got < asked) {
+      told.cutShort = true;
+      done_ = sideBytes_;
+    }
+  }
+  return given;
 }

@@ -73,6 +73,17 @@ std::uint16_t crc16(std::uint16_t crc, const unsigned char* bytes, std::int32_t 
   return crc;
 }
 
+void Cells::pushCellBytes(const CellByte* bytes, std::int32_t count) {
+  for (std::int32_t i = 0; i < count; ++i) {
+    // Nearly every byte is eight cells: those are added with the count known.
+    if (bytes[i].count == 8) {
+      pushCells(bytes[i].cells, 8);
+    } else {
+      pushCells(bytes[i].cells, bytes[i].count);
+    }
+  }
+}
+
 void Cells::clear() {
   const std::int32_t used = count_ / 8 + 1;
   std::memset(bits_, 0, static_cast<std::size_t>(used < maxCells / 8 ? used : maxCells / 8) + 8);
@@ -98,6 +109,25 @@ std::uint16_t Cells::bytesAt(std::int32_t at, unsigned char* out, std::int32_t c
     crc = static_cast<std::uint16_t>((crc << 8) ^ crcTable.entries[((crc >> 8) ^ byte) & 0xFF]);
   }
   return crc;
+}
+
+void Cells::readData(std::int32_t at, unsigned char mark, Record& record, Track& track) const {
+  const std::int32_t sizeCode = record.id[3];
+  const std::int32_t size = sizeCode <= largestSizeCode ? 128 << sizeCode : 0;
+  // A record the revolution ends inside, or that the track's room cannot hold, is not read.
+  if (size == 0 || at > count_ - (size + 3) * cellsPerByte || track.dataUsed + size > dataRoom) {
+    return;
+  }
+  unsigned char* data = track.data + track.dataUsed;
+  unsigned char crcBytes[2];
+  const std::uint16_t crc = bytesAt(at + cellsPerByte, data, size, crcAfterSync(mark));
+  const bool good = bytesAt(at + (size + 1) * cellsPerByte, crcBytes, 2, crc) == 0;
+  record.status = !good                 ? sectorStatus::dataCrcError
+                  : mark == deletedMark ? sectorStatus::deletedData
+                                        : sectorStatus::normal;
+  record.dataAt = track.dataUsed;
+  record.length = size;
+  track.dataUsed += size;
 }
 
 void Cells::decode(Track& track) const {
@@ -138,23 +168,7 @@ void Cells::decode(Track& track) const {
       continue;
     }
     hasPending = false;
-    const std::int32_t sizeCode = pending.id[3];
-    const std::int32_t size = sizeCode <= largestSizeCode ? 128 << sizeCode : 0;
-    // A record the revolution ends inside, or that the track's room cannot hold, is not read.
-    if (size == 0 || at > count_ - (size + 3) * cellsPerByte || track.dataUsed + size > dataRoom) {
-      file(pending);
-      continue;
-    }
-    unsigned char* data = track.data + track.dataUsed;
-    unsigned char crcBytes[2];
-    const std::uint16_t crc = bytesAt(at + cellsPerByte, data, size, crcAfterSync(mark));
-    const bool good = bytesAt(at + (size + 1) * cellsPerByte, crcBytes, 2, crc) == 0;
-    pending.status = !good                 ? sectorStatus::dataCrcError
-                     : mark == deletedMark ? sectorStatus::deletedData
-                                           : sectorStatus::normal;
-    pending.dataAt = track.dataUsed;
-    pending.length = size;
-    track.dataUsed += size;
+    readData(at, mark, pending, track);
     file(pending);
   }
   if (hasPending) {
@@ -168,14 +182,6 @@ void Pll::start(double cellTicks) {
   lowest_ = cellTicks * 0.85;
   highest_ = cellTicks * 1.15;
   carry_ = 0.0;
-  pending_ = 0.0;
-  sincePeriod_ = 0;
-}
-
-void Pll::follow() {
-  period_ += pending_ * frequencyGain;
-  period_ = period_ < lowest_ ? lowest_ : (period_ > highest_ ? highest_ : period_);
-  inverse_ = 1.0 / period_;
   pending_ = 0.0;
   sincePeriod_ = 0;
 }

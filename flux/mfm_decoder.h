@@ -47,6 +47,13 @@ struct Track {
   unsigned char data[dataRoom];
 };
 
+// A byte of bit cells: `count` (1 to 8) of them, the low bits of `cells`, the first most
+// significant.
+struct CellByte {
+  unsigned char cells;
+  unsigned char count;
+};
+
 // The cells of one revolution, and where each A1 sync ends in them.
 class Cells {
  public:
@@ -95,6 +102,9 @@ class Cells {
     }
   }
 
+  // Adds the cells of `count` cell bytes, as pushCells does.
+  void pushCellBytes(const CellByte* bytes, std::int32_t count);
+
   // Finds the sectors of the cells into `track`.
   void decode(Track& track) const;
 
@@ -105,6 +115,10 @@ class Cells {
 
   // The data byte whose 16 cells start at cell `at`; the cells must lie inside.
   unsigned char byteAt(std::int32_t at) const;
+  // Reads the data record whose mark `mark` ends at cell `at` into the track's data room, as the
+  // sector `record` names, and says how it read in `record`; leaves `record` as it is when the
+  // record cannot be read.
+  void readData(std::int32_t at, unsigned char mark, Record& record, Track& track) const;
   // Decodes `count` bytes from cell `at` on into `out`, returning their CRC from `crc` on.
   std::uint16_t bytesAt(std::int32_t at, unsigned char* out, std::int32_t count,
                         std::uint16_t crc) const;
@@ -164,7 +178,15 @@ class Pll {
   double pending_ = 0.0;
   std::int32_t sincePeriod_ = 0;
 
-  void follow();
+  // Moves the period by the errors pending, within its bounds. Inline, so that the PLL's state
+  // stays in registers from one interval to the next.
+  void follow() {
+    period_ += pending_ * frequencyGain;
+    period_ = period_ < lowest_ ? lowest_ : (period_ > highest_ ? highest_ : period_);
+    inverse_ = 1.0 / period_;
+    pending_ = 0.0;
+    sincePeriod_ = 0;
+  }
 };
 
 }  // namespace mfm

@@ -18,8 +18,6 @@ constexpr unsigned char extendedFlag = 0x40;
 constexpr std::int32_t extendedTableAt = 0x80;
 constexpr std::int32_t trackHeaderSize = 4;
 constexpr std::int32_t revolutionEntrySize = 12;
-// The intervals the cell is found from.
-constexpr std::int32_t histogramIntervals = 4 * 1024;
 // What a flux time of 0 adds to the next.
 constexpr std::uint64_t overflowTicks = 65536;
 // A revolution lasts no longer than this, whatever its index time says: a fifth of the speed of
@@ -120,41 +118,7 @@ bool ScpFile::failsItsChecksum() {
   return sum != checksum_ && position == input_.length();
 }
 
-template <typename Each>
-void ScpFile::forEachInterval(std::int64_t position, std::int64_t bytes, std::uint64_t longestGap,
-                              Each each) {
-  std::uint64_t carried = 0;
-  while (bytes >= 2) {
-    const std::int32_t asked =
-        static_cast<std::int32_t>(bytes < chunkSize ? bytes : chunkSize) & ~1;
-    const unsigned char* data = nullptr;
-    const std::int32_t got = bytesAt(position, asked, chunk_, data) & ~1;
-    if (got <= 0) {
-      return;
-    }
-    for (std::int32_t i = 0; i < got; i += 2) {
-      ++fluxWordsRead_;
-      const std::uint32_t value = (std::uint32_t{data[i]} << 8) | data[i + 1];
-      if (value == 0) {
-        carried += overflowTicks;
-        // A gap longer than the revolution leaves nothing more of it to read.
-        if (carried > longestGap) {
-          return;
-        }
-        continue;
-      }
-      if (!each(carried + value)) {
-        return;
-      }
-      carried = 0;
-    }
-    position += got;
-    bytes -= got;
-  }
-}
-
-bool ScpFile::readCells(std::int32_t entry, std::int32_t revolution, mfm::Cells& cells,
-                        mfm::Timing& timing) {
+bool ScpFile::startRevolution(std::int32_t entry, std::int32_t revolution, Revolution& told) {
   const std::int64_t start = entryOffsets_[entry];
   unsigned char trackHeader[trackHeaderSize];
   unsigned char revolutionEntry[revolutionEntrySize];
@@ -165,11 +129,11 @@ bool ScpFile::readCells(std::int32_t entry, std::int32_t revolution, mfm::Cells&
     return false;
   }
   const std::uint32_t indexTicks = le32(revolutionEntry);
-  timing.milliseconds = indexTicks * tickNanoseconds_ / 1e6;
+  told.tickNanoseconds = tickNanoseconds_;
+  told.milliseconds = indexTicks * tickNanoseconds_ / 1e6;
   const auto longestTicks =
       static_cast<std::uint64_t>(longestRevolutionNanoseconds / tickNanoseconds_);
-  const std::uint64_t longestGap =
-      indexTicks > 0 && indexTicks < longestTicks ? indexTicks : longestTicks;
+  longestGap_ = indexTicks > 0 && indexTicks < longestTicks ? indexTicks : longestTicks;
   const std::int64_t fluxCount = le32(revolutionEntry + 4);
   const std::int64_t dataAt = start + le32(revolutionEntry + 8);
   const std::int64_t length = input_.length();
@@ -180,36 +144,60 @@ bool ScpFile::readCells(std::int32_t entry, std::int32_t revolution, mfm::Cells&
   }
   // A revolution cut short tells no length.
   if (bytes < fluxCount * 2) {
-    timing.milliseconds = 0.0;
+    told.milliseconds = 0.0;
   }
-  if (bytes < 2) {
-    return true;
-  }
-  std::memset(histogram_, 0, sizeof histogram_);
-  std::int32_t counted = 0;
-  constexpr std::uint32_t bins = sizeof histogram_ / sizeof histogram_[0];
-  forEachInterval(dataAt, bytes, longestGap, [&](std::uint64_t ticks) {
-    if (ticks < bins) {
-      ++histogram_[ticks];
-    }
-    return ++counted < histogramIntervals;
-  });
-  const double cell = mfm::Pll::cellFromHistogram(histogram_, bins);
-  if (cell <= 0.0) {
-    return true;
-  }
-  mfm::Pll pll;
-  pll.start(cell);
-  std::uint64_t ticksRead = 0;
-  forEachInterval(dataAt, bytes, longestGap, [&](std::uint64_t ticks) {
-    pll.flux(static_cast<double>(ticks), cells);
-    ticksRead += ticks;
-    return !cells.full();
-  });
-  // The data rate is that of the cells over the time read: two cells a bit.
-  if (cells.count() > 0 && ticksRead > 0) {
-    timing.bitRate =
-        1e9 * cells.count() / (2.0 * static_cast<double>(ticksRead) * tickNanoseconds_);
-  }
+  position_ = dataAt;
+  left_ = bytes;
+  carried_ = 0;
+  got_ = 0;
+  at_ = 0;
   return true;
+}
+
+bool ScpFile::nextChunk() {
+  if (left_ < 2) {
+    return false;
+  }
+  const std::int32_t asked = static_cast<std::int32_t>(left_ < chunkSize ? left_ : chunkSize) & ~1;
+  got_ = bytesAt(position_, asked, chunk_, data_) & ~1;
+  at_ = 0;
+  if (got_ <= 0) {
+    got_ = 0;
+    left_ = 0;
+    return false;
+  }
+  position_ += got_;
+  left_ -= got_;
+  return true;
+}
+
+std::int32_t ScpFile::nextIntervals(std::uint32_t* ticks, std::int32_t room) {
+  std::int32_t given = 0;
+  while (given < room && (at_ < got_ || nextChunk())) {
+    // Each flux time gives at most one interval: no more are read than there is room for.
+    const std::int32_t words = (got_ - at_) / 2 < room - given ? (got_ - at_) / 2 : room - given;
+    const unsigned char* const data = data_ + at_;
+    std::uint64_t carried = carried_;
+    for (std::int32_t i = 0; i < words; ++i) {
+      const std::uint32_t value = (std::uint32_t{data[2 * i]} << 8) | data[2 * i + 1];
+      if (value == 0) {
+        carried += overflowTicks;
+        // A gap longer than the revolution leaves nothing more of it to read.
+        if (carried > longestGap_) {
+          fluxWordsRead_ += i + 1;
+          got_ = 0;
+          left_ = 0;
+          return given;
+        }
+        continue;
+      }
+      // The carried zeros are at most the longest revolution: the sum fits.
+      ticks[given++] = static_cast<std::uint32_t>(carried + value);
+      carried = 0;
+    }
+    carried_ = carried;
+    fluxWordsRead_ += words;
+    at_ += 2 * words;
+  }
+  return given;
 }

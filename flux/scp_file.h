@@ -28,23 +28,28 @@ class ScpFile : public FluxImages {
 
  protected:
   void readLayout() override;
-  bool readCells(std::int32_t entry, std::int32_t revolution, mfm::Cells& cells,
-                 mfm::Timing& timing) override;
+  bool startRevolution(std::int32_t entry, std::int32_t revolution, Revolution& told) override;
+  std::int32_t nextIntervals(std::uint32_t* ticks, std::int32_t room) override;
 
  private:
   static constexpr std::int32_t chunkSize = 64 * 1024;
   // Whether the file holds the flux of every revolution of the track at `start`.
   bool holdsEveryRevolution(std::int64_t start);
-  // Feeds the flux times of `bytes` bytes at `position` to `each`, chunk by chunk, carrying
-  // the 65,536s of zeros from one chunk to the next; stops when `each` returns false, or when
-  // the zeros add up to more than `longestGap` ticks.
-  template <typename Each>
-  void forEachInterval(std::int64_t position, std::int64_t bytes, std::uint64_t longestGap,
-                       Each each);
+  // Reads the next chunk of the started revolution's flux times; false at its end.
+  bool nextChunk();
 
   double tickNanoseconds_ = 25.0;
   std::uint32_t checksum_ = 0;  // the header's, or 0 when none is kept
   std::int64_t fluxWordsRead_ = 0;
+  // The started revolution: how long a run of zeros may last before it ends it, in ticks, where
+  // its next flux time lies, the bytes of them left after the chunk, the 65,536s of zeros
+  // carried to the next, and the chunk read and how far into it.
+  std::uint64_t longestGap_ = 0;
+  std::int64_t position_ = 0;
+  std::int64_t left_ = 0;
+  std::uint64_t carried_ = 0;
+  const unsigned char* data_ = nullptr;
+  std::int32_t got_ = 0;
+  std::int32_t at_ = 0;
   unsigned char chunk_[chunkSize];
-  std::uint32_t histogram_[1024];  // one bin a tick: up to 25.6 us at 25 ns a tick
 };

@@ -245,6 +245,35 @@ TEST(ScpFileTest, AZeroAddsAWholeCountToTheNextTime) {
   EXPECT_EQ(readSector(scp, 1, diskSet::idTrack, 1).status, sectorStatus::normal);
 }
 
+// Zeros add to the next flux time wherever they fall among the flux times the reader gives at a
+// time: at the end of those the PLL's first cell is found from, at the end of a later batch, and
+// at the end of a chunk of the file read at a time. Two zeros make 131,072 ticks without flux,
+// which the PLL fills with as many cells as they last, 1,638 of 80 ticks.
+TEST(ScpFileTest, ZerosAddToTheNextTimeWhereverTheyFall) {
+  Capture one;
+  one.revolutions = 1;
+  const Bytes plain = fluxBuild::scpOf(d88Build::setDiskWithTracks(0, {diskSet::idTrack}), one);
+  const std::size_t track = le32(plain, 16 + 4 * diskSet::idTrack);
+  const std::size_t first = track + le32(plain, track + 4 + 8);
+  const std::uint32_t count = le32(plain, track + 4 + 4);
+  ScpFile& scp = scpReader();
+  scp.openBytes(plain.data(), static_cast<std::int64_t>(plain.size()));
+  const std::int32_t plainCells = scp.decodedTrack(diskSet::idTrack, 0)->timing.cells;
+  // Where the first of the two zeros goes, counted in flux times from the revolution's first.
+  for (const std::size_t word :
+       {std::size_t{100}, std::size_t{4094}, std::size_t{4096 + 256}, std::size_t{32766}}) {
+    SCOPED_TRACE(word);
+    ASSERT_LT(word, count);
+    Bytes file = plain;
+    file.insert(file.begin() + static_cast<std::ptrdiff_t>(first + 2 * word), 4, 0);
+    d88Build::putLe32(file, track + 4 + 4, count + 2);
+    scp.openBytes(file.data(), static_cast<std::int64_t>(file.size()));
+    const mfm::Track* decoded = scp.decodedTrack(diskSet::idTrack, 0);
+    ASSERT_NE(decoded, nullptr);
+    EXPECT_NEAR(decoded->timing.cells - plainCells, 2 * 65536 / 80, 8);
+  }
+}
+
 // A drive of 80 tracks reads each cylinder at capture cylinder 2C and again between two
 // cylinders; the read at 2C stands however the capture's tracks are looked through. Here the
 // copy of track 10 misreads sector 1 in every revolution, and track 20 is not in the capture, so
@@ -323,21 +352,21 @@ TEST(ScpFileTest, ATrackThatReadsOnlyInLaterRevolutionsIsFiled) {
   }
 }
 
-// Counts the cells its revolutions decode to, and decodes none once they pass `limit`.
+// Counts the cells its revolutions decode to, each `cellsEach` of them, and decodes none once
+// they pass `limit`.
 class CountingScp : public ScpFile {
  public:
   std::int64_t cells = 0;
+  std::int64_t cellsEach = 0;
   std::int64_t limit = 0;
 
  protected:
-  bool readCells(std::int32_t entry, std::int32_t revolution, mfm::Cells& into,
-                 mfm::Timing& timing) override {
+  bool startRevolution(std::int32_t entry, std::int32_t revolution, Revolution& told) override {
     if (cells > limit) {
       return false;
     }
-    const bool read = ScpFile::readCells(entry, revolution, into, timing);
-    cells += into.count();
-    return read;
+    cells += cellsEach;
+    return ScpFile::startRevolution(entry, revolution, told);
   }
 };
 
@@ -371,6 +400,10 @@ TEST(ScpFileTest, FilingASectorlessFileTakesCellsInProportionToItsSize) {
                                FluxImages::identifyingCellsBefore + mfm::maxCells;
   std::unique_ptr<CountingScp> scp(new CountingScp);
   scp->limit = 2 * allowed;
+  // Every revolution is the same flux, and decodes to as many cells.
+  scp->openBytes(file.data(), length);
+  scp->cellsEach = scp->decodedTrack(0, 0)->timing.cells;
+  ASSERT_GT(scp->cellsEach, 0);
   scp->openBytes(file.data(), length);
   ASSERT_EQ(scp->imageCount(), 255);
   scp->selectImage(0);
@@ -450,6 +483,40 @@ TEST(HfeFileTest, BothVersionsReadEverySector) {
   hfe.openBytes(file.data(), static_cast<std::int64_t>(file.size()));
   EXPECT_EQ(readSector(hfe, 0, 71, 1).status, sectorStatus::dataCrcError);
   EXPECT_EQ(goodSectors(hfe, disk), sectorsOfDisk - 1);
+}
+
+// A half block of version 3 that gives no cells, no-ops to its end and there a bit rate whose
+// operand starts the next, neither ends the side nor gives cells of its own: the sectors after it
+// read, and the side holds the cells of the rest. It lies in sector 1's data, 1,024 bytes into the
+// track.
+TEST(HfeFileTest, AHalfBlockOfOpcodesLeavesTheRestOfTheSide) {
+  const Image disk = d88Build::setDiskWithTracks(0, {diskSet::idTrack});
+  const Bytes plain = fluxBuild::hfeOf(disk, Capture{}, 3);
+  HfeFile& hfe = hfeReader();
+  hfe.openBytes(plain.data(), static_cast<std::int64_t>(plain.size()));
+  const std::int32_t plainCells = hfe.decodedTrack(diskSet::idTrack, 0)->timing.cells;
+  // Track 39's first block, from the table the header points at; side 1 is the second half of
+  // each block.
+  const std::size_t table = (std::size_t{plain[18]} | std::size_t{plain[19]} << 8) * 512;
+  const std::size_t at =
+      (std::size_t{plain[table + 4 * 39]} | std::size_t{plain[table + 4 * 39 + 1]} << 8) * 512;
+  const std::size_t half = at + 8 * 512 + 256;
+  Bytes file = plain;
+  std::fill(file.begin() + static_cast<std::ptrdiff_t>(half),
+            file.begin() + static_cast<std::ptrdiff_t>(half + 255), 0x0F);
+  file[half + 255] = 0x4F;
+  file[half + 512] = 0x40;
+  hfe.openBytes(file.data(), static_cast<std::int64_t>(file.size()));
+  const mfm::Track* decoded = hfe.decodedTrack(diskSet::idTrack, 0);
+  ASSERT_NE(decoded, nullptr);
+  EXPECT_EQ(decoded->timing.cells, plainCells - 257 * 8);
+  EXPECT_NE(readSector(hfe, 0, diskSet::idTrack, 1).status, sectorStatus::normal);
+  for (std::int32_t r = 2; r <= diskSet::lastSector; ++r) {
+    SCOPED_TRACE(r);
+    const Read read = readSector(hfe, 0, diskSet::idTrack, r);
+    EXPECT_EQ(read.status, sectorStatus::normal);
+    EXPECT_EQ(read.bytes, *disk.sectorData(diskSet::idTrack, r));
+  }
 }
 
 // Where the shared vectors are unpacked, or empty, with a note, when xz or they are missing.
