@@ -52,9 +52,9 @@ class FluxImages : public DiskImages {
 
   bool selectImage(std::int32_t index) override;
 
-  // A capture holds no name; the set's disks are 2D (0x00).
+  // A capture holds no name; the set's disks are 2D.
   const char* imageName() const override { return ""; }
-  std::int32_t mediaType() const override { return selected_ >= 0 ? 0x00 : -1; }
+  std::int32_t mediaType() const override { return selected_ >= 0 ? mediaType::type2D : -1; }
 
   SectorRead sector(std::int32_t track, std::int32_t c, std::int32_t h, std::int32_t r,
                     std::int32_t n, unsigned char* room, std::int32_t maxLength) override;

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "io/little_endian.h"
+
 namespace {
 
 constexpr std::int32_t blockSize = 512;
@@ -34,9 +36,7 @@ struct Reversed {
 };
 constexpr Reversed reversed;
 
-std::uint32_t le16(const unsigned char* p) {
-  return std::uint32_t{p[0]} | (std::uint32_t{p[1]} << 8);
-}
+using littleEndian::u16;
 
 // Where the cells of a side that starts at `first` end, for a track of `trackLength` bytes: the
 // side holds half of them, in the halves of its blocks.
@@ -59,11 +59,11 @@ void HfeFile::readLayout() {
     return;
   }
   version3_ = std::memcmp(header, version3, signatureSize) == 0;
-  kilobitsPerSecond_ = static_cast<std::int32_t>(le16(header + bitRateField));
+  kilobitsPerSecond_ = static_cast<std::int32_t>(u16(header + bitRateField));
   revolutions_ = 1;
   const std::int32_t tracks = header[tracksField] < maxTracks ? header[tracksField] : maxTracks;
   const std::int32_t sides = header[sidesField] < 2 ? header[sidesField] : 2;
-  const std::int64_t tableAt = std::int64_t{le16(header + tableField)} * blockSize;
+  const std::int64_t tableAt = std::int64_t{u16(header + tableField)} * blockSize;
   unsigned char table[maxTracks * 4] = {};
   // A table cut short by the end of the file gives the tracks it holds whole, and lists the rest.
   const std::int32_t got = input_.readAt(tableAt, table, tracks * 4);
@@ -75,8 +75,8 @@ void HfeFile::readLayout() {
       }
       continue;
     }
-    const std::int64_t at = std::int64_t{le16(table + 4 * track)} * blockSize;
-    trackLengths_[track] = static_cast<std::int32_t>(le16(table + 4 * track + 2));
+    const std::int64_t at = std::int64_t{u16(table + 4 * track)} * blockSize;
+    trackLengths_[track] = static_cast<std::int32_t>(u16(table + 4 * track + 2));
     for (std::int32_t side = 0; side < sides && at > 0; ++side) {
       const std::int64_t first = at + side * halfBlock;
       if (length < 0 || first < length) {

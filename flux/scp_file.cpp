@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "io/little_endian.h"
+
 namespace {
 
 constexpr std::int32_t headerSize = 16;
@@ -24,10 +26,7 @@ constexpr std::uint64_t overflowTicks = 65536;
 // the drives that read these disks.
 constexpr double longestRevolutionNanoseconds = 1e9;
 
-std::uint32_t le32(const unsigned char* p) {
-  return std::uint32_t{p[0]} | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16) |
-         (std::uint32_t{p[3]} << 24);
-}
+using littleEndian::u32;
 
 }  // namespace
 
@@ -42,7 +41,7 @@ void ScpFile::readLayout() {
   }
   fluxWordsRead_ = 0;
   tickNanoseconds_ = resolutionStep * (header[resolutionField] + 1);
-  checksum_ = (header[flagsField] & writableFlag) != 0 ? 0 : le32(header + checksumField);
+  checksum_ = (header[flagsField] & writableFlag) != 0 ? 0 : u32(header + checksumField);
   static_assert(maxRevolutions >= 255, "every revolution a header counts is read");
   revolutions_ = header[revolutionsField];
   const std::int32_t tableAt =
@@ -54,7 +53,7 @@ void ScpFile::readLayout() {
   // entries.
   std::int64_t tableEnd = tableAt + std::int64_t{got};
   for (std::int32_t i = 0; i < got / 4; ++i) {
-    const std::uint32_t offset = le32(table + 4 * i);
+    const std::uint32_t offset = u32(table + 4 * i);
     if (offset >= static_cast<std::uint32_t>(tableAt) && offset < tableEnd) {
       tableEnd = offset;
     }
@@ -62,7 +61,7 @@ void ScpFile::readLayout() {
   // A track is where the table points at "TRK"; one it points at past the end of the file is
   // listed all the same, as a file cut short leaves it.
   for (std::int32_t i = 0; i < maxEntries && tableAt + 4 * (i + 1) <= tableEnd; ++i) {
-    const std::uint32_t offset = le32(table + 4 * i);
+    const std::uint32_t offset = u32(table + 4 * i);
     if (offset < tableEnd) {
       continue;
     }
@@ -71,7 +70,7 @@ void ScpFile::readLayout() {
       continue;
     }
     unsigned char opening[trackHeaderSize];
-    if (offset <= 0x7FFFFFFFu &&
+    if (offset <= highestPosition &&
         input_.readAt(offset, opening, trackHeaderSize) == trackHeaderSize && opening[0] == 'T' &&
         opening[1] == 'R' && opening[2] == 'K') {
       entryOffsets_[i] = static_cast<std::int32_t>(offset);
@@ -92,7 +91,7 @@ bool ScpFile::holdsEveryRevolution(std::int64_t start) {
   }
   for (std::int32_t at = 0; at < size; at += revolutionEntrySize) {
     const std::int64_t fluxEnd =
-        start + le32(entries + at + 8) + 2 * std::int64_t{le32(entries + at + 4)};
+        start + u32(entries + at + 8) + 2 * std::int64_t{u32(entries + at + 4)};
     if (fluxEnd > length) {
       return false;
     }
@@ -128,14 +127,14 @@ bool ScpFile::startRevolution(std::int32_t entry, std::int32_t revolution, Revol
                     revolutionEntry, revolutionEntrySize) < revolutionEntrySize) {
     return false;
   }
-  const std::uint32_t indexTicks = le32(revolutionEntry);
+  const std::uint32_t indexTicks = u32(revolutionEntry);
   told.tickNanoseconds = tickNanoseconds_;
   told.milliseconds = indexTicks * tickNanoseconds_ / 1e6;
   const auto longestTicks =
       static_cast<std::uint64_t>(longestRevolutionNanoseconds / tickNanoseconds_);
   longestGap_ = indexTicks > 0 && indexTicks < longestTicks ? indexTicks : longestTicks;
-  const std::int64_t fluxCount = le32(revolutionEntry + 4);
-  const std::int64_t dataAt = start + le32(revolutionEntry + 8);
+  const std::int64_t fluxCount = u32(revolutionEntry + 4);
+  const std::int64_t dataAt = start + u32(revolutionEntry + 8);
   const std::int64_t length = input_.length();
   // Flux times past the end of the file are not there.
   std::int64_t bytes = fluxCount * 2;
