@@ -93,7 +93,7 @@ bool readTrack(FluxImages& capture, std::int32_t entry, CaptureTrack& track,
 }
 
 // Widens [lowest, highest] to take `value` in, where it tells (above 0).
-void widen(double value, double& lowest, double& highest) {
+void takeIntoRange(double value, double& lowest, double& highest) {
   if (value > 0.0) {
     lowest = lowest > 0.0 && lowest < value ? lowest : value;
     highest = highest > value ? highest : value;
@@ -172,8 +172,8 @@ CaptureFacts captureFactsOf(FluxImages& capture) {
       continue;
     }
     for (const RevolutionRead& read : track.revolutions) {
-      widen(read.timing.bitRate, facts.lowestRate, facts.highestRate);
-      widen(read.timing.milliseconds, facts.shortestRevolution, facts.longestRevolution);
+      takeIntoRange(read.timing.bitRate, facts.lowestRate, facts.highestRate);
+      takeIntoRange(read.timing.milliseconds, facts.shortestRevolution, facts.longestRevolution);
     }
     facts.tracks.push_back(std::move(track));
   }

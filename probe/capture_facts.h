@@ -13,14 +13,14 @@
 // whether its reads differ from one revolution to the next, as a weak bit or worn media gives.
 
 // A sector as one revolution read it: its ID and the status it was given (disks/disk_images.h).
-struct SectorRead {
+struct SectorSeen {
   unsigned char id[4];
   std::int32_t status;
 };
 
 struct RevolutionRead {
   mfm::Timing timing;
-  std::vector<SectorRead> sectors;  // in the order they passed the head
+  std::vector<SectorSeen> sectors;  // in the order they passed the head
 };
 
 // Some revolutions of a capture: bit k for revolution index k.

@@ -215,7 +215,7 @@ std::string captureTrackObject(const CaptureTrack& track) {
   std::string revolutions;
   for (std::size_t index = 0; index < track.revolutions.size(); ++index) {
     const RevolutionRead& read = track.revolutions[index];
-    const std::string sectors = arrayOf(read.sectors, [](const SectorRead& sector) {
+    const std::string sectors = arrayOf(read.sectors, [](const SectorSeen& sector) {
       Members members;
       return addId(members, sector.id).add("state", quotedUtf8(readCode(sector.status))).object();
     });

@@ -233,7 +233,7 @@ std::string rangeInWords(double lowest, double highest, const char* unit) {
 
 // A read of a sector on a --tracks line: its ID, and what was wrong with it, or that it was
 // marked deleted.
-std::string sectorReadInWords(const SectorRead& read) {
+std::string sectorReadInWords(const SectorSeen& read) {
   std::string text =
       recognition::describeRecords({{read.id[0], read.id[1], read.id[2], read.id[3]}});
   if (read.status == sectorStatus::deletedData) {
@@ -260,7 +260,7 @@ void printCaptureTracks(const CaptureFacts& capture) {
                 rangeInWords(read.timing.milliseconds, read.timing.milliseconds, "ms");
       }
       std::string sectors;
-      for (const SectorRead& sector : read.sectors) {
+      for (const SectorSeen& sector : read.sectors) {
         sectors += (sectors.empty() ? "" : ", ") + sectorReadInWords(sector);
       }
       console::outf(english::listing::captureTrack, track.entry,

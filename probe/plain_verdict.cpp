@@ -9,44 +9,45 @@
 
 namespace {
 
-constexpr Sentence archive = {japanese::archiveVerdict, english::archiveVerdict};
-constexpr Sentence noImage = {japanese::noImageVerdict, english::noImageVerdict};
-constexpr Sentence otherFormat = {japanese::otherFormatVerdict, english::otherFormatVerdict};
-constexpr Sentence notD88 = {japanese::notD88Verdict, english::notD88Verdict};
-constexpr Sentence noDisk = {japanese::noDiskInFileVerdict, english::noDiskInFileVerdict};
-constexpr Sentence disks = {japanese::disksVerdict, english::disksVerdict};
-constexpr Sentence allWhole = {japanese::allWholeVerdict, english::allWholeVerdict};
-constexpr Sentence notWhole = {japanese::notWholeVerdict, english::notWholeVerdict};
-constexpr Sentence noFiles = {japanese::noFilesVerdict, english::noFilesVerdict};
-constexpr Sentence unsteadySectors = {japanese::unsteadySectorsVerdict,
-                                      english::unsteadySectorsVerdict};
-constexpr Sentence cutOff = {japanese::cutOffVerdict, english::cutOffVerdict};
-constexpr Sentence captureCutOff = {japanese::captureCutOffVerdict, english::captureCutOffVerdict};
-constexpr Sentence captureCutOffCounted = {japanese::captureCutOffCountedVerdict,
-                                           english::captureCutOffCountedVerdict};
-constexpr Sentence notOpened = {japanese::notOpenedVerdict, english::notOpenedVerdict};
-constexpr Sentence captureWithoutMemory = {japanese::captureWithoutMemoryVerdict,
-                                           english::captureWithoutMemoryVerdict};
-constexpr Sentence emptyImages = {japanese::emptyImagesVerdict, english::emptyImagesVerdict};
-constexpr Sentence allWholeCombined = {japanese::allWholeCombinedVerdict,
-                                       english::allWholeCombinedVerdict};
-constexpr Sentence notWholeCombined = {japanese::notWholeCombinedVerdict,
-                                       english::notWholeCombinedVerdict};
-constexpr Sentence allWholeOneDump = {japanese::allWholeOneDumpVerdict,
-                                      english::allWholeOneDumpVerdict};
-constexpr Sentence notWholeOneDump = {japanese::notWholeOneDumpVerdict,
-                                      english::notWholeOneDumpVerdict};
+constexpr SentenceFormats archive = {japanese::archiveVerdict, english::archiveVerdict};
+constexpr SentenceFormats noImage = {japanese::noImageVerdict, english::noImageVerdict};
+constexpr SentenceFormats otherFormat = {japanese::otherFormatVerdict, english::otherFormatVerdict};
+constexpr SentenceFormats notD88 = {japanese::notD88Verdict, english::notD88Verdict};
+constexpr SentenceFormats noDisk = {japanese::noDiskInFileVerdict, english::noDiskInFileVerdict};
+constexpr SentenceFormats disks = {japanese::disksVerdict, english::disksVerdict};
+constexpr SentenceFormats allWhole = {japanese::allWholeVerdict, english::allWholeVerdict};
+constexpr SentenceFormats notWhole = {japanese::notWholeVerdict, english::notWholeVerdict};
+constexpr SentenceFormats noFiles = {japanese::noFilesVerdict, english::noFilesVerdict};
+constexpr SentenceFormats unsteadySectors = {japanese::unsteadySectorsVerdict,
+                                             english::unsteadySectorsVerdict};
+constexpr SentenceFormats cutOff = {japanese::cutOffVerdict, english::cutOffVerdict};
+constexpr SentenceFormats captureCutOff = {japanese::captureCutOffVerdict,
+                                           english::captureCutOffVerdict};
+constexpr SentenceFormats captureCutOffCounted = {japanese::captureCutOffCountedVerdict,
+                                                  english::captureCutOffCountedVerdict};
+constexpr SentenceFormats notOpened = {japanese::notOpenedVerdict, english::notOpenedVerdict};
+constexpr SentenceFormats captureWithoutMemory = {japanese::captureWithoutMemoryVerdict,
+                                                  english::captureWithoutMemoryVerdict};
+constexpr SentenceFormats emptyImages = {japanese::emptyImagesVerdict, english::emptyImagesVerdict};
+constexpr SentenceFormats allWholeCombined = {japanese::allWholeCombinedVerdict,
+                                              english::allWholeCombinedVerdict};
+constexpr SentenceFormats notWholeCombined = {japanese::notWholeCombinedVerdict,
+                                              english::notWholeCombinedVerdict};
+constexpr SentenceFormats allWholeOneDump = {japanese::allWholeOneDumpVerdict,
+                                             english::allWholeOneDumpVerdict};
+constexpr SentenceFormats notWholeOneDump = {japanese::notWholeOneDumpVerdict,
+                                             english::notWholeOneDumpVerdict};
 
 // The sentences of a verdict in the reader's languages, in order.
-class Verdict {
+class VerdictLines {
  public:
   // Lines of detail are indented by `detailIndent` under the sentence they follow.
-  explicit Verdict(Reader reader, const char* detailIndent = "  ")
+  explicit VerdictLines(Reader reader, const char* detailIndent = "  ")
       : japanese_(reader == Reader::japanesePerson), detailIndent_(detailIndent) {}
 
   // Adds a sentence, its Japanese and its English each formatted with `args`.
   template <typename... Args>
-  void add(const Sentence& sentence, Args... args) {
+  void add(const SentenceFormats& sentence, Args... args) {
     if (japanese_) {
       lines_.push_back(console::formatted(sentence.japanese, args...));
     }
@@ -55,14 +56,14 @@ class Verdict {
   // Adds a sentence about something each language words its own way, `japaneseWords` and
   // `englishWords`, formatted first, then with `args`.
   template <typename... Args>
-  void addAbout(const Sentence& sentence, const char* japaneseWords, const char* englishWords,
-                Args... args) {
+  void addAbout(const SentenceFormats& sentence, const char* japaneseWords,
+                const char* englishWords, Args... args) {
     if (japanese_) {
       lines_.push_back(console::formatted(sentence.japanese, japaneseWords, args...));
     }
     lines_.push_back(console::formatted(sentence.english, englishWords, args...));
   }
-  void add(const Sentence& sentence) {
+  void add(const SentenceFormats& sentence) {
     if (japanese_) {
       lines_.push_back(sentence.japanese);
     }
@@ -70,7 +71,7 @@ class Verdict {
   }
   // Adds why an image is not a disk of the set: `reason` about the image the subject of each
   // language names, then what the check saw, alike for every reader.
-  void addWhyNot(const Sentence& reason, const recognition::Reason& seen,
+  void addWhyNot(const SentenceFormats& reason, const recognition::Reason& seen,
                  const std::string& japaneseSubject, const std::string& englishSubject) {
     if (japanese_) {
       lines_.push_back(console::formatted(reason.japanese, japaneseSubject.c_str()));
@@ -112,7 +113,7 @@ std::string diskLetters(const FileFacts& facts) {
 }
 
 // Whether the files of one disk are whole, or which are not.
-void addDisk(Verdict& verdict, const ImageFacts& image) {
+void addDisk(VerdictLines& verdict, const ImageFacts& image) {
   const char letter = diskLetterOf(image);
   const int files = static_cast<int>(image.files.size());
   const int broken = image.filesNotWhole();
@@ -133,7 +134,7 @@ bool sameWholeEmptyImage(const ImageFacts& a, const ImageFacts& b) {
 
 // Why each image that is not a disk of the set is not one; a run of copies of one empty image
 // once. A cut-off image is left to the sentence that says so.
-void addImagesNotOfSet(Verdict& verdict, const std::vector<ImageFacts>& images) {
+void addImagesNotOfSet(VerdictLines& verdict, const std::vector<ImageFacts>& images) {
   std::size_t end = 0;
   for (std::size_t index = 0; index < images.size(); index = end) {
     const ImageFacts& image = images[index];
@@ -172,7 +173,7 @@ std::string filesNotWholeInWords(const CombinedDisk& disk) {
 
 // The sectors of a capture that only some of its revolutions read good, when there are any: the
 // disk is wearing there.
-void addUnsteady(Verdict& verdict, const CaptureFacts& capture) {
+void addUnsteady(VerdictLines& verdict, const CaptureFacts& capture) {
   std::vector<SectorGap> places;
   for (const CaptureTrack& track : capture.tracks) {
     for (const CaptureSector& sector : track.sectors) {
@@ -187,12 +188,12 @@ void addUnsteady(Verdict& verdict, const CaptureFacts& capture) {
   }
 }
 
-void addCutOff(Verdict& verdict, const ImageFacts& image, std::size_t index) {
+void addCutOff(VerdictLines& verdict, const ImageFacts& image, std::size_t index) {
   verdict.add(cutOff, static_cast<int>(index), static_cast<long long>(image.bytesMissing),
               static_cast<long long>(image.size));
 }
 
-void addCaptureCutOff(Verdict& verdict, const CaptureExtent& capture) {
+void addCaptureCutOff(VerdictLines& verdict, const CaptureExtent& capture) {
   if (capture.heldAsRange()) {
     verdict.add(captureCutOff, capture.lowestHeld, capture.highestHeld, capture.listed);
   } else {
@@ -202,7 +203,7 @@ void addCaptureCutOff(Verdict& verdict, const CaptureExtent& capture) {
 
 }  // namespace
 
-Sentence plainReasonOf(recognition::Verdict verdict) {
+SentenceFormats plainReasonOf(recognition::Verdict verdict) {
   switch (verdict) {
     case recognition::Verdict::recognised:
       return {nullptr, nullptr};
@@ -226,7 +227,7 @@ Sentence plainReasonOf(recognition::Verdict verdict) {
 
 std::vector<std::string> whyNotInWords(const ImageFacts& image, std::int32_t index, Reader reader,
                                        const CaptureExtent& capture) {
-  Verdict verdict(reader, "");
+  VerdictLines verdict(reader, "");
   if (capture.isCutOff()) {
     addCaptureCutOff(verdict, capture);
     verdict.addDetail(recognition::whyNot(image.reason));
@@ -244,7 +245,7 @@ std::vector<std::string> plainVerdict(const FileFacts& facts, Reader reader) {
   if (reader == Reader::script) {
     return {};
   }
-  Verdict verdict(reader);
+  VerdictLines verdict(reader);
   if (facts.archiveKind != nullptr) {
     verdict.add(archive, facts.archiveKind);
     return verdict.lines();
@@ -292,13 +293,13 @@ std::vector<std::string> plainVerdict(const FileFacts& facts, Reader reader) {
 }
 
 std::vector<std::string> notOpenedVerdict(const std::string& reason, Reader reader) {
-  Verdict verdict(reader);
+  VerdictLines verdict(reader);
   verdict.add(notOpened, reason.c_str());
   return verdict.lines();
 }
 
 std::vector<std::string> combinedVerdict(const std::vector<CombinedDisk>& disks, Reader reader) {
-  Verdict verdict(reader);
+  VerdictLines verdict(reader);
   for (const CombinedDisk& disk : disks) {
     const char letter = diskSet::diskLetter(disk.number);
     const int files = static_cast<int>(disk.files.size());

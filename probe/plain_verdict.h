@@ -13,14 +13,14 @@
 enum class Reader { script, person, japanesePerson };
 
 // A sentence in Japanese and in English, as printf formats.
-struct Sentence {
+struct SentenceFormats {
   const char* japanese;
   const char* english;
 };
 
 // Why an image is not a disk of the set, in plain words: the sentence of each verdict of the
 // recognition, whose %s is the image ("This image", "Image 2"); null for `recognised`.
-Sentence plainReasonOf(recognition::Verdict verdict);
+SentenceFormats plainReasonOf(recognition::Verdict verdict);
 
 // Why image `index` of a file is not a disk of the set, for a person reading the listing: in
 // plain words (in Japanese, then English, for a reader of Japanese), then the reason as a
