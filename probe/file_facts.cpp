@@ -170,6 +170,6 @@ void CombinedDisks::addDump(const ImageFacts& image) {
   disk->images += 1;
   disk->files.clear();
   for (const FileOfDisk& file : image.files) {
-    disk->files.push_back({file.name, file.combinedGaps, file.combinedGaps, file.conflicts});
+    disk->files.push_back({file.name, file.gaps, file.gaps, file.conflicts});
   }
 }

@@ -23,11 +23,11 @@
 // whose good reads in the run differ, whose inputs' names the run that probes keeps.
 struct FileOfDisk {
   std::string name;
-  std::vector<SectorGap> gaps;
-  std::vector<SectorGap> combinedGaps;
+  std::vector<SectorGap> lacking;  // the sectors its image gave not good
+  std::vector<SectorGap> gaps;     // those no image of the run gave good
   std::vector<SectorConflict> conflicts;
 
-  bool whole() const { return gaps.empty(); }
+  bool whole() const { return lacking.empty(); }
 };
 
 // How many of `files` are not whole.

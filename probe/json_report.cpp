@@ -158,7 +158,7 @@ std::string fileObject(const FileOfDisk& file) {
   return Members()
       .add("name", quotedUtf8(file.name))
       .add("whole", file.whole() ? "true" : "false")
-      .add("sectors", arrayOf(file.gaps, sectorObject))
+      .add("sectors", arrayOf(file.lacking, sectorObject))
       .add("good_reads_differ", arrayOf(file.conflicts, conflictObject))
       .object();
 }

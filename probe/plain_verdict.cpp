@@ -166,7 +166,8 @@ std::string filesNotWholeInWords(const CombinedDisk& disk) {
       continue;
     }
     text += (text.empty() ? "" : ", ") + file.name + " (" +
-            describeDamage(file.gaps.data(), static_cast<std::int32_t>(file.gaps.size())) + ")";
+            describeDamage(file.lacking.data(), static_cast<std::int32_t>(file.lacking.size())) +
+            ")";
   }
   return text;
 }

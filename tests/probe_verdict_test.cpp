@@ -30,7 +30,7 @@ ImageFacts disk(std::int32_t number, int files, const std::vector<std::string>& 
   }
   for (std::size_t i = 0; i < broken.size(); ++i) {
     image.files[i].name = broken[i];
-    image.files[i].gaps.push_back({71, 1, 0, 1024, SectorState::missing, 0});
+    image.files[i].lacking.push_back({71, 1, 0, 1024, SectorState::missing, 0});
   }
   return image;
 }
