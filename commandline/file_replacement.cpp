@@ -65,11 +65,6 @@ std::error_code FileReplacement::begin(const char* name) {
   return std::make_error_code(std::errc::file_exists);
 }
 
-std::error_code FileReplacement::write(const unsigned char* bytes, std::int32_t length) {
-  const ByteSpan span{bytes, length};
-  return write(&span, 1);
-}
-
 std::error_code FileReplacement::write(const ByteSpan* spans, std::int32_t count) {
   return platform::writeAll(descriptor_, spans, count);
 }

@@ -25,8 +25,7 @@ class FileReplacement {
   // Creates the temporary file for `name`, a name in the current folder. What stands under the
   // name is not looked at yet: commitUnlessItIs looks at it, only when something does.
   std::error_code begin(const char* name);
-  // Appends `length` bytes, or the `count` spans in order.
-  std::error_code write(const unsigned char* bytes, std::int32_t length);
+  // Appends the `count` spans in order.
   std::error_code write(const ByteSpan* spans, std::int32_t count);
   // Closes the temporary file and gives it the name: in one step when nothing stands there;
   // otherwise what stands there is looked at, left as it is and the temporary file removed when

@@ -30,7 +30,8 @@ std::error_code replace(const char* name, const unsigned char* bytes, std::int32
   FileReplacement file;
   std::error_code error = file.begin(name);
   if (!error) {
-    error = file.write(bytes, length);
+    const ByteSpan span{bytes, length};
+    error = file.write(&span, 1);
   }
   bool refused = false;
   return error ? error : file.commitUnlessItIs({}, refused);
@@ -179,7 +180,8 @@ TEST_F(FileReplacementTest, AnInterruptionRemovesTheFileBeingWritten) {
     if (child == 0) {
       platform::interruption::install();
       FileReplacement file;
-      if (file.begin("MA100") || file.write(bytes.data(), 5000)) {
+      const ByteSpan span{bytes.data(), 5000};
+      if (file.begin("MA100") || file.write(&span, 1)) {
         _exit(2);
       }
       std::raise(signalNumber);
