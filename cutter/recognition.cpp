@@ -4,6 +4,7 @@
 #include "disks/disk_images.h"
 #include "diskset/disk_set.h"
 #include "texts/english.h"
+#include "texts/japanese.h"
 #include "texts/formatted.h"
 
 namespace recognition {
@@ -116,6 +117,28 @@ std::string whyNot(const Reason& reason) {
                               reason.number);
   }
   return "";
+}
+
+texts::SentenceFormats plainReasonOf(Verdict verdict) {
+  switch (verdict) {
+    case Verdict::recognised:
+      return {nullptr, nullptr};
+    case Verdict::noTrack:
+      return {japanese::noTrackReason, english::noTrackReason};
+    case Verdict::trackOutside:
+      return {japanese::trackOutsideReason, english::trackOutsideReason};
+    case Verdict::noIdSector:
+      return {japanese::noIdSectorReason, english::noIdSectorReason};
+    case Verdict::zeroCountFirst:
+      return {japanese::zeroCountFirstReason, english::zeroCountFirstReason};
+    case Verdict::idSectorEmpty:
+      return {japanese::idSectorEmptyReason, english::idSectorEmptyReason};
+    case Verdict::numberAbove:
+      return {japanese::numberAboveReason, english::numberAboveReason};
+    case Verdict::numberMarkedBad:
+      return {japanese::numberMarkedBadReason, english::numberMarkedBadReason};
+  }
+  return {nullptr, nullptr};
 }
 
 }  // namespace recognition

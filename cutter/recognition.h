@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "disks/disk_images.h"
+#include "texts/formatted.h"
 
 // Whether an image is a disk of the set, and why not, as values: which check decided and the
 // numbers it saw. Each front end words them in its own languages; the English words d88probe
@@ -66,5 +67,9 @@ std::vector<SectorId> trackRecords(DiskImages& reader, std::int32_t track);
 
 // The IDs in words, "C 0 H 0 R 1 N 3, ...", or "no records".
 std::string describeRecords(const std::vector<SectorId>& records);
+
+// Why an image is not a disk of the set, in plain words in both languages: the sentence of each
+// verdict, whose %s is the image (thisImage, imageNumbered); null formats for `recognised`.
+texts::SentenceFormats plainReasonOf(Verdict verdict);
 
 }  // namespace recognition

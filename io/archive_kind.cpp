@@ -9,6 +9,8 @@ namespace {
 struct Signature {
   const char* kind;
   const char* code;
+  const char* format;  // the name of the format, as the words of other languages give it
+  bool compressed;     // one compressed file rather than an archive of several
   std::int32_t offset;
   const char* bytes;
   std::int32_t length;
@@ -17,14 +19,14 @@ struct Signature {
 // LZH's method name, "-lh5-" and its kind, stands after two bytes of header; "-lz" is its
 // older form.
 constexpr Signature signatures[] = {
-    {english::zipKind, "zip", 0, "PK\x03\x04", 4},
-    {english::zipKind, "zip", 0, "PK\x05\x06", 4},
-    {english::zipKind, "zip", 0, "PK\x07\x08", 4},
-    {english::gzipKind, "gzip", 0, "\x1F\x8B", 2},
-    {english::sevenZipKind, "7z", 0, "7z\xBC\xAF\x27\x1C", 6},
-    {english::rarKind, "rar", 0, "Rar!\x1A\x07", 6},
-    {english::lzhKind, "lzh", 2, "-lh", 3},
-    {english::lzhKind, "lzh", 2, "-lz", 3},
+    {english::zipKind, "zip", "zip", false, 0, "PK\x03\x04", 4},
+    {english::zipKind, "zip", "zip", false, 0, "PK\x05\x06", 4},
+    {english::zipKind, "zip", "zip", false, 0, "PK\x07\x08", 4},
+    {english::gzipKind, "gzip", "gzip", true, 0, "\x1F\x8B", 2},
+    {english::sevenZipKind, "7z", "7z", false, 0, "7z\xBC\xAF\x27\x1C", 6},
+    {english::rarKind, "rar", "RAR", false, 0, "Rar!\x1A\x07", 6},
+    {english::lzhKind, "lzh", "LZH", false, 2, "-lh", 3},
+    {english::lzhKind, "lzh", "LZH", false, 2, "-lz", 3},
 };
 
 }  // namespace
@@ -46,11 +48,30 @@ const char* archiveKindOf(ByteSource& source) {
   return nullptr;
 }
 
-const char* archiveCodeOf(const char* kind) {
+namespace {
+
+const Signature* signatureOf(const char* kind) {
   for (const Signature& signature : signatures) {
     if (std::strcmp(signature.kind, kind) == 0) {
-      return signature.code;
+      return &signature;
     }
   }
-  return "archive";
+  return nullptr;
+}
+
+}  // namespace
+
+const char* archiveCodeOf(const char* kind) {
+  const Signature* signature = signatureOf(kind);
+  return signature != nullptr ? signature->code : "archive";
+}
+
+const char* archiveFormatOf(const char* kind) {
+  const Signature* signature = signatureOf(kind);
+  return signature != nullptr ? signature->format : "";
+}
+
+bool isCompressedFile(const char* kind) {
+  const Signature* signature = signatureOf(kind);
+  return signature != nullptr && signature->compressed;
 }

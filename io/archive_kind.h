@@ -10,3 +10,7 @@ const char* archiveKindOf(ByteSource& source);
 // The short code of a kind archiveKindOf gives, for scripts: "zip", "lzh", "7z", "rar" or
 // "gzip"; "archive" for any other.
 const char* archiveCodeOf(const char* kind);
+// The name of the format of such a kind ("zip", "LZH", "gzip", ...), and whether it is one
+// compressed file rather than an archive of several, for words in other languages.
+const char* archiveFormatOf(const char* kind);
+bool isCompressedFile(const char* kind);

@@ -150,7 +150,7 @@ void addImagesNotOfSet(VerdictLines& verdict, const std::vector<ImageFacts>& ima
       verdict.addDetail(recognition::whyNot(image.reason));
     } else {
       const int number = static_cast<int>(index);
-      verdict.addWhyNot(plainReasonOf(image.reason.verdict), image.reason,
+      verdict.addWhyNot(recognition::plainReasonOf(image.reason.verdict), image.reason,
                         console::formatted(japanese::imageNumbered, number),
                         console::formatted(english::imageNumbered, number));
     }
@@ -204,28 +204,6 @@ void addCaptureCutOff(VerdictLines& verdict, const CaptureExtent& capture) {
 
 }  // namespace
 
-SentenceFormats plainReasonOf(recognition::Verdict verdict) {
-  switch (verdict) {
-    case recognition::Verdict::recognised:
-      return {nullptr, nullptr};
-    case recognition::Verdict::noTrack:
-      return {japanese::noTrackReason, english::noTrackReason};
-    case recognition::Verdict::trackOutside:
-      return {japanese::trackOutsideReason, english::trackOutsideReason};
-    case recognition::Verdict::noIdSector:
-      return {japanese::noIdSectorReason, english::noIdSectorReason};
-    case recognition::Verdict::zeroCountFirst:
-      return {japanese::zeroCountFirstReason, english::zeroCountFirstReason};
-    case recognition::Verdict::idSectorEmpty:
-      return {japanese::idSectorEmptyReason, english::idSectorEmptyReason};
-    case recognition::Verdict::numberAbove:
-      return {japanese::numberAboveReason, english::numberAboveReason};
-    case recognition::Verdict::numberMarkedBad:
-      return {japanese::numberMarkedBadReason, english::numberMarkedBadReason};
-  }
-  return {nullptr, nullptr};
-}
-
 std::vector<std::string> whyNotInWords(const ImageFacts& image, std::int32_t index, Reader reader,
                                        const CaptureExtent& capture) {
   VerdictLines verdict(reader, "");
@@ -236,7 +214,7 @@ std::vector<std::string> whyNotInWords(const ImageFacts& image, std::int32_t ind
     addCutOff(verdict, image, static_cast<std::size_t>(index));
     verdict.addDetail(recognition::whyNot(image.reason));
   } else {
-    verdict.addWhyNot(plainReasonOf(image.reason.verdict), image.reason, japanese::thisImage,
+    verdict.addWhyNot(recognition::plainReasonOf(image.reason.verdict), image.reason, japanese::thisImage,
                       english::thisImage);
   }
   return verdict.lines();

@@ -6,21 +6,14 @@
 #include "cutter/recognition.h"
 #include "probe/file_facts.h"
 #include "run/outcome.h"
+#include "texts/formatted.h"
 
 // Who reads the report: a script (a file or a pipe), which gets the listing alone, or a person,
 // who gets a plain verdict on each file after the listings, in English, or in Japanese then
 // English.
 enum class Reader { script, person, japanesePerson };
 
-// A sentence in Japanese and in English, as printf formats.
-struct SentenceFormats {
-  const char* japanese;
-  const char* english;
-};
-
-// Why an image is not a disk of the set, in plain words: the sentence of each verdict of the
-// recognition, whose %s is the image ("This image", "Image 2"); null for `recognised`.
-SentenceFormats plainReasonOf(recognition::Verdict verdict);
+using texts::SentenceFormats;
 
 // Why image `index` of a file is not a disk of the set, for a person reading the listing: in
 // plain words (in Japanese, then English, for a reader of Japanese), then the reason as a

@@ -13,4 +13,10 @@ std::string formatted(const char* format, ...) __attribute__((format(printf, 1, 
 // The same, with the arguments as a list.
 std::string formattedFrom(const char* format, std::va_list args);
 
+// A sentence in Japanese and in English, as printf formats.
+struct SentenceFormats {
+  const char* japanese;
+  const char* english;
+};
+
 }  // namespace texts

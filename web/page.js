@@ -57,23 +57,7 @@
       gapJoiner: ", ",
       noDisk: (name) => `${name} holds no disk of the set:`,
       images: (first, last) => first === last ? `image ${first}` : `images ${first} to ${last}`,
-      // Why an image is not a disk of the set, first in plain words, by the kind of reason.
-      plainReasons: {
-        noTrack: "This image is not a disk of the set, or its dump stopped early (it has no track " +
-          "where the disk number is kept). Is it a disk of another program?",
-        trackOutside: "This image is damaged (its list of tracks points outside it). " +
-          "Dump the disk again, or convert it again.",
-        noIdSector: "This image is not a disk of the set (it has no disk-number sector). " +
-          "Is it a disk of another program?",
-        zeroCountFirst: "This image is damaged (its track with the disk number ends too early). " +
-          "Dump the disk again, or convert it again.",
-        idSectorEmpty: "This image's disk-number sector holds no data: it was not read when the disk " +
-          "was dumped. Dump the disk again.",
-        numberAbove: "This image is not a disk of the set (its disk number is not one of the set's). " +
-          "Is it a disk of another program?",
-        numberMarkedBad: "The dump marks this image's disk-number sector as bad, so which disk it is " +
-          "cannot be told. Dump the disk again.",
-      },
+      // Why an image is not a disk of the set: its plain words come from the module, then these.
       details: (reason) => `Details: ${reason}.`,
       reasons: {
         noTrack: (r) => `no track ${r.track}, where the disk number is kept`,
@@ -182,22 +166,6 @@
       gapJoiner: "。",
       noDisk: (name) => `${name} にはこのセットのディスクがありません:`,
       images: (first, last) => first === last ? `イメージ ${first}` : `イメージ ${first}〜${last}`,
-      plainReasons: {
-        noTrack: "このイメージはこのセットのディスクではないか、ダンプが途中で終わっています " +
-          "(ディスク番号のあるトラックがありません)。別のソフトのディスクではありませんか？",
-        trackOutside: "このイメージは壊れています (トラックの位置がイメージの外を指しています)。" +
-          "ディスクをもう一度ダンプするか、変換し直してください。",
-        noIdSector: "このイメージはこのセットのディスクではありません (ディスク番号のセクターがありません)。" +
-          "別のソフトのディスクではありませんか？",
-        zeroCountFirst: "このイメージは壊れています (ディスク番号のあるトラックが途中で終わっています)。" +
-          "ディスクをもう一度ダンプするか、変換し直してください。",
-        idSectorEmpty: "このイメージのディスク番号のセクターにはデータがありません。ダンプしたときに" +
-          "読めなかったものです。ディスクをもう一度ダンプしてください。",
-        numberAbove: "このイメージはこのセットのディスクではありません (ディスク番号がこのセットのものでは" +
-          "ありません)。別のソフトのディスクではありませんか？",
-        numberMarkedBad: "このイメージのディスク番号のセクターはダンプで不良と記録されているため、" +
-          "どのディスクか分かりません。ディスクをもう一度ダンプしてください。",
-      },
       details: (reason) => `詳細: ${reason}。`,
       reasons: {
         noTrack: (r) => `ディスク番号のあるトラック ${r.track} がありません`,
@@ -435,7 +403,7 @@
         last++;
       }
       const reason = result.images[first].reason;
-      out.push({ line: text.reasonLine(text.images(first, last), text.plainReasons[reason.verdict]),
+      out.push({ line: text.reasonLine(text.images(first, last), reason.plain[language === "ja" ? "japanese" : "english"]),
         details: text.details(text.reasons[reason.verdict](reason)) });
       first = last + 1;
     }
@@ -566,14 +534,13 @@
   }
 
   // What archiveKindOf (io/archive_kind.h) made of a file that holds no disk: its words, "a zip
-  // archive", "an LZH archive", "a gzip file"; the format they name, their second word; and
-  // whether it is one compressed file rather than an archive of several. Null for any other file.
+  // archive", "an LZH archive", "a gzip file"; the format's name; and whether it is one
+  // compressed file rather than an archive of several. Null for any other file.
   function archiveOf(result) {
     if (!result.archive) {
       return null;
     }
-    const [, format, noun] = result.archive.split(" ");
-    return { words: result.archive, format, compressed: noun === "file" };
+    return { words: result.archive, format: result.archiveFormat, compressed: result.archiveCompressed };
   }
 
   function addInput(name) {

@@ -21,10 +21,14 @@
 #include "d88/scan_notes.h"
 #include "diskset/disk_set.h"
 #include "generated/version.h"
+#include "io/archive_kind.h"
 #include "run/containers.h"
 #include "run/input_run.h"
 #include "run/outcome.h"
 #include "run/outcome_words.h"
+#include "texts/english.h"
+#include "texts/formatted.h"
+#include "texts/japanese.h"
 
 namespace {
 
@@ -297,6 +301,14 @@ val reasonOf(const recognition::Reason& reason) {
   }
   result.set("records", records);
   result.set("english", recognition::describe(reason));
+  // Why it is not a disk of the set in plain words, as the programs say it of "this image".
+  const texts::SentenceFormats plain = recognition::plainReasonOf(reason.verdict);
+  if (plain.english != nullptr) {
+    val words = val::object();
+    words.set("english", texts::formatted(plain.english, english::thisImage));
+    words.set("japanese", texts::formatted(plain.japanese, japanese::thisImage));
+    result.set("plain", words);
+  }
   return result;
 }
 
@@ -399,6 +411,10 @@ val cutSliceFile(const std::string& name, bool othersFollow) {
   result.set("readError", report.readError ? report.readError.default_error_condition().message()
                                            : std::string());
   result.set("archive", std::string(report.archiveKind != nullptr ? report.archiveKind : ""));
+  if (report.archiveKind != nullptr) {
+    result.set("archiveFormat", std::string(archiveFormatOf(report.archiveKind)));
+    result.set("archiveCompressed", isCompressedFile(report.archiveKind));
+  }
   result.set("otherFormat", otherFormatOf(report.otherFormat));
   result.set("captureCutOff", captureCutOffOf(report.captureExtent));
   result.set("captureWithoutMemory", report.captureWithoutMemory);

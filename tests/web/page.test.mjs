@@ -244,8 +244,7 @@ test("the sample set and a noise file, in Japanese: the reason with its numbers,
     ]);
     assert.deepEqual(await texts(tab, "#explanations > *"), [
       "noise.d88 にはこのセットのディスクがありません:",
-      "イメージ 0: このイメージは壊れています (トラックの位置がイメージの外を指しています)。" +
-        "ディスクをもう一度ダンプするか、変換し直してください。 " +
+      "イメージ 0: このイメージはこのセットのディスクとして読めません (ディスク番号のあるトラック 79 がイメージの外にあります)。ファイルが壊れていませんか？ " +
         "詳細: トラック 79 の位置 (オフセット 2021161080) がイメージの外を指しています。",
     ]);
     assert.deepEqual(await texts(tab, "#files h3"), ["A", "B", "C", "D", "E", "F", "G"].map((l) => `ディスク ${l}`));
@@ -675,12 +674,10 @@ test("several files at once and drops: one set of files, and why an input holds 
       "notes.d88 holds no disk of the set:",
       "The file does not begin as a D88 image does: it is no D88 file.",
       "ninth.d88 holds no disk of the set:",
-      "image 0: This image is not a disk of the set (its disk number is not one of the set's). " +
-        "Is it a disk of another program? Details: disk number 9 is above 7.",
+      "image 0: This image is not a disk of the set (its disk number is none of the set's). Is it a disk of another program? Details: disk number 9 is above 7.",
       "zeros.d88 holds no disk of the set:",
       // 64 images found, one reason: the file's only image, found again and again.
-      "image 0: This image is not a disk of the set, or its dump stopped early (it has no track " +
-        "where the disk number is kept). Is it a disk of another program? " +
+      "image 0: This image is not a disk of the set (it has no track 79, where the disk number is). Is it empty, or a disk of another program? " +
         "Details: no track 79, where the disk number is kept." +
         "Image 0 has an image-size field of 0, so the scan finds it again and again at offset 0: " +
         "images 1 to 63 are that image once more.",
@@ -717,45 +714,33 @@ test("several files at once and drops: one set of files, and why an input holds 
 const trackEntry = 0x20 + 79 * 4;  // where the header lists track 79
 const notDisks = [
   { name: "no-track.d88", change: (disk) => disk.writeUInt32LE(0, trackEntry),
-    en: ["This image is not a disk of the set, or its dump stopped early (it has no track where the disk " +
-      "number is kept). Is it a disk of another program?", "no track 79, where the disk number is kept."],
-    ja: ["このイメージはこのセットのディスクではないか、ダンプが途中で終わっています (ディスク番号のあるトラックが" +
-      "ありません)。別のソフトのディスクではありませんか？", "ディスク番号のあるトラック 79 がありません。"] },
+    en: ["This image is not a disk of the set (it has no track 79, where the disk number is). Is it empty, or a disk of another program?", "no track 79, where the disk number is kept."],
+    ja: ["このイメージはこのセットのディスクではありません (ディスク番号のあるトラック 79 がありません)。空のイメージか、別のソフトのディスクではありませんか？", "ディスク番号のあるトラック 79 がありません。"] },
   { name: "track-outside.d88", change: (disk) => disk.writeUInt32LE(500000, trackEntry),
-    en: ["This image is damaged (its list of tracks points outside it). Dump the disk again, or convert it again.",
+    en: ["This image cannot be read as a disk of the set (its track 79, where the disk number is, lies outside it). Is the file damaged?",
       "track 79 lies outside the image (offset 500000)."],
-    ja: ["このイメージは壊れています (トラックの位置がイメージの外を指しています)。ディスクをもう一度ダンプするか、" +
-      "変換し直してください。", "トラック 79 の位置 (オフセット 500000) がイメージの外を指しています。"] },
+    ja: ["このイメージはこのセットのディスクとして読めません (ディスク番号のあるトラック 79 がイメージの外にあります)。ファイルが壊れていませんか？", "トラック 79 の位置 (オフセット 500000) がイメージの外を指しています。"] },
   { name: "no-id-sector.d88", change: (disk) => { disk[record(79, 5) + 2] = 37; },
     en: ["This image is not a disk of the set (it has no disk-number sector). Is it a disk of another program?",
       "no sector C 39 H 1 R 5 N 3 on track 79; it holds: C 39 H 1 R 1 N 3, C 39 H 1 R 2 N 3, " +
         "C 39 H 1 R 3 N 3, C 39 H 1 R 4 N 3, C 39 H 1 R 37 N 3."],
-    ja: ["このイメージはこのセットのディスクではありません (ディスク番号のセクターがありません)。" +
-      "別のソフトのディスクではありませんか？", "トラック 79 にセクター C 39 H 1 R 5 N 3 がありません。あるのは " +
+    ja: ["このイメージはこのセットのディスクではありません (ディスク番号のセクターがありません)。別のソフトのディスクではありませんか？", "トラック 79 にセクター C 39 H 1 R 5 N 3 がありません。あるのは " +
       "C 39 H 1 R 1 N 3、C 39 H 1 R 2 N 3、C 39 H 1 R 3 N 3、C 39 H 1 R 4 N 3、C 39 H 1 R 37 N 3 です。"] },
   // The sector count of the track's first record, at 4 in its header.
   { name: "zero-count.d88", change: (disk) => disk.writeUInt16LE(0, record(79, 1) + 4),
-    en: ["This image is damaged (its track with the disk number ends too early). Dump the disk again, or " +
-      "convert it again.", "the records of track 79 end at a sector count of 0 before sector C 39 H 1 R 5 N 3."],
-    ja: ["このイメージは壊れています (ディスク番号のあるトラックが途中で終わっています)。ディスクをもう一度" +
-      "ダンプするか、変換し直してください。",
+    en: ["This image cannot be read as a disk of the set (its track 79 ends before the disk-number sector). Is the image damaged?", "the records of track 79 end at a sector count of 0 before sector C 39 H 1 R 5 N 3."],
+    ja: ["このイメージはこのセットのディスクとして読めません (トラック 79 がディスク番号のセクターの前で終わっています)。イメージが壊れていませんか？",
     "トラック 79 のセクター一覧が、セクター数 0 の記録でセクター C 39 H 1 R 5 N 3 より前に終わっています。"] },
   { name: "empty-id-sector.d88", change: (disk) => disk.writeUInt16LE(0, record(79, 5) + 14),
-    en: ["This image's disk-number sector holds no data: it was not read when the disk was dumped. " +
-      "Dump the disk again.", "sector C 39 H 1 R 5 N 3 is on track 79 but gives no data."],
-    ja: ["このイメージのディスク番号のセクターにはデータがありません。ダンプしたときに読めなかったものです。" +
-      "ディスクをもう一度ダンプしてください。", "トラック 79 のセクター C 39 H 1 R 5 N 3 にデータがありません。"] },
+    en: ["This image cannot be read as a disk of the set (its disk-number sector holds no data). Is the dump incomplete?", "sector C 39 H 1 R 5 N 3 is on track 79 but gives no data."],
+    ja: ["このイメージはこのセットのディスクとして読めません (ディスク番号のセクターにデータがありません)。ダンプが不完全ではありませんか？", "トラック 79 のセクター C 39 H 1 R 5 N 3 にデータがありません。"] },
   { name: "ninth.d88", change: (disk) => { disk[record(79, 5) + 16] = 9; },
-    en: ["This image is not a disk of the set (its disk number is not one of the set's). " +
-      "Is it a disk of another program?", "disk number 9 is above 7."],
-    ja: ["このイメージはこのセットのディスクではありません (ディスク番号がこのセットのものではありません)。" +
-      "別のソフトのディスクではありませんか？", "ディスク番号 9 が 7 を超えています。"] },
+    en: ["This image is not a disk of the set (its disk number is none of the set's). Is it a disk of another program?", "disk number 9 is above 7."],
+    ja: ["このイメージはこのセットのディスクではありません (ディスク番号がセットのものではありません)。別のソフトのディスクではありませんか？", "ディスク番号 9 が 7 を超えています。"] },
   { name: "marked-id-sector.d88", change: (disk) => { disk[record(79, 5) + 8] = 0xb0; },
-    en: ["The dump marks this image's disk-number sector as bad, so which disk it is cannot be told. " +
-      "Dump the disk again.",
+    en: ["This image may be a disk of the set, but the dump could not read its disk-number sector, so it is not cut. Dump the disk again.",
     "the disk-number sector has a data CRC error in the dump (it reads 0), so the number cannot be trusted."],
-    ja: ["このイメージのディスク番号のセクターはダンプで不良と記録されているため、どのディスクか分かりません。" +
-      "ディスクをもう一度ダンプしてください。",
+    ja: ["このイメージはセットのディスクかもしれませんが、ダンプでディスク番号のセクターが読めていないため、切り出しません。ディスクをもう一度ダンプしてください。",
     "ディスク番号のセクターがダンプでデータの CRC エラーと記録されているため、読める番号 (0) は信用できません。"] },
 ];
 
