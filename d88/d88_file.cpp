@@ -189,27 +189,34 @@ D88File::FoundRecord D88File::findSector(std::int32_t track, std::int32_t c, std
           false};
 }
 
-// The data of sector (c, h, r, n) of track index `track`, at most `maxLength` bytes; none when
-// the sector is not found.
-DiskImages::SectorRead D88File::readSector(std::int32_t track, std::int32_t c, std::int32_t h,
+// The data of sector (c, h, r, n) of track index `track`, at most `maxLength` bytes, copied
+// into `room` by reads of the source; none when the sector is not found.
+DiskImages::SectorRead D88File::copySector(std::int32_t track, std::int32_t c, std::int32_t h,
                                            std::int32_t r, std::int32_t n, unsigned char* room,
                                            std::int32_t maxLength) {
   input_.forgetFailure();
   const FoundRecord found = findSector(track, c, h, r, n);
   const std::int32_t length = found.dataSize < maxLength ? found.dataSize : maxLength;
-  const unsigned char* data = room;
   const std::int32_t got =
-      found.found && length > 0 ? bytesAt(found.dataPosition, length, room, data) : 0;
-  return {data, got, found.status, input_.failedSinceForgotten()};
+      found.found && length > 0 ? input_.readAt(found.dataPosition, room, length) : 0;
+  return {room, got, found.status, input_.failedSinceForgotten()};
 }
 
 DiskImages::SectorRead D88File::sector(std::int32_t track, std::int32_t c, std::int32_t h,
                                        std::int32_t r, std::int32_t n, unsigned char* room,
                                        std::int32_t maxLength) {
-  const bool inMemory = input_.readsInPlace();
-  const SectorRead read = readSector(track, c, h, r, n, room, maxLength);
-  // Records read from memory that failed on the way are found again, by copies.
-  return inMemory && !input_.readsInPlace() ? readSector(track, c, h, r, n, room, maxLength) : read;
+  if (input_.readsInPlace()) {
+    input_.forgetFailure();
+    const FoundRecord found = findSector(track, c, h, r, n);
+    const std::int32_t length = found.dataSize < maxLength ? found.dataSize : maxLength;
+    const unsigned char* data = room;
+    const std::int32_t got = found.found ? input_.inPlace(found.dataPosition, length, data) : 0;
+    // Memory that failed to read is left; the sector is read again by copies.
+    if (input_.readsInPlace()) {
+      return {data, got, found.status, input_.failedSinceForgotten()};
+    }
+  }
+  return copySector(track, c, h, r, n, room, maxLength);
 }
 
 // The walk, record by record from the source, for at most `mostRecords` records: for a short

@@ -48,6 +48,8 @@ class D88File : public ImageReader {
   // A track's entry points inside the image: neither past its size nor negative.
   bool isTrackInside(std::int32_t track) const override;
 
+  // In place while the input lies in memory and reads there, else copied into `room`; records
+  // read from memory that failed on the way are found again, by copies.
   SectorRead sector(std::int32_t track, std::int32_t c, std::int32_t h, std::int32_t r,
                     std::int32_t n, unsigned char* room, std::int32_t maxLength) override;
 
@@ -79,7 +81,7 @@ class D88File : public ImageReader {
   FoundRecord findSector(std::int32_t track, std::int32_t c, std::int32_t h, std::int32_t r,
                          std::int32_t n);
   FoundRecord findByReading(std::int64_t start, std::uint32_t id, std::int32_t mostRecords);
-  SectorRead readSector(std::int32_t track, std::int32_t c, std::int32_t h, std::int32_t r,
+  SectorRead copySector(std::int32_t track, std::int32_t c, std::int32_t h, std::int32_t r,
                         std::int32_t n, unsigned char* room, std::int32_t maxLength);
   std::int32_t listWalk(std::int32_t track, unsigned char* buffer, std::int32_t maxLength,
                         WalkEnd& end);

@@ -11,15 +11,8 @@ void ImageReader::close() {
   forgetLayout();
 }
 
-std::int32_t ImageReader::bytesAt(std::int64_t position, std::int32_t count, unsigned char* room,
-                                  const unsigned char*& data) {
-  if (input_.readsInPlace()) {
-    const std::int32_t got = input_.inPlace(position, count, data);
-    // Memory that failed to read is left; the bytes are read again by copies.
-    if (input_.readsInPlace()) {
-      return got;
-    }
-  }
+std::int32_t ImageReader::copiedAt(std::int64_t position, std::int32_t count, unsigned char* room,
+                                   const unsigned char*& data) {
   data = room;
   const std::int32_t got = input_.readAt(position, room, count);
   return got > 0 ? got : 0;

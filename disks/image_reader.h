@@ -47,9 +47,22 @@ class ImageReader : public DiskImages {
   // there, else copied into `room` (at least `count` bytes). Points `data` at them and returns
   // how many.
   std::int32_t bytesAt(std::int64_t position, std::int32_t count, unsigned char* room,
-                       const unsigned char*& data);
+                       const unsigned char*& data) {
+    if (input_.readsInPlace()) {
+      const std::int32_t got = input_.inPlace(position, count, data);
+      // Memory that failed to read is left; the bytes are read again by copies.
+      if (input_.readsInPlace()) {
+        return got;
+      }
+    }
+    return copiedAt(position, count, room, data);
+  }
 
   InputWindow input_;
+
+ private:
+  std::int32_t copiedAt(std::int64_t position, std::int32_t count, unsigned char* room,
+                        const unsigned char*& data);
 };
 
 // Of the records of a track that match an ID, offered in the order a read walks them: the first
