@@ -29,8 +29,9 @@ class ImageReader : public DiskImages {
   std::int64_t imageBytesMissing(std::int32_t) const override { return 0; }
   const char* imageName() const override { return ""; }
 
-  // A track lies inside its image as soon as the image holds it.
-  bool isTrackInside(std::int32_t track) const override { return trackOffset(track) != 0; }
+  // An image holds a track where it records a place for it, which lies inside the image.
+  bool holdsTrack(std::int32_t track) const override { return trackOffset(track) != 0; }
+  bool isTrackInside(std::int32_t track) const override { return holdsTrack(track); }
 
  protected:
   ImageReader() = default;

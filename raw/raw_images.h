@@ -32,6 +32,7 @@ class RawImages : public ImageReader {
 
   // Where a track lies in its image, counted from 1, as 0 says that the image holds no such
   // track: every track of the set is inside.
+  bool holdsTrack(std::int32_t track) const override;
   std::int32_t trackOffset(std::int32_t track) const override;
 
   WalkEnd walkEnd(std::int32_t track) override;
@@ -44,8 +45,6 @@ class RawImages : public ImageReader {
   void forgetLayout() override;
 
  private:
-  bool holdsTrack(std::int32_t track) const;
-
   std::int32_t imageCount_ = 0;
   std::int32_t selected_ = -1;
 };
