@@ -52,9 +52,8 @@ Reason ofImage(DiskImages& reader) {
     return reason;
   }
   // Why the identification sector could not be read.
-  const std::int32_t entry = reader.trackOffset(diskSet::idTrack);
-  reason.offset = static_cast<std::uint32_t>(entry);
-  if (entry == 0) {
+  reason.offset = static_cast<std::uint32_t>(reader.trackOffset(diskSet::idTrack));
+  if (!reader.holdsTrack(diskSet::idTrack)) {
     reason.verdict = Verdict::noTrack;
     return reason;
   }

@@ -35,13 +35,6 @@ D88File::D88File() = default;
 
 D88File::~D88File() = default;
 
-bool D88File::open(ByteSource& source) {
-  close();
-  input_.open(source);
-  scanImages();
-  return true;
-}
-
 // Whether the file whose first header is `header` opens D88 images, reading the header its
 // image-size field leads to when the first does not pass.
 bool D88File::opensImages(const unsigned char* header) {
@@ -55,7 +48,7 @@ bool D88File::opensImages(const unsigned char* header) {
   return d88::opensD88Images(header, read ? following : nullptr, input_.length());
 }
 
-void D88File::scanImages() {
+bool D88File::readLayout() {
   std::int64_t offset = 0;
   while (imageCount_ < d88::maxImages) {
     imageOffsets_[imageCount_] = static_cast<std::int32_t>(offset);
@@ -75,6 +68,7 @@ void D88File::scanImages() {
     }
   }
   scanEnd_ = offset;
+  return true;
 }
 
 std::int64_t D88File::unreadImagesAt() const {
@@ -84,8 +78,7 @@ std::int64_t D88File::unreadImagesAt() const {
   return pastReach ? scanEnd_ : -1;
 }
 
-void D88File::close() {
-  input_.close();
+void D88File::forgetLayout() {
   selected_ = -1;
   imageCount_ = 0;
   scanEnd_ = 0;
@@ -230,25 +223,24 @@ DiskImages::SectorRead D88File::sector(std::int32_t track, std::int32_t c, std::
 // walk, and for a reader without its record memory.
 D88File::FoundRecord D88File::findByReading(std::int64_t start, std::uint32_t id,
                                             std::int32_t mostRecords) {
-  FoundRecord firstMarked{false, 0, 0, sectorStatus::normal, false};
+  FirstUnmarked<FoundRecord> match({false, 0, 0, sectorStatus::normal, false});
   std::int64_t position = start;
   std::int64_t previous = -1;
   for (std::int32_t i = 0; i < mostRecords; ++i) {
     unsigned char record[d88::recordSize];
     if (!input_.readRecord(position, previous, record, d88::recordSize) || !countsInWalk(record)) {
-      return firstMarked;
+      return match.taken();
     }
     const std::int32_t dataSize = d88::readLe16(record + d88::recordDataSize);
     if (d88::recordIdOf(record) == id) {
       const FoundRecord found{true, position + d88::recordSize, dataSize, record[d88::recordStatus],
                               false};
-      if (!sectorStatus::isMarkedBad(found.status)) {
-        return found;
+      if (match.offer(found, found.status)) {
+        return match.taken();
       }
-      firstMarked = firstMarked.found ? firstMarked : found;
     }
     if (endsWalk(record, i)) {
-      return firstMarked;
+      return match.taken();
     }
     previous = position;
     position += d88::recordSize + dataSize;

@@ -5,29 +5,16 @@
 
 #include "d88/d88_format.h"
 #include "d88/record_memory.h"
-#include "disks/disk_images.h"
-#include "io/byte_source.h"
-#include "io/input_window.h"
+#include "disks/image_reader.h"
 
 // A file of D88 images laid end to end, through the door every container shares. Of the records
 // of a track that match a sector's ID, the first the dump does not mark bad is read, or, when it
 // marks all, the first. A read error is never taken for the end of the input: the bytes around
 // it stay readable, and firstReadError() tells it. Only the first 2 GiB are addressed.
-class D88File : public DiskImages {
+class D88File : public ImageReader {
  public:
   D88File();
   ~D88File() override;
-  D88File(const D88File&) = delete;
-  D88File& operator=(const D88File&) = delete;
-
-  // Reads `source` as the file and scans it for images. The source must outlive its use: until
-  // the next open or close, or the reader's end. Always true, also when it holds no image.
-  bool open(ByteSource& source);
-
-  // Forgets the input: nothing is readable until the next open.
-  void close();
-
-  std::error_code firstReadError() const override { return input_.readErrorReason(); }
 
   // Number of complete image headers found by the scan, 0 to 64.
   std::int32_t imageCount() const override { return imageCount_; }
@@ -60,9 +47,9 @@ class D88File : public DiskImages {
   std::int32_t trackOffset(std::int32_t track) const override;
   // A track's entry points inside the image: neither past its size nor negative.
   bool isTrackInside(std::int32_t track) const override;
-  std::int64_t fileLength() const override { return input_.length(); }
 
-  // In place while the input lies in memory and reads there, else copied into `room`.
+  // In place while the input lies in memory and reads there, else copied into `room`; records
+  // read from memory that failed on the way are found again, by copies.
   SectorRead sector(std::int32_t track, std::int32_t c, std::int32_t h, std::int32_t r,
                     std::int32_t n, unsigned char* room, std::int32_t maxLength) override;
 
@@ -71,6 +58,11 @@ class D88File : public DiskImages {
   WalkEnd walkEnd(std::int32_t track) override;
   std::int32_t readSectorIds(std::int32_t track, unsigned char* buffer,
                              std::int32_t maxLength) override;
+
+ protected:
+  // Scans the file for images.
+  bool readLayout() override;
+  void forgetLayout() override;
 
  private:
   // A record found by a walk. walkGoesOn: the walk went past the records it was allowed to
@@ -83,7 +75,6 @@ class D88File : public DiskImages {
     bool walkGoesOn;
   };
 
-  void scanImages();
   bool opensImages(const unsigned char* header);
   std::int64_t trackStart(std::int32_t track) const;
   std::int32_t trackTableEntry(std::int32_t track) const;
@@ -95,7 +86,6 @@ class D88File : public DiskImages {
   std::int32_t listWalk(std::int32_t track, unsigned char* buffer, std::int32_t maxLength,
                         WalkEnd& end);
 
-  InputWindow input_;
   std::int32_t imageCount_ = 0;
   std::int32_t selected_ = -1;  // the image selected, or -1
   std::int64_t scanEnd_ = 0;

@@ -97,8 +97,10 @@ class DiskImages {
   // Why the first read of the file that failed since it was opened did; no error when none did.
   virtual std::error_code firstReadError() const = 0;
 
-  // Where track index `track` of the selected image lies, as the container records it (0 when
-  // the image holds no such track), and whether that lies inside the image, so that it is read.
+  // Whether the selected image holds track index `track`; where it lies, as the container
+  // records it, for showing (0 when the image holds no such track); and whether that lies inside
+  // the image, so that it is read.
+  virtual bool holdsTrack(std::int32_t track) const = 0;
   virtual std::int32_t trackOffset(std::int32_t track) const = 0;
   virtual bool isTrackInside(std::int32_t track) const = 0;
 

@@ -54,16 +54,14 @@ struct FluxImages::Work {
 FluxImages::FluxImages() = default;
 FluxImages::~FluxImages() = default;
 
-bool FluxImages::open(ByteSource& source) {
-  close();
-  input_.open(source);
+bool FluxImages::readLayout() {
   if (!work_) {
     work_.reset(new (std::nothrow) Work);
   }
   if (work_) {
     work_->forget();
   }
-  readLayout();
+  readTable();
   return true;
 }
 
@@ -72,8 +70,7 @@ bool FluxImages::openBytes(const unsigned char* data, std::int64_t size) {
   return open(bytes_);
 }
 
-void FluxImages::close() {
-  input_.close();
+void FluxImages::forgetLayout() {
   revolutions_ = 0;
   selected_ = -1;
   std::memset(entryOffsets_, 0, sizeof entryOffsets_);
@@ -103,20 +100,6 @@ std::int64_t FluxImages::imageSizeAt(std::int32_t index) const {
 bool FluxImages::selectImage(std::int32_t index) {
   selected_ = index >= 0 && index < revolutions_ ? index : -1;
   return selected_ >= 0;
-}
-
-std::int32_t FluxImages::bytesAt(std::int64_t position, std::int32_t count, unsigned char* scratch,
-                                 const unsigned char*& data) {
-  if (input_.readsInPlace()) {
-    const std::int32_t got = input_.inPlace(position, count, data);
-    // Memory that failed to read is left; the bytes are read again by copies.
-    if (input_.readsInPlace()) {
-      return got;
-    }
-  }
-  data = scratch;
-  const std::int32_t got = input_.readAt(position, scratch, count);
-  return got > 0 ? got : 0;
 }
 
 std::int32_t FluxImages::nextIntervals(std::uint32_t*, std::int32_t) {
@@ -312,20 +295,16 @@ DiskImages::SectorRead FluxImages::sector(std::int32_t track, std::int32_t c, st
     return {room, 0, sectorStatus::normal, input_.failedSinceForgotten()};
   }
   // The first match the revolution read good, or the first of all when it read none good.
-  const mfm::Record* found = nullptr;
+  FirstUnmarked<const mfm::Record*> match(nullptr);
   for (std::int32_t i = 0; i < decodedTrack->count; ++i) {
     const mfm::Record& record = decodedTrack->records[i];
-    if (record.id[0] != c || record.id[1] != h || record.id[2] != r || record.id[3] != n) {
-      continue;
-    }
-    const bool marked = sectorStatus::isMarkedBad(record.status);
-    if (found == nullptr || !marked) {
-      found = &record;
-    }
-    if (!marked) {
+    const bool matches =
+        record.id[0] == c && record.id[1] == h && record.id[2] == r && record.id[3] == n;
+    if (matches && match.offer(&record, record.status)) {
       break;
     }
   }
+  const mfm::Record* found = match.taken();
   if (found == nullptr) {
     return {room, 0, sectorStatus::normal, input_.failedSinceForgotten()};
   }

@@ -4,11 +4,10 @@
 #include <memory>
 #include <system_error>
 
-#include "disks/disk_images.h"
+#include "disks/image_reader.h"
 #include "flux/capture_extent.h"
 #include "flux/mfm_decoder.h"
 #include "io/byte_source.h"
-#include "io/input_window.h"
 
 // A flux capture through the door every container shares, whatever file holds it: each image is
 // one revolution of every track, so that the run combines the revolutions as dumps of one disk.
@@ -21,19 +20,13 @@
 // once: the capture track a drive stepping twice reads it at (capture cylinder 2C) is tried
 // first, then the one at the cylinder's own place, then any other. A capture track is filed from
 // the first of its revolutions that gives an ID.
-class FluxImages : public DiskImages {
+class FluxImages : public ImageReader {
  public:
   FluxImages();
   ~FluxImages() override;
-  FluxImages(const FluxImages&) = delete;
-  FluxImages& operator=(const FluxImages&) = delete;
 
-  // Reads `source` as the file, which must outlive its use: until the next open or close, or the
-  // reader's end. Always true, also when it holds no image.
-  bool open(ByteSource& source);
   // Reads the `size` bytes at `data` as the file; they must stay unchanged meanwhile.
   bool openBytes(const unsigned char* data, std::int64_t size);
-  void close();
 
   // Whether the file points at a capture track.
   bool holdsATrack() const;
@@ -43,27 +36,20 @@ class FluxImages : public DiskImages {
 
   std::int32_t imageCount() const override { return revolutions_; }
   bool imagesAreRevolutions() const override { return true; }
-  std::int64_t fileLength() const override { return input_.length(); }
-  std::int64_t unreadImagesAt() const override { return -1; }
   // Every revolution is the whole file.
   std::int64_t imageStart(std::int32_t index) const override;
   std::int64_t imageSizeAt(std::int32_t index) const override;
-  std::int64_t imageBytesMissing(std::int32_t) const override { return 0; }
 
   bool selectImage(std::int32_t index) override;
 
   // A capture holds no name; the set's disks are 2D.
-  const char* imageName() const override { return ""; }
   std::int32_t mediaType() const override { return selected_ >= 0 ? mediaType::type2D : -1; }
 
   SectorRead sector(std::int32_t track, std::int32_t c, std::int32_t h, std::int32_t r,
                     std::int32_t n, unsigned char* room, std::int32_t maxLength) override;
 
-  std::error_code firstReadError() const override { return input_.readErrorReason(); }
-
   // Where the capture track a track index is filed from starts in the file, or 0 for none.
   std::int32_t trackOffset(std::int32_t track) const override;
-  bool isTrackInside(std::int32_t track) const override { return trackOffset(track) != 0; }
 
   WalkEnd walkEnd(std::int32_t track) override;
   std::int32_t readSectorIds(std::int32_t track, unsigned char* buffer,
@@ -96,9 +82,12 @@ class FluxImages : public DiskImages {
   static constexpr std::int64_t identifyingCellsBefore = 1 << 21;
 
  protected:
+  // Makes the room tracks are decoded into, then reads the file's table.
+  bool readLayout() override;
+  void forgetLayout() override;
   // Reads the file's header and table from `input_`: how many revolutions it holds (0 when it is
   // not the container), where each capture track starts (0 for none), and its extent.
-  virtual void readLayout() = 0;
+  virtual void readTable() = 0;
 
   // What a reader tells of a revolution before it gives the revolution's flux intervals or cells.
   struct Revolution {
@@ -128,12 +117,6 @@ class FluxImages : public DiskImages {
   // them all. A reader of intervals gives none.
   virtual std::int32_t nextCells(mfm::CellByte* cells, Revolution& told);
 
-  // Reads up to `count` bytes at `position` in place when it can, else into `scratch` (at least
-  // `count` bytes); points `data` at them and returns how many.
-  std::int32_t bytesAt(std::int64_t position, std::int32_t count, unsigned char* scratch,
-                       const unsigned char*& data);
-
-  InputWindow input_;
   std::int32_t revolutions_ = 0;
   std::int32_t entryOffsets_[maxEntries] = {};
   CaptureExtent extent_;

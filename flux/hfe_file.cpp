@@ -53,7 +53,7 @@ bool HfeFile::isHfe(const unsigned char* opening) {
          std::memcmp(opening, version3, signatureSize) == 0;
 }
 
-void HfeFile::readLayout() {
+void HfeFile::readTable() {
   unsigned char header[blockSize] = {};
   if (input_.readAt(0, header, 26) < 26 || !isHfe(header)) {
     return;

@@ -19,7 +19,7 @@ class HfeFile : public FluxImages {
   static constexpr std::int32_t signatureSize = 8;
 
  protected:
-  void readLayout() override;
+  void readTable() override;
   bool startRevolution(std::int32_t entry, std::int32_t revolution, Revolution& told) override;
   std::int32_t nextCells(mfm::CellByte* cells, Revolution& told) override;
 

@@ -30,11 +30,15 @@ using littleEndian::u32;
 
 }  // namespace
 
+bool ScpFile::readLayout() {
+  return FluxImages::readLayout() && holdsATrack();
+}
+
 bool ScpFile::isScp(const unsigned char* opening) {
   return opening[0] == 'S' && opening[1] == 'C' && opening[2] == 'P';
 }
 
-void ScpFile::readLayout() {
+void ScpFile::readTable() {
   unsigned char header[headerSize];
   if (input_.readAt(0, header, headerSize) < headerSize || !isScp(header)) {
     return;

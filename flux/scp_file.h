@@ -27,7 +27,9 @@ class ScpFile : public FluxImages {
   std::int64_t fluxWordsRead() const { return fluxWordsRead_; }
 
  protected:
-  void readLayout() override;
+  // Three letters alone could open a D88 image's name: a capture also points at a "TRK".
+  bool readLayout() override;
+  void readTable() override;
   bool startRevolution(std::int32_t entry, std::int32_t revolution, Revolution& told) override;
   std::int32_t nextIntervals(std::uint32_t* ticks, std::int32_t room) override;
 

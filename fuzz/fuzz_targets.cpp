@@ -192,7 +192,8 @@ void readTwiceFrom(DiskImages& images, std::int32_t track, const unsigned char* 
 bool listsTrack(DiskImages& images, std::int32_t track) {
   const std::int32_t listed = images.readSectorIds(track, smallBuffer, diskSet::sectorSize);
   check(listed >= 0 && listed % 4 == 0 && listed <= diskSet::sectorSize + 3);
-  const bool filed = images.trackOffset(track) != 0;
+  const bool filed = images.holdsTrack(track);
+  check(filed == (images.trackOffset(track) != 0));
   check(filed == (images.walkEnd(track) != DiskImages::WalkEnd::noTrack));
   return filed;
 }
@@ -324,7 +325,7 @@ int readImageDisk(const std::uint8_t* data, std::size_t size) {
   bool unfiledSeen = false;
   for (std::int32_t track = -1; track <= ImdFile::trackIndexes; ++track) {
     const bool outside = track < 0 || track == ImdFile::trackIndexes;
-    if (!outside && imdReader.trackOffset(track) == 0 && std::exchange(unfiledSeen, true)) {
+    if (!outside && !imdReader.holdsTrack(track) && std::exchange(unfiledSeen, true)) {
       continue;
     }
     const bool filed = listsTrack(imdReader, track);

@@ -29,9 +29,7 @@ constexpr std::int32_t mostCylindersOf2D = 44;
 
 }  // namespace
 
-bool ImdFile::open(ByteSource& source) {
-  close();
-  input_.open(source);
+bool ImdFile::readLayout() {
   unsigned char opening[imd::signatureSize] = {};
   isImd_ = input_.readAt(0, opening, imd::signatureSize) == imd::signatureSize &&
            std::memcmp(opening, imd::signature, imd::signatureSize) == 0;
@@ -41,8 +39,7 @@ bool ImdFile::open(ByteSource& source) {
   return true;
 }
 
-void ImdFile::close() {
-  input_.close();
+void ImdFile::forgetLayout() {
   isImd_ = false;
   selected_ = false;
   mediaType_ = -1;
@@ -229,7 +226,7 @@ std::int32_t ImdFile::findSector(std::int32_t c, std::int32_t h, std::int32_t r,
                                  std::int32_t n) const {
   const bool inRange = ((c | h | r | n) & ~0xFF) == 0;
   const std::uint32_t key = idKey(c, h, r, n);
-  std::int32_t found = -1;
+  FirstUnmarked<std::int32_t> match(-1);
   for (std::int32_t i = 0; inRange && i < track_.count; ++i) {
     const void* number =
         std::memchr(track_.numbers + i, r, static_cast<std::size_t>(track_.count - i));
@@ -240,15 +237,11 @@ std::int32_t ImdFile::findSector(std::int32_t c, std::int32_t h, std::int32_t r,
     if (track_.ids[i] != key) {
       continue;
     }
-    const bool marked = sectorStatus::isMarkedBad(imd::statusOf(track_.codes[i]));
-    if (found < 0 || !marked) {
-      found = i;
-    }
-    if (!marked) {
+    if (match.offer(i, imd::statusOf(track_.codes[i]))) {
       break;
     }
   }
-  return found;
+  return match.taken();
 }
 
 // At most `maxLength` bytes of the data of sector `found` of the track read last, whose data
@@ -271,16 +264,9 @@ DiskImages::SectorRead ImdFile::readData(std::int32_t found, unsigned char* room
     }
     return {room, got ? length : 0, status, input_.failedSinceForgotten()};
   }
-  if (input_.readsInPlace()) {
-    const unsigned char* data = room;
-    const std::int32_t got = input_.inPlace(position, length, data);
-    // Memory that failed to read is left; the sector is read again by copies.
-    if (input_.readsInPlace()) {
-      return {data, got, status, input_.failedSinceForgotten()};
-    }
-  }
-  const std::int32_t got = input_.readAt(position, room, length);
-  return {room, got > 0 ? got : 0, status, input_.failedSinceForgotten()};
+  const unsigned char* data = room;
+  const std::int32_t got = bytesAt(position, length, room, data);
+  return {data, got, status, input_.failedSinceForgotten()};
 }
 
 DiskImages::WalkEnd ImdFile::walkEnd(std::int32_t track) {

@@ -3,10 +3,8 @@
 #include <cstdint>
 #include <system_error>
 
-#include "io/input_window.h"
-#include "disks/disk_images.h"
+#include "disks/image_reader.h"
 #include "imd/imd_format.h"
-#include "io/byte_source.h"
 
 // An ImageDisk file, one image, through the door every container shares. Each track record is
 // filed under track index cylinder x 2 + head, the cylinder and head it names; a later record of
@@ -15,28 +13,18 @@
 // all, the first. A compressed sector's bytes are made in the caller's room. The file is walked
 // once when opened, as far as it is whole: the walk stops at a record the format does not define
 // or that runs past the end of the file. Only the first 2 GiB are addressed.
-class ImdFile : public DiskImages {
+class ImdFile : public ImageReader {
  public:
-  // Reads `source` as the file, which must outlive its use: until the next open or close, or the
-  // reader's end. Always true, also when it holds no image.
-  bool open(ByteSource& source);
-
-  void close();
-
   // A file that opens with the signature holds one image; any other, none.
   std::int32_t imageCount() const override { return isImd_ ? 1 : 0; }
   const char* containerCode() const override { return "imd"; }
-  std::int64_t fileLength() const override { return input_.length(); }
-  std::int64_t unreadImagesAt() const override { return -1; }
   std::int64_t imageStart(std::int32_t index) const override { return index == 0 ? 0 : -1; }
   // The image is the whole file.
   std::int64_t imageSizeAt(std::int32_t index) const override;
-  std::int64_t imageBytesMissing(std::int32_t) const override { return 0; }
 
   bool selectImage(std::int32_t index) override;
 
-  // The header's text is a comment, not a name: the name is empty.
-  const char* imageName() const override { return ""; }
+  // The header's text is a comment, not a name: the name is the default, empty.
   // The D88 media type of a disk read as the file's tracks were: 2HD for a first track read at
   // 500 kbit/s; else 2D for at most 44 cylinders and 2DD for more, or 1D and 1DD when no track
   // names head 1. -1 when no image is selected.
@@ -45,11 +33,8 @@ class ImdFile : public DiskImages {
   SectorRead sector(std::int32_t track, std::int32_t c, std::int32_t h, std::int32_t r,
                     std::int32_t n, unsigned char* room, std::int32_t maxLength) override;
 
-  std::error_code firstReadError() const override { return input_.readErrorReason(); }
-
   // A track lies where its record starts in the file, inside it as soon as it is filed.
   std::int32_t trackOffset(std::int32_t track) const override;
-  bool isTrackInside(std::int32_t track) const override { return trackOffset(track) != 0; }
 
   // A track's walk reaches its sector count, or ends where the file ends or holds a data code
   // the format does not define.
@@ -59,6 +44,11 @@ class ImdFile : public DiskImages {
 
   // Track indexes the file can file: two heads of 256 cylinders.
   static constexpr std::int32_t trackIndexes = 2 * 256;
+
+ protected:
+  // Reads the signature, and walks the file when it opens with it.
+  bool readLayout() override;
+  void forgetLayout() override;
 
  private:
   // A track record as read: its sectors' IDs and sizes, the code of each one's data record and
@@ -93,7 +83,6 @@ class ImdFile : public DiskImages {
   std::int32_t findSector(std::int32_t c, std::int32_t h, std::int32_t r, std::int32_t n) const;
   SectorRead readData(std::int32_t found, unsigned char* room, std::int32_t maxLength);
 
-  InputWindow input_;
   bool isImd_ = false;
   bool selected_ = false;
   std::int32_t mediaType_ = -1;

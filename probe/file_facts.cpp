@@ -46,7 +46,7 @@ void takeFiles(const run::InputReport& report, std::int32_t index, ImageFacts& i
 void countTracks(DiskImages& images, std::int32_t index, ImageFacts& image) {
   images.selectImage(index);
   for (std::int32_t track = 0; track < d88::trackCount; ++track) {
-    const bool present = images.trackOffset(track) != 0;
+    const bool present = images.holdsTrack(track);
     image.tracksPresent += present ? 1 : 0;
     image.tracksOutside += present && !images.isTrackInside(track) ? 1 : 0;
   }
@@ -136,7 +136,7 @@ void FileProbe::showTracks(std::int32_t index,
   }
   images_->selectImage(index);
   for (std::int32_t track = 0; track < d88::trackCount; ++track) {
-    if (images_->trackOffset(track) != 0) {
+    if (images_->holdsTrack(track)) {
       show({track, recognition::trackRecords(*images_, track)});
     }
   }

@@ -14,9 +14,7 @@ bool RawImages::isRawSize(std::int64_t length) {
   return length > 0 && length % diskSet::diskBytes == 0;
 }
 
-bool RawImages::open(ByteSource& source) {
-  close();
-  input_.open(source);
+bool RawImages::readLayout() {
   const std::int64_t length = input_.length();
   if (isRawSize(length)) {
     const std::int64_t disks = length / diskSet::diskBytes;
@@ -25,8 +23,7 @@ bool RawImages::open(ByteSource& source) {
   return true;
 }
 
-void RawImages::close() {
-  input_.close();
+void RawImages::forgetLayout() {
   imageCount_ = 0;
   selected_ = -1;
 }
@@ -70,16 +67,9 @@ DiskImages::SectorRead RawImages::sector(std::int32_t track, std::int32_t c, std
   }
   const std::int64_t position = imageStart(selected_) + std::int64_t{track} * trackBytes +
                                 std::int64_t{r - diskSet::firstSector} * diskSet::sectorSize;
-  if (input_.readsInPlace()) {
-    const unsigned char* data = room;
-    const std::int32_t got = input_.inPlace(position, length, data);
-    // Memory that failed to read is left; the sector is read again by copies.
-    if (input_.readsInPlace()) {
-      return {data, got, sectorStatus::normal, input_.failedSinceForgotten()};
-    }
-  }
-  const std::int32_t got = input_.readAt(position, room, length);
-  return {room, got > 0 ? got : 0, sectorStatus::normal, input_.failedSinceForgotten()};
+  const unsigned char* data = room;
+  const std::int32_t got = bytesAt(position, length, room, data);
+  return {data, got, sectorStatus::normal, input_.failedSinceForgotten()};
 }
 
 DiskImages::WalkEnd RawImages::walkEnd(std::int32_t track) {

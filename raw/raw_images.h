@@ -3,60 +3,48 @@
 #include <cstdint>
 #include <system_error>
 
-#include "disks/disk_images.h"
-#include "io/byte_source.h"
-#include "io/input_window.h"
+#include "disks/image_reader.h"
 
 // A file of raw sector images of the set's disks laid end to end, through the door every
 // container shares: each disk's sectors in track order (cylinder 0 head 0, cylinder 0 head 1,
 // ...), every sector whole with normal status and no record of its own. Such a file is told by
 // its size alone, a whole multiple of a disk's; a file of any other size holds no image. At most
 // as many images are read as of a D88 file.
-class RawImages : public DiskImages {
+class RawImages : public ImageReader {
  public:
-  // Reads `source` as the file, which must outlive its use: until the next open or close, or the
-  // reader's end. Always true, also when it holds no image.
-  bool open(ByteSource& source);
-  void close();
-
   // Whether a file of `length` bytes is raw images of the set by its size.
   static bool isRawSize(std::int64_t length);
 
   std::int32_t imageCount() const override { return imageCount_; }
   const char* containerCode() const override { return "raw"; }
-  std::int64_t fileLength() const override { return input_.length(); }
-  // Every image read lies well inside the first 2 GiB.
-  std::int64_t unreadImagesAt() const override { return -1; }
   // Where more images start when the file holds more than are read; -1 otherwise.
   std::int64_t moreImagesAt() const;
   std::int64_t imageStart(std::int32_t index) const override;
   std::int64_t imageSizeAt(std::int32_t index) const override;
-  std::int64_t imageBytesMissing(std::int32_t) const override { return 0; }
 
   bool selectImage(std::int32_t index) override;
 
   // A raw image holds neither a name nor a media type: the set's disks are 2D.
-  const char* imageName() const override { return ""; }
   std::int32_t mediaType() const override { return selected_ >= 0 ? mediaType::type2D : -1; }
 
   SectorRead sector(std::int32_t track, std::int32_t c, std::int32_t h, std::int32_t r,
                     std::int32_t n, unsigned char* room, std::int32_t maxLength) override;
 
-  std::error_code firstReadError() const override { return input_.readErrorReason(); }
-
   // Where a track lies in its image, counted from 1, as 0 says that the image holds no such
   // track: every track of the set is inside.
+  bool holdsTrack(std::int32_t track) const override;
   std::int32_t trackOffset(std::int32_t track) const override;
-  bool isTrackInside(std::int32_t track) const override { return trackOffset(track) != 0; }
 
   WalkEnd walkEnd(std::int32_t track) override;
   std::int32_t readSectorIds(std::int32_t track, unsigned char* buffer,
                              std::int32_t maxLength) override;
 
- private:
-  bool holdsTrack(std::int32_t track) const;
+ protected:
+  // Counts the images by the file's size.
+  bool readLayout() override;
+  void forgetLayout() override;
 
-  InputWindow input_;
+ private:
   std::int32_t imageCount_ = 0;
   std::int32_t selected_ = -1;
 };

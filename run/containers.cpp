@@ -6,6 +6,7 @@
 #include "cutter/recognition.h"
 #include "d88/d88_file.h"
 #include "d88/d88_format.h"
+#include "disks/image_reader.h"
 #include "flux/hfe_file.h"
 #include "flux/scp_file.h"
 #include "imd/imd_file.h"
@@ -21,17 +22,9 @@ std::unique_ptr<DiskImages> make() {
   return std::unique_ptr<DiskImages>(new Reader);
 }
 
-template <typename Reader>
+// Every reader of the programs' rows opens its input the one way.
 bool open(DiskImages& reader, ByteSource& input) {
-  static_cast<Reader&>(reader).open(input);
-  return true;
-}
-
-// Three letters alone could open a D88 image's name: a capture also points at a "TRK".
-bool openScp(DiskImages& reader, ByteSource& input) {
-  ScpFile& scp = static_cast<ScpFile&>(reader);
-  scp.open(input);
-  return scp.holdsATrack();
+  return static_cast<ImageReader&>(reader).open(input);
 }
 
 // Of any container but D88, the scan notes only its length and images.
@@ -94,11 +87,11 @@ Bid hfeBid(ByteSource&, const Opening& opening) {
 }
 
 const Row programsRows[] = {
-    {{"d88", {".d88", ".d77"}, false}, d88Bid, make<D88File>, open<D88File>, d88Notes},
-    {{"imd", {".imd", nullptr}, false}, imdBid, make<ImdFile>, open<ImdFile>, plainNotes},
-    {{"raw", {".img", nullptr}, false}, rawBid, make<RawImages>, open<RawImages>, rawNotes},
-    {{"scp", {".scp", nullptr}, true}, scpBid, make<ScpFile>, openScp, plainNotes},
-    {{"hfe", {".hfe", nullptr}, true}, hfeBid, make<HfeFile>, open<HfeFile>, plainNotes},
+    {{"d88", {".d88", ".d77"}, false}, d88Bid, make<D88File>, open, d88Notes},
+    {{"imd", {".imd", nullptr}, false}, imdBid, make<ImdFile>, open, plainNotes},
+    {{"raw", {".img", nullptr}, false}, rawBid, make<RawImages>, open, rawNotes},
+    {{"scp", {".scp", nullptr}, true}, scpBid, make<ScpFile>, open, plainNotes},
+    {{"hfe", {".hfe", nullptr}, true}, hfeBid, make<HfeFile>, open, plainNotes},
 };
 
 bool endsWith(const char* name, const char* ending) {

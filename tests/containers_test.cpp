@@ -604,6 +604,31 @@ TEST(ContainersTest, TheFluxVectorsOfEveryDiskCutAsTheirD88Image) {
 
 }  // namespace
 
+// A sector read in place from memory that fails to read once the file is open, as a mapped
+// file's does when its medium fails while it is read, is read again by copies: every reader still
+// finds the disk.
+TEST(ContainersTest, ASectorWhoseMemoryFailsIsReadAgainByCopies) {
+  const Image a = d88Build::setDisk(0);
+  const struct {
+    const char* code;
+    Bytes bytes;
+  } cases[] = {
+      {"d88", a.bytes()},
+      {"imd", imdBuild::fileOf(a).bytes()},
+      {"raw", imdBuild::rawOf(a)},
+      {"scp", fluxBuild::scpOf(d88Build::setDiskWithTracks(0, {79}))},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    testSupport::FaultingMemorySource input(c.bytes, 0, c.bytes.size(), true);
+    containers::Readers readers;
+    DiskImages& images = readers.openAs(*containers::rowOf(readers.table(), c.code), input);
+    input.fail();
+    EXPECT_EQ(containers::disksOf(images), 1u);
+    EXPECT_FALSE(images.firstReadError());
+  }
+}
+
 namespace {
 
 // A container of the test's own: a signature of 8 bytes, then one disk's raw sectors. Its

@@ -401,31 +401,7 @@ TEST(ZipArchiveTest, UnreadableBytesInTheEndOfAZipLeaveTheOtherImagesReadable) {
   }
 }
 
-// A file in memory whose memory fails to read once it is handed out, as a mapped file's does on
-// a failing medium: it then holds zeros in [zeroFrom, zeroTo), as the guard of mapped files leaves
-// them, while reads by copies give every byte.
-class FaultingMemorySource : public ByteSource {
- public:
-  FaultingMemorySource(const Bytes& bytes, std::size_t zeroFrom, std::size_t zeroTo)
-      : bytes_(bytes), memory_(bytes) {
-    std::fill(memory_.begin() + static_cast<long>(zeroFrom),
-              memory_.begin() + static_cast<long>(zeroTo), 0);
-  }
-
-  std::int64_t length() const override { return static_cast<std::int64_t>(bytes_.size()); }
-  std::int32_t readAt(std::int64_t position, unsigned char* out, std::int32_t count) override {
-    return MemorySource(bytes_.data(), length()).readAt(position, out, count);
-  }
-  const unsigned char* bytesInMemory() const override {
-    faulted_ = true;
-    return memory_.data();
-  }
-  bool inMemoryFaulted() const override { return faulted_; }
-
- private:
-  Bytes bytes_, memory_;
-  mutable bool faulted_ = false;
-};
+using testSupport::FaultingMemorySource;
 
 // An image inflated in place from memory that fails to read on the way is inflated again by
 // copies, to its exact bytes.

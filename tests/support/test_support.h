@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -176,6 +177,52 @@ class ShrinkingSource : public ByteSource {
   const Bytes& bytes_;
   std::int64_t cutAt_;
   bool changed_ = false;
+};
+
+// A file in memory whose memory fails to read, as a mapped file's does on a failing medium: once
+// it is handed out, or, with `failsLater`, only from fail() on, as when the medium fails while
+// the file is read. It then holds zeros in [zeroFrom, zeroTo), as the guard of mapped files
+// leaves them, while reads by copies give every byte.
+class FaultingMemorySource : public ByteSource {
+ public:
+  FaultingMemorySource(const Bytes& bytes, std::size_t zeroFrom, std::size_t zeroTo,
+                       bool failsLater = false)
+      : bytes_(bytes),
+        memory_(bytes),
+        zeroFrom_(zeroFrom),
+        zeroTo_(zeroTo),
+        failsLater_(failsLater) {
+    if (!failsLater_) {
+      zero();
+    }
+  }
+
+  // The memory fails from now on.
+  void fail() {
+    zero();
+    faulted_ = true;
+  }
+
+  std::int64_t length() const override { return static_cast<std::int64_t>(bytes_.size()); }
+  std::int32_t readAt(std::int64_t position, unsigned char* out, std::int32_t count) override {
+    return MemorySource(bytes_.data(), length()).readAt(position, out, count);
+  }
+  const unsigned char* bytesInMemory() const override {
+    faulted_ = faulted_ || !failsLater_;
+    return memory_.data();
+  }
+  bool inMemoryFaulted() const override { return faulted_; }
+
+ private:
+  void zero() {
+    std::fill(memory_.begin() + static_cast<long>(zeroFrom_),
+              memory_.begin() + static_cast<long>(zeroTo_), 0);
+  }
+
+  Bytes bytes_, memory_;
+  std::size_t zeroFrom_, zeroTo_;
+  bool failsLater_;
+  mutable bool faulted_ = false;
 };
 
 // The texts as lines, each ended as the programs end their console lines on this platform.
