@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "disks/disk_images.h"
+#include "images/disk_images.h"
 #include "texts/english.h"
 #include "texts/japanese.h"
 

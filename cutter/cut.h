@@ -7,7 +7,7 @@
 #include "cutter/damage.h"
 #include "cutter/earlier_copies.h"
 #include "cutter/recognition.h"
-#include "disks/disk_images.h"
+#include "images/disk_images.h"
 #include "diskset/disk_set.h"
 
 // The cut: the files of each disk of the set, read from the runs of the catalogue and handed to

@@ -6,7 +6,7 @@
 
 #include "cutter/catalogue.h"
 #include "cutter/earlier_copies.h"
-#include "disks/disk_images.h"
+#include "images/disk_images.h"
 
 // How a sector of a file's run came from the image. What a sector lacks is zeros in the file.
 enum class SectorState : std::uint8_t {

@@ -1,7 +1,7 @@
 #include "cutter/recognition.h"
 
 #include "cutter/damage.h"
-#include "disks/disk_images.h"
+#include "images/disk_images.h"
 #include "diskset/disk_set.h"
 #include "texts/english.h"
 #include "texts/japanese.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "disks/disk_images.h"
+#include "images/disk_images.h"
 #include "texts/formatted.h"
 
 // Whether an image is a disk of the set, and why not, as values: which check decided and the

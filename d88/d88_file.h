@@ -5,7 +5,7 @@
 
 #include "d88/d88_format.h"
 #include "d88/record_memory.h"
-#include "disks/image_reader.h"
+#include "images/image_reader.h"
 
 // A file of D88 images laid end to end, through the door every container shares. Of the records
 // of a track that match a sector's ID, the first the dump does not mark bad is read, or, when it

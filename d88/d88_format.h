@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "disks/disk_images.h"
+#include "images/disk_images.h"
 #include "io/little_endian.h"
 
 // Byte layout of a D88 floppy-disk image. Every image of a file opens with a fixed header that

@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "d88/d88_format.h"
-#include "disks/disk_images.h"
+#include "images/disk_images.h"
 
 namespace {
 

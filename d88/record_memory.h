@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "io/input_window.h"
-#include "disks/disk_images.h"
+#include "images/disk_images.h"
 
 // The sector records long walks over a track have met, by file position, for every track and
 // image alike: ID, sector count, data size and the record that follows. A walk that reaches a

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "disks/disk_images.h"
+#include "images/disk_images.h"
 
 // The disks of the set: 80 track sides (40 cylinders, 2 heads) of five 1024-byte sectors
 // numbered 1 to 5. Each disk carries its number in the first byte of its last sector.

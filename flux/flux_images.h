@@ -4,7 +4,7 @@
 #include <memory>
 #include <system_error>
 
-#include "disks/image_reader.h"
+#include "images/image_reader.h"
 #include "flux/capture_extent.h"
 #include "flux/mfm_decoder.h"
 #include "io/byte_source.h"

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "disks/disk_images.h"
+#include "images/disk_images.h"
 
 namespace mfm {
 

@@ -20,7 +20,7 @@ inline constexpr std::int32_t largestSizeCode = 6;
 // 0xFFFF and covers the three A1 bytes of the sync.
 std::uint16_t crc16(std::uint16_t crc, const unsigned char* bytes, std::int32_t count);
 
-// A sector as one revolution read it: its ID, its status (disks/disk_images.h), and where its
+// A sector as one revolution read it: its ID, its status (images/disk_images.h), and where its
 // bytes lie in the track's data room (length 0 for none).
 struct Record {
   unsigned char id[4];

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <system_error>
 
-#include "disks/image_reader.h"
+#include "images/image_reader.h"
 #include "imd/imd_format.h"
 
 // An ImageDisk file, one image, through the door every container shares. Each track record is

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "disks/disk_images.h"
+#include "images/disk_images.h"
 
 // Byte layout of an ImageDisk (IMD) file: an ASCII header that opens with "IMD " and ends at
 // 0x1A, then one record for each track as it was read: five bytes (mode, cylinder, head, sector

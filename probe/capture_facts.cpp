@@ -3,7 +3,7 @@
 #include <cstring>
 #include <utility>
 
-#include "disks/disk_images.h"
+#include "images/disk_images.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 // each revolution lasted; and for each sector, which revolutions read it good and which bad, and
 // whether its reads differ from one revolution to the next, as a weak bit or worn media gives.
 
-// A sector as one revolution read it: its ID and the status it was given (disks/disk_images.h).
+// A sector as one revolution read it: its ID and the status it was given (images/disk_images.h).
 struct SectorSeen {
   unsigned char id[4];
   std::int32_t status;

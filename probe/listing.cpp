@@ -10,7 +10,7 @@
 #include "console/shift_jis.h"
 #include "console/utf8.h"
 #include "cutter/damage.h"
-#include "disks/disk_images.h"
+#include "images/disk_images.h"
 #include "texts/english.h"
 #include "texts/formatted.h"
 

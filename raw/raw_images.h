@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <system_error>
 
-#include "disks/image_reader.h"
+#include "images/image_reader.h"
 
 // A file of raw sector images of the set's disks laid end to end, through the door every
 // container shares: each disk's sectors in track order (cylinder 0 head 0, cylinder 0 head 1,

@@ -6,7 +6,7 @@
 #include "cutter/recognition.h"
 #include "d88/d88_file.h"
 #include "d88/d88_format.h"
-#include "disks/image_reader.h"
+#include "images/image_reader.h"
 #include "flux/hfe_file.h"
 #include "flux/scp_file.h"
 #include "imd/imd_file.h"

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "d88/scan_notes.h"
-#include "disks/disk_images.h"
+#include "images/disk_images.h"
 #include "io/byte_source.h"
 
 // The containers of disk images, a row each, and the one place where an input's container is

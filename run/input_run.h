@@ -12,7 +12,7 @@
 #include "cutter/damage.h"
 #include "cutter/recognition.h"
 #include "d88/scan_notes.h"
-#include "disks/disk_images.h"
+#include "images/disk_images.h"
 #include "flux/capture_extent.h"
 #include "io/byte_source.h"
 #include "io/other_format.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "d88/d88_format.h"
-#include "disks/disk_images.h"
+#include "images/disk_images.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <system_error>
 
-#include "disks/disk_images.h"
+#include "images/disk_images.h"
 #include "io/byte_source.h"
 #include "io/input_window.h"
 

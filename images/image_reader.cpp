@@ -1,4 +1,4 @@
-#include "disks/image_reader.h"
+#include "images/image_reader.h"
 
 bool ImageReader::open(ByteSource& source) {
   close();
