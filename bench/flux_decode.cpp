@@ -29,7 +29,8 @@ int main(int argc, char* argv[]) {
     double best = 0;
     std::int32_t sectors = 0;
     for (int pass = 0; pass < passes; ++pass) {
-      images.openBytes(bytes.data(), static_cast<std::int64_t>(bytes.size()));
+      MemorySource source(bytes.data(), static_cast<std::int64_t>(bytes.size()));
+      images.open(source);
       sectors = 0;
       const auto start = std::chrono::steady_clock::now();
       for (std::int32_t revolution = 0; revolution < images.imageCount(); ++revolution) {

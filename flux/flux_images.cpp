@@ -65,11 +65,6 @@ bool FluxImages::readLayout() {
   return true;
 }
 
-bool FluxImages::openBytes(const unsigned char* data, std::int64_t size) {
-  bytes_ = MemorySource(data, size);
-  return open(bytes_);
-}
-
 void FluxImages::forgetLayout() {
   revolutions_ = 0;
   selected_ = -1;

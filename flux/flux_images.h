@@ -4,9 +4,9 @@
 #include <memory>
 #include <system_error>
 
-#include "images/image_reader.h"
 #include "flux/capture_extent.h"
 #include "flux/mfm_decoder.h"
+#include "images/image_reader.h"
 #include "io/byte_source.h"
 
 // A flux capture through the door every container shares, whatever file holds it: each image is
@@ -24,9 +24,6 @@ class FluxImages : public ImageReader {
  public:
   FluxImages();
   ~FluxImages() override;
-
-  // Reads the `size` bytes at `data` as the file; they must stay unchanged meanwhile.
-  bool openBytes(const unsigned char* data, std::int64_t size);
 
   // Whether the file points at a capture track.
   bool holdsATrack() const;
@@ -141,7 +138,6 @@ class FluxImages : public ImageReader {
   void identify(std::int32_t entry);
   const mfm::Track* selectedTrack(std::int32_t track);
 
-  MemorySource bytes_;  // the source of openBytes
   std::int32_t selected_ = -1;
   std::unique_ptr<Work> work_;
 };

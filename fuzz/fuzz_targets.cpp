@@ -367,10 +367,11 @@ int readZip(const std::uint8_t* data, std::size_t size) {
 int readFluxCapture(const std::uint8_t* data, std::size_t size) {
   failedChecks = 0;
   CheckingOutput output;
+  MemorySource source(data, static_cast<std::int64_t>(size));
   for (FluxImages* images :
        {static_cast<FluxImages*>(&scpReader), static_cast<FluxImages*>(&hfeReader)}) {
     FluxImages& reader = *images;
-    reader.openBytes(data, static_cast<std::int64_t>(size));
+    reader.open(source);
     check(reader.imageCount() >= 0 && reader.imageCount() <= FluxImages::maxRevolutions);
     for (std::int32_t image = -1; image <= std::min(reader.imageCount(), 0); ++image) {
       reader.selectImage(image);

@@ -157,7 +157,7 @@ TEST(ScpFileTest, EveryDriveReadsEverySector) {
     SCOPED_TRACE(c.what);
     const Bytes file = fluxBuild::scpOf(disk, c.capture);
     ScpFile& scp = scpReader();
-    scp.openBytes(file.data(), static_cast<std::int64_t>(file.size()));
+    scp.open(testSupport::memoryOf(file));
     ASSERT_EQ(scp.imageCount(), c.capture.revolutions);
     EXPECT_EQ(goodSectors(scp, disk), c.capture.revolutions * sectorsOfDisk);
     scp.selectImage(0);
@@ -187,7 +187,7 @@ TEST(ScpFileTest, EachRevolutionReadsItsOwnMarks) {
                       BadRead{71, 4, -1, false}};
   const Bytes file = fluxBuild::scpOf(disk, capture);
   ScpFile& scp = scpReader();
-  scp.openBytes(file.data(), static_cast<std::int64_t>(file.size()));
+  scp.open(testSupport::memoryOf(file));
   struct Case {
     std::int32_t track;
     std::int32_t r;
@@ -239,7 +239,7 @@ TEST(ScpFileTest, AZeroAddsAWholeCountToTheNextTime) {
   std::fill(file.begin() + static_cast<std::ptrdiff_t>(at),
             file.begin() + static_cast<std::ptrdiff_t>(at + 4), 0);
   ScpFile& scp = scpReader();
-  scp.openBytes(file.data(), static_cast<std::int64_t>(file.size()));
+  scp.open(testSupport::memoryOf(file));
   EXPECT_EQ(readSector(scp, 0, diskSet::idTrack, 1).status, sectorStatus::noDataMark);
   EXPECT_EQ(readSector(scp, 0, diskSet::idTrack, 2).status, sectorStatus::normal);
   EXPECT_EQ(readSector(scp, 1, diskSet::idTrack, 1).status, sectorStatus::normal);
@@ -257,7 +257,7 @@ TEST(ScpFileTest, ZerosAddToTheNextTimeWhereverTheyFall) {
   const std::size_t first = track + le32(plain, track + 4 + 8);
   const std::uint32_t count = le32(plain, track + 4 + 4);
   ScpFile& scp = scpReader();
-  scp.openBytes(plain.data(), static_cast<std::int64_t>(plain.size()));
+  scp.open(testSupport::memoryOf(plain));
   const std::int32_t plainCells = scp.decodedTrack(diskSet::idTrack, 0)->timing.cells;
   // Where the first of the two zeros goes, counted in flux times from the revolution's first.
   for (const std::size_t word :
@@ -267,7 +267,7 @@ TEST(ScpFileTest, ZerosAddToTheNextTimeWhereverTheyFall) {
     Bytes file = plain;
     file.insert(file.begin() + static_cast<std::ptrdiff_t>(first + 2 * word), 4, 0);
     d88Build::putLe32(file, track + 4 + 4, count + 2);
-    scp.openBytes(file.data(), static_cast<std::int64_t>(file.size()));
+    scp.open(testSupport::memoryOf(file));
     const mfm::Track* decoded = scp.decodedTrack(diskSet::idTrack, 0);
     ASSERT_NE(decoded, nullptr);
     EXPECT_NEAR(decoded->timing.cells - plainCells, 2 * 65536 / 80, 8);
@@ -300,7 +300,7 @@ TEST(ScpFileTest, ACylinderReadTwiceIsTakenFromItsOwnPlace) {
     }
   }
   ScpFile& scp = scpReader();
-  scp.openBytes(file.data(), static_cast<std::int64_t>(file.size()));
+  scp.open(testSupport::memoryOf(file));
   // Track 10 read before and after the look for track 20 has gone through every capture track.
   EXPECT_EQ(readSector(scp, 0, 10, 1).status, sectorStatus::normal);
   EXPECT_EQ(readSector(scp, 0, 20, 1).bytes.size(), 0u);
@@ -339,7 +339,7 @@ TEST(ScpFileTest, ATrackThatReadsOnlyInLaterRevolutionsIsFiled) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     ScpFile& scp = scpReader();
-    scp.openBytes(c.bytes.data(), static_cast<std::int64_t>(c.bytes.size()));
+    scp.open(testSupport::memoryOf(c.bytes));
     ASSERT_EQ(scp.imageCount(), 5);
     for (std::int32_t revolution = 0; revolution < scp.imageCount(); ++revolution) {
       for (std::int32_t r = diskSet::firstSector; r <= diskSet::lastSector; ++r) {
@@ -401,10 +401,10 @@ TEST(ScpFileTest, FilingASectorlessFileTakesCellsInProportionToItsSize) {
   std::unique_ptr<CountingScp> scp(new CountingScp);
   scp->limit = 2 * allowed;
   // Every revolution is the same flux, and decodes to as many cells.
-  scp->openBytes(file.data(), length);
+  scp->open(testSupport::memoryOf(file, length));
   scp->cellsEach = scp->decodedTrack(0, 0)->timing.cells;
   ASSERT_GT(scp->cellsEach, 0);
-  scp->openBytes(file.data(), length);
+  scp->open(testSupport::memoryOf(file, length));
   ASSERT_EQ(scp->imageCount(), 255);
   scp->selectImage(0);
   EXPECT_EQ(scp->trackOffset(diskSet::idTrack), 0);
@@ -454,7 +454,7 @@ TEST(ScpFileTest, ANoiseBurstInAGapLeavesTheNextSectorReadable) {
     const std::size_t second = track + le32(whole, track + 4 + 12 + 8);
     file.insert(file.end(), whole.begin() + static_cast<std::ptrdiff_t>(second), whole.end());
     ScpFile& scp = scpReader();
-    scp.openBytes(file.data(), static_cast<std::int64_t>(file.size()));
+    scp.open(testSupport::memoryOf(file));
     for (std::int32_t r = diskSet::firstSector; r <= diskSet::lastSector; ++r) {
       SCOPED_TRACE(r);
       const Read read = readSector(scp, 0, 10, r);
@@ -472,7 +472,7 @@ TEST(HfeFileTest, BothVersionsReadEverySector) {
     SCOPED_TRACE(version);
     const Bytes file = fluxBuild::hfeOf(disk, Capture{}, version);
     HfeFile& hfe = hfeReader();
-    hfe.openBytes(file.data(), static_cast<std::int64_t>(file.size()));
+    hfe.open(testSupport::memoryOf(file));
     ASSERT_EQ(hfe.imageCount(), 1);
     EXPECT_EQ(goodSectors(hfe, disk), sectorsOfDisk);
   }
@@ -480,7 +480,7 @@ TEST(HfeFileTest, BothVersionsReadEverySector) {
   weak.badReads = {BadRead{71, 1, 0, false}};
   const Bytes file = fluxBuild::hfeOf(disk, weak, 3);
   HfeFile& hfe = hfeReader();
-  hfe.openBytes(file.data(), static_cast<std::int64_t>(file.size()));
+  hfe.open(testSupport::memoryOf(file));
   EXPECT_EQ(readSector(hfe, 0, 71, 1).status, sectorStatus::dataCrcError);
   EXPECT_EQ(goodSectors(hfe, disk), sectorsOfDisk - 1);
 }
@@ -493,7 +493,7 @@ TEST(HfeFileTest, AHalfBlockOfOpcodesLeavesTheRestOfTheSide) {
   const Image disk = d88Build::setDiskWithTracks(0, {diskSet::idTrack});
   const Bytes plain = fluxBuild::hfeOf(disk, Capture{}, 3);
   HfeFile& hfe = hfeReader();
-  hfe.openBytes(plain.data(), static_cast<std::int64_t>(plain.size()));
+  hfe.open(testSupport::memoryOf(plain));
   const std::int32_t plainCells = hfe.decodedTrack(diskSet::idTrack, 0)->timing.cells;
   // Track 39's first block, from the table the header points at; side 1 is the second half of
   // each block.
@@ -506,7 +506,7 @@ TEST(HfeFileTest, AHalfBlockOfOpcodesLeavesTheRestOfTheSide) {
             file.begin() + static_cast<std::ptrdiff_t>(half + 255), 0x0F);
   file[half + 255] = 0x4F;
   file[half + 512] = 0x40;
-  hfe.openBytes(file.data(), static_cast<std::int64_t>(file.size()));
+  hfe.open(testSupport::memoryOf(file));
   const mfm::Track* decoded = hfe.decodedTrack(diskSet::idTrack, 0);
   ASSERT_NE(decoded, nullptr);
   EXPECT_EQ(decoded->timing.cells, plainCells - 257 * 8);
@@ -540,7 +540,7 @@ TEST(FluxVectorsTest, GreaseweazlesCapturesReadEverySector) {
       const Bytes raw = testSupport::readFile(std::filesystem::path(VECTORS_DIR) / "raw" /
                                               (std::string("disk-") + letter + ".img"));
       FluxImages& images = kind == "scp" ? static_cast<FluxImages&>(scpReader()) : hfeReader();
-      images.openBytes(file.data(), static_cast<std::int64_t>(file.size()));
+      images.open(testSupport::memoryOf(file));
       ASSERT_EQ(images.imageCount(), kind == "scp" ? 2 : 1);
       std::int32_t good = 0;
       for (std::int32_t image = 0; image < images.imageCount(); ++image) {
@@ -590,7 +590,7 @@ TEST(FluxHostileTest, ARunOfZerosEndsItsRevolution) {
     d88Build::putLe32(file, entry + 8, fluxAt - trackAt);
   }
   ScpFile& scp = scpReader();
-  scp.openBytes(file.data(), static_cast<std::int64_t>(file.size()));
+  scp.open(testSupport::memoryOf(file));
   ASSERT_EQ(scp.imageCount(), FluxImages::maxRevolutions);
   std::int64_t decoded = 0;
   for (std::int32_t entry = 0; entry < FluxImages::maxEntries; ++entry) {
@@ -643,7 +643,7 @@ TEST(FluxHostileTest, ACaptureCutShortHoldsLessThanItsTableLists) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     FluxImages& reader = c.isScp ? static_cast<FluxImages&>(scpReader()) : hfeReader();
-    reader.openBytes(c.bytes.data(), static_cast<std::int64_t>(c.bytes.size()));
+    reader.open(testSupport::memoryOf(c.bytes));
     const CaptureExtent& extent = reader.extent();
     EXPECT_EQ(extent.listed, c.listed);
     EXPECT_EQ(extent.held, c.held);
@@ -708,7 +708,7 @@ TEST(FluxHostileTest, DamagedFilesReadWhatTheyHold) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ScpFile& scp = scpReader();
-    scp.openBytes(c.bytes.data(), static_cast<std::int64_t>(c.bytes.size()));
+    scp.open(testSupport::memoryOf(c.bytes));
     EXPECT_EQ(scp.imageCount(), c.images);
     std::int32_t good = 0;
     for (std::int32_t image = 0; image < scp.imageCount(); ++image) {
@@ -738,7 +738,7 @@ TEST(FluxHostileTest, DamagedFilesReadWhatTheyHold) {
   for (const Case& c : hfeCases) {
     SCOPED_TRACE(c.what);
     HfeFile& reader = hfeReader();
-    reader.openBytes(c.bytes.data(), static_cast<std::int64_t>(c.bytes.size()));
+    reader.open(testSupport::memoryOf(c.bytes));
     EXPECT_EQ(reader.imageCount(), c.images);
     std::int32_t good = 0;
     for (std::int32_t r = diskSet::firstSector; r <= diskSet::lastSector; ++r) {

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <deque>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -238,6 +239,13 @@ Bytes sectorsOf(const d88Build::Image& image, const std::vector<std::pair<int, i
     parts.push_back(data != nullptr ? *data : Bytes{});
   }
   return d88Build::concatenate(parts);
+}
+
+MemorySource& memoryOf(const Bytes& bytes, std::int64_t length) {
+  static std::deque<MemorySource> sources;
+  sources.emplace_back(bytes.data(),
+                       length >= 0 ? length : static_cast<std::int64_t>(bytes.size()));
+  return sources.back();
 }
 
 Bytes readFile(const fs::path& path) {

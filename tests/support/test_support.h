@@ -109,6 +109,10 @@ std::map<std::string, Bytes> filesIn(const std::filesystem::path& dir);
 Bytes sectorsOf(const d88Build::Image& image, const std::vector<std::pair<int, int>>& list);
 
 Bytes readFile(const std::filesystem::path& path);
+
+// A source of the first `length` bytes of `bytes` (all of them when -1), which lasts to the end of
+// the test program, for a reader that keeps the source it is opened on.
+MemorySource& memoryOf(const Bytes& bytes, std::int64_t length = -1);
 std::string readText(const std::filesystem::path& path);
 
 // The shared vector `vectors`/KIND/disk-LETTER.KIND.xz unpacked with xz into `unpackedDir`, once,
