@@ -18,7 +18,6 @@ class D88File : public ImageReader {
 
   // Number of complete image headers found by the scan, 0 to 64.
   std::int32_t imageCount() const override { return imageCount_; }
-  const char* containerCode() const override { return "d88"; }
 
   // Whether the file's first header is none a D88 image opens with (d88::isD88Header), nor is
   // the header its image-size field leads to: the file is then no D88 file, and holds no image.

@@ -12,7 +12,6 @@
 // rate, skip bits and weak byte. One revolution of each side, read into the cells as they are.
 class HfeFile : public FluxImages {
  public:
-  const char* containerCode() const override { return "hfe"; }
 
   // Whether `opening` (at least `signatureSize` bytes) starts an HFE file.
   static bool isHfe(const unsigned char* opening);

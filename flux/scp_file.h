@@ -14,7 +14,6 @@
 // the revolution itself, after which nothing of it can be read.
 class ScpFile : public FluxImages {
  public:
-  const char* containerCode() const override { return "scp"; }
 
   // Whether `opening` (at least `signatureSize` bytes) starts an SCP file.
   static bool isScp(const unsigned char* opening);

@@ -54,8 +54,6 @@ class DiskImages {
 
   virtual std::int32_t imageCount() const = 0;
 
-  // The container, for scripts: "d88", "imd", "raw", "scp" or "hfe".
-  virtual const char* containerCode() const = 0;
   // Whether the images are the revolutions of a flux capture.
   virtual bool imagesAreRevolutions() const { return false; }
 

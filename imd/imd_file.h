@@ -17,7 +17,6 @@ class ImdFile : public ImageReader {
  public:
   // A file that opens with the signature holds one image; any other, none.
   std::int32_t imageCount() const override { return isImd_ ? 1 : 0; }
-  const char* containerCode() const override { return "imd"; }
   std::int64_t imageStart(std::int32_t index) const override { return index == 0 ? 0 : -1; }
   // The image is the whole file.
   std::int64_t imageSizeAt(std::int32_t index) const override;

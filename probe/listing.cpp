@@ -11,6 +11,7 @@
 #include "console/utf8.h"
 #include "cutter/damage.h"
 #include "images/disk_images.h"
+#include "run/containers.h"
 #include "texts/english.h"
 #include "texts/formatted.h"
 
@@ -84,16 +85,8 @@ void printImageName(const std::string& name, Reader reader) {
 
 // What holds the images, where it is not a D88 file, as the first line names it.
 const char* containerWords(const char* container) {
-  static constexpr const char* words[][2] = {{"imd", english::listing::imdFile},
-                                             {"raw", english::listing::rawImages},
-                                             {"scp", english::listing::scpCapture},
-                                             {"hfe", english::listing::hfeCapture}};
-  for (const auto& [code, said] : words) {
-    if (std::strcmp(container, code) == 0) {
-      return said;
-    }
-  }
-  return "";
+  const containers::Row* row = containers::rowOf(containers::programsTable(), container);
+  return row != nullptr ? row->kind.words : "";
 }
 
 // The first line: the file's name, its length and how many images the scan finds in it; an

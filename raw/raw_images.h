@@ -16,7 +16,6 @@ class RawImages : public ImageReader {
   static bool isRawSize(std::int64_t length);
 
   std::int32_t imageCount() const override { return imageCount_; }
-  const char* containerCode() const override { return "raw"; }
   // Where more images start when the file holds more than are read; -1 otherwise.
   std::int64_t moreImagesAt() const;
   std::int64_t imageStart(std::int32_t index) const override;

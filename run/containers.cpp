@@ -6,12 +6,13 @@
 #include "cutter/recognition.h"
 #include "d88/d88_file.h"
 #include "d88/d88_format.h"
-#include "images/image_reader.h"
 #include "flux/hfe_file.h"
 #include "flux/scp_file.h"
+#include "images/image_reader.h"
 #include "imd/imd_file.h"
 #include "imd/imd_format.h"
 #include "raw/raw_images.h"
+#include "texts/english.h"
 
 namespace containers {
 
@@ -87,11 +88,27 @@ Bid hfeBid(ByteSource&, const Opening& opening) {
 }
 
 const Row programsRows[] = {
-    {{"d88", {".d88", ".d77"}, false}, d88Bid, make<D88File>, open, d88Notes},
-    {{"imd", {".imd", nullptr}, false}, imdBid, make<ImdFile>, open, plainNotes},
-    {{"raw", {".img", nullptr}, false}, rawBid, make<RawImages>, open, rawNotes},
-    {{"scp", {".scp", nullptr}, true}, scpBid, make<ScpFile>, open, plainNotes},
-    {{"hfe", {".hfe", nullptr}, true}, hfeBid, make<HfeFile>, open, plainNotes},
+    {{"d88", {".d88", ".d77"}, false, ""}, d88Bid, make<D88File>, open, d88Notes},
+    {{"imd", {".imd", nullptr}, false, english::listing::imdFile},
+     imdBid,
+     make<ImdFile>,
+     open,
+     plainNotes},
+    {{"raw", {".img", nullptr}, false, english::listing::rawImages},
+     rawBid,
+     make<RawImages>,
+     open,
+     rawNotes},
+    {{"scp", {".scp", nullptr}, true, english::listing::scpCapture},
+     scpBid,
+     make<ScpFile>,
+     open,
+     plainNotes},
+    {{"hfe", {".hfe", nullptr}, true, english::listing::hfeCapture},
+     hfeBid,
+     make<HfeFile>,
+     open,
+     plainNotes},
 };
 
 bool endsWith(const char* name, const char* ending) {

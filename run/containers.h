@@ -15,11 +15,13 @@
 namespace containers {
 
 // What a container is: its code for scripts ("d88", "imd", ...), the endings of its files'
-// names, in lower case, and whether its images are the revolutions of a flux capture.
+// names, in lower case, whether its images are the revolutions of a flux capture, and what holds
+// the images as d88probe's listing names it ("" for D88, which the listing names as it is).
 struct Kind {
   const char* code;
   const char* endings[2];
   bool revolutions;
+  const char* words;
 };
 
 // How sure a row is that an input is of its container.

@@ -643,7 +643,6 @@ class ToyImages : public RawImages {
                          input.length() - static_cast<std::int64_t>(sizeof toySignature));
     return RawImages::open(past_);
   }
-  const char* containerCode() const override { return "toy"; }
 
  private:
   MemorySource past_;
@@ -663,7 +662,7 @@ containers::Bid toyBid(ByteSource&, const containers::Opening& opening) {
 TEST(ContainersTest, AContainerAddedIsItsReaderAndOneRow) {
   const containers::Table programs = containers::programsTable();
   std::vector<containers::Row> rows(programs.rows, programs.rows + programs.count);
-  rows.push_back({{"toy", {".toy", nullptr}, false},
+  rows.push_back({{"toy", {".toy", nullptr}, false, "a toy file"},
                   toyBid,
                   [] { return std::unique_ptr<DiskImages>(new ToyImages); },
                   [](DiskImages& reader, ByteSource& input) {
