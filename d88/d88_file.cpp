@@ -118,6 +118,13 @@ bool D88File::selectImage(std::int32_t index) {
   return true;
 }
 
+DiskImages::Image D88File::image(std::int32_t index) {
+  if (!selectImage(index)) {
+    return {};
+  }
+  return {imageOffset(index), imageSizeAt(index), imageBytesMissing(index), imageName_, mediaType_};
+}
+
 std::int64_t D88File::imageSizeAt(std::int32_t index) const {
   return index >= 0 && index < imageCount_ ? imageSizes_[index] : 0;
 }

@@ -31,18 +31,17 @@ class D88File : public ImageReader {
   bool selectImage(std::int32_t index) override;
 
   // The name keeps at most 16 characters of the header's field.
-  const char* imageName() const override { return imageName_; }
-  std::int32_t mediaType() const override { return mediaType_; }
+  Image image(std::int32_t index) override;
 
   // For inspecting a file: where image `index` starts (-1 outside the images found), the
   // image-size field and a track table entry of the selected image (0 when none), and the
   // length of the input (-1 when none is open or it cannot be told).
   std::int32_t imageOffset(std::int32_t index) const;
-  std::int64_t imageStart(std::int32_t index) const override { return imageOffset(index); }
-  std::int64_t imageBytesMissing(std::int32_t index) const override;
+  // The bytes of image `index` its size declares past the end of the input; 0 when none.
+  std::int64_t imageBytesMissing(std::int32_t index) const;
   std::int64_t imageSize() const { return imageSize_; }
   // The image-size field of image `index` as the scan read it; 0 outside the images.
-  std::int64_t imageSizeAt(std::int32_t index) const override;
+  std::int64_t imageSizeAt(std::int32_t index) const;
   std::int32_t trackOffset(std::int32_t track) const override;
   // A track's entry points inside the image: neither past its size nor negative.
   bool isTrackInside(std::int32_t track) const override;

@@ -84,12 +84,11 @@ bool FluxImages::holdsATrack() const {
   return false;
 }
 
-std::int64_t FluxImages::imageStart(std::int32_t index) const {
-  return index >= 0 && index < revolutions_ ? 0 : -1;
-}
-
-std::int64_t FluxImages::imageSizeAt(std::int32_t index) const {
-  return index >= 0 && index < revolutions_ && input_.length() > 0 ? input_.length() : 0;
+DiskImages::Image FluxImages::image(std::int32_t index) {
+  if (!selectImage(index)) {
+    return {};
+  }
+  return {0, input_.length() > 0 ? input_.length() : 0, 0, "", mediaType::type2D};
 }
 
 bool FluxImages::selectImage(std::int32_t index) {

@@ -33,14 +33,10 @@ class FluxImages : public ImageReader {
 
   std::int32_t imageCount() const override { return revolutions_; }
   bool imagesAreRevolutions() const override { return true; }
-  // Every revolution is the whole file.
-  std::int64_t imageStart(std::int32_t index) const override;
-  std::int64_t imageSizeAt(std::int32_t index) const override;
+  // Every revolution is the whole file. A capture holds no name; the set's disks are 2D.
+  Image image(std::int32_t index) override;
 
   bool selectImage(std::int32_t index) override;
-
-  // A capture holds no name; the set's disks are 2D.
-  std::int32_t mediaType() const override { return selected_ >= 0 ? mediaType::type2D : -1; }
 
   SectorRead sector(std::int32_t track, std::int32_t c, std::int32_t h, std::int32_t r,
                     std::int32_t n, unsigned char* room, std::int32_t maxLength) override;

@@ -62,20 +62,23 @@ class DiskImages {
   virtual std::int64_t fileLength() const = 0;
   virtual std::int64_t unreadImagesAt() const = 0;
 
-  // Image `index` as its container declares it: where it starts in the file, its size, and the
-  // bytes of it the file does not hold (0 when it holds it whole or cannot tell).
-  virtual std::int64_t imageStart(std::int32_t index) const = 0;
-  virtual std::int64_t imageSizeAt(std::int32_t index) const = 0;
-  virtual std::int64_t imageBytesMissing(std::int32_t index) const = 0;
-
   // Makes image `index` the selected one. On failure no image is selected and every read finds
   // nothing.
   virtual bool selectImage(std::int32_t index) = 0;
 
-  // The selected image's name as its container holds it (Shift_JIS in a D88 header; empty when
-  // none) and its media type byte (-1 when none).
-  virtual const char* imageName() const = 0;
-  virtual std::int32_t mediaType() const = 0;
+  // An image as its container declares it: where it starts in the file (-1 outside the images),
+  // its size, the bytes of it the file does not hold (0 when it holds it whole or cannot tell),
+  // its name as the container holds it (Shift_JIS in a D88 header; empty when none) and its
+  // media type byte (-1 when none).
+  struct Image {
+    std::int64_t start = -1;
+    std::int64_t size = 0;
+    std::int64_t bytesMissing = 0;
+    const char* name = "";
+    std::int32_t mediaType = -1;
+  };
+  // Selects image `index` and says what its container declares of it.
+  virtual Image image(std::int32_t index) = 0;
 
   // What a read of one sector gave: its bytes, where the images hold them in memory or copied
   // into the caller's room; how many (0 when the sector is not found); the status of its record

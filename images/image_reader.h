@@ -24,10 +24,8 @@ class ImageReader : public DiskImages {
   std::int64_t fileLength() const override { return input_.length(); }
   std::error_code firstReadError() const override { return input_.readErrorReason(); }
 
-  // Every image read lies inside the first 2 GiB, whole, and holds no name.
+  // Every image read lies inside the first 2 GiB.
   std::int64_t unreadImagesAt() const override { return -1; }
-  std::int64_t imageBytesMissing(std::int32_t) const override { return 0; }
-  const char* imageName() const override { return ""; }
 
   // An image holds a track where it records a place for it, which lies inside the image.
   bool holdsTrack(std::int32_t track) const override { return trackOffset(track) != 0; }

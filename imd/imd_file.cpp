@@ -200,8 +200,11 @@ bool ImdFile::selectImage(std::int32_t index) {
   return selected_;
 }
 
-std::int64_t ImdFile::imageSizeAt(std::int32_t index) const {
-  return isImd_ && index == 0 && input_.length() > 0 ? input_.length() : 0;
+DiskImages::Image ImdFile::image(std::int32_t index) {
+  if (!selectImage(index)) {
+    return {};
+  }
+  return {0, input_.length() > 0 ? input_.length() : 0, 0, "", mediaType_};
 }
 
 std::int32_t ImdFile::trackOffset(std::int32_t track) const {

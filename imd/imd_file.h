@@ -17,17 +17,13 @@ class ImdFile : public ImageReader {
  public:
   // A file that opens with the signature holds one image; any other, none.
   std::int32_t imageCount() const override { return isImd_ ? 1 : 0; }
-  std::int64_t imageStart(std::int32_t index) const override { return index == 0 ? 0 : -1; }
-  // The image is the whole file.
-  std::int64_t imageSizeAt(std::int32_t index) const override;
-
   bool selectImage(std::int32_t index) override;
 
-  // The header's text is a comment, not a name: the name is the default, empty.
-  // The D88 media type of a disk read as the file's tracks were: 2HD for a first track read at
-  // 500 kbit/s; else 2D for at most 44 cylinders and 2DD for more, or 1D and 1DD when no track
-  // names head 1. -1 when no image is selected.
-  std::int32_t mediaType() const override { return selected_ ? mediaType_ : -1; }
+  // The image is the whole file. The header's text is a comment, not a name: the name is empty.
+  // Its media type is the D88 one of a disk read as the file's tracks were: 2HD for a first track
+  // read at 500 kbit/s; else 2D for at most 44 cylinders and 2DD for more, or 1D and 1DD when no
+  // track names head 1.
+  Image image(std::int32_t index) override;
 
   SectorRead sector(std::int32_t track, std::int32_t c, std::int32_t h, std::int32_t r,
                     std::int32_t n, unsigned char* room, std::int32_t maxLength) override;

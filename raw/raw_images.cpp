@@ -33,12 +33,11 @@ std::int64_t RawImages::moreImagesAt() const {
   return imageCount_ == maxImagesEndToEnd && input_.length() > end ? end : -1;
 }
 
-std::int64_t RawImages::imageStart(std::int32_t index) const {
-  return index >= 0 && index < imageCount_ ? std::int64_t{index} * diskSet::diskBytes : -1;
-}
-
-std::int64_t RawImages::imageSizeAt(std::int32_t index) const {
-  return index >= 0 && index < imageCount_ ? diskSet::diskBytes : 0;
+DiskImages::Image RawImages::image(std::int32_t index) {
+  if (!selectImage(index)) {
+    return {};
+  }
+  return {std::int64_t{index} * diskSet::diskBytes, diskSet::diskBytes, 0, "", mediaType::type2D};
 }
 
 bool RawImages::selectImage(std::int32_t index) {
@@ -65,7 +64,8 @@ DiskImages::SectorRead RawImages::sector(std::int32_t track, std::int32_t c, std
   if (!held || length <= 0) {
     return {room, 0, sectorStatus::normal, false};
   }
-  const std::int64_t position = imageStart(selected_) + std::int64_t{track} * trackBytes +
+  const std::int64_t position = std::int64_t{selected_} * diskSet::diskBytes +
+                                std::int64_t{track} * trackBytes +
                                 std::int64_t{r - diskSet::firstSector} * diskSet::sectorSize;
   const unsigned char* data = room;
   const std::int32_t got = bytesAt(position, length, room, data);

@@ -18,13 +18,10 @@ class RawImages : public ImageReader {
   std::int32_t imageCount() const override { return imageCount_; }
   // Where more images start when the file holds more than are read; -1 otherwise.
   std::int64_t moreImagesAt() const;
-  std::int64_t imageStart(std::int32_t index) const override;
-  std::int64_t imageSizeAt(std::int32_t index) const override;
+  // A raw image holds neither a name nor a media type: the set's disks are 2D.
+  Image image(std::int32_t index) override;
 
   bool selectImage(std::int32_t index) override;
-
-  // A raw image holds neither a name nor a media type: the set's disks are 2D.
-  std::int32_t mediaType() const override { return selected_ >= 0 ? mediaType::type2D : -1; }
 
   SectorRead sector(std::int32_t track, std::int32_t c, std::int32_t h, std::int32_t r,
                     std::int32_t n, unsigned char* room, std::int32_t maxLength) override;

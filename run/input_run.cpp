@@ -71,13 +71,13 @@ class Recorder : public CutOutput {
 };
 
 ImageReport reportOf(DiskImages& images, std::int32_t index) {
-  images.selectImage(index);
   ImageReport image;
-  image.offset = images.imageStart(index);
-  image.size = images.imageSizeAt(index);
-  image.bytesMissing = images.imageBytesMissing(index);
-  image.name = images.imageName();
-  image.mediaType = images.mediaType();
+  const DiskImages::Image declared = images.image(index);
+  image.offset = declared.start;
+  image.size = declared.size;
+  image.bytesMissing = declared.bytesMissing;
+  image.name = declared.name;
+  image.mediaType = declared.mediaType;
   image.reason = recognition::ofImage(images);
   return image;
 }

@@ -279,7 +279,7 @@ TEST(ContainersTest, DumpsInDifferentContainersCombine) {
     run::Run run;
     KeepingOutput output;
     cut(run, imdFirst ? lacking.bytes() : a.bytes(), imdFirst ? "a.imd" : "a.d88", output);
-    EXPECT_EQ(run.images().mediaType(), 0x00);
+    EXPECT_EQ(run.images().image(0).mediaType, 0x00);
     const run::InputReport& report =
         cut(run, imdFirst ? a.bytes() : lacking.bytes(), imdFirst ? "a.d88" : "a.imd", output);
     const run::FileReport* ma100 = fileNamed(report, "MA100");
@@ -293,7 +293,7 @@ TEST(ContainersTest, DumpsInDifferentContainersCombine) {
     DiskImages& shown = run.images();
     shown.selectImage(0);
     EXPECT_EQ(shown.trackOffset(71) != 0, true);
-    EXPECT_EQ(std::string(shown.imageName()), imdFirst ? "MARL DISK A" : "")
+    EXPECT_EQ(std::string(shown.image(0).name), imdFirst ? "MARL DISK A" : "")
         << "the run shows the last input's images";
   }
 }

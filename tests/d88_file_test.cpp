@@ -194,7 +194,7 @@ TEST_F(D88FileTest, ClosingLeavesNothingReadable) {
   ASSERT_TRUE(reader.selectImage(0));
   reader.close();
   EXPECT_EQ(reader.imageCount(), 0);
-  EXPECT_EQ(reader.mediaType(), -1);
+  EXPECT_EQ(reader.image(0).mediaType, -1);
   EXPECT_EQ(readSectorBytes(0, 0, 0, 1, 3, 1024).size(), 0u);
   unsigned char ids[8];
   EXPECT_EQ(reader.readSectorIds(0, ids, 8), 0);
@@ -209,8 +209,10 @@ TEST_F(D88FileTest, SelectingOutsideTheImagesClearsTheSelection) {
     SCOPED_TRACE(index);
     ASSERT_TRUE(reader.selectImage(0));
     EXPECT_FALSE(reader.selectImage(index));
-    EXPECT_STREQ(reader.imageName(), "");
-    EXPECT_EQ(reader.mediaType(), -1);
+    const DiskImages::Image outside = reader.image(index);
+    EXPECT_EQ(outside.start, -1);
+    EXPECT_STREQ(outside.name, "");
+    EXPECT_EQ(outside.mediaType, -1);
     EXPECT_EQ(readSectorBytes(0, 0, 0, 1, 3, 1024).size(), 0u);
   }
 }
@@ -242,10 +244,10 @@ TEST_F(D88FileTest, SelectionTakesNameAndMediaTypeFromTheHeader) {
   // In file order, so a shorter name follows a longer one and must not keep its tail.
   for (std::size_t i = 0; i < cases.size(); ++i) {
     SCOPED_TRACE(i);
-    ASSERT_TRUE(reader.selectImage(static_cast<std::int32_t>(i)));
-    EXPECT_EQ(std::string(reader.imageName()), cases[i].expected);
-    EXPECT_EQ(reader.imageName()[16], '\0');
-    EXPECT_EQ(reader.mediaType(), mediaTypeOf(i));
+    const DiskImages::Image image = reader.image(static_cast<std::int32_t>(i));
+    EXPECT_EQ(std::string(image.name), cases[i].expected);
+    EXPECT_EQ(image.name[16], '\0');
+    EXPECT_EQ(image.mediaType, mediaTypeOf(i));
   }
 }
 

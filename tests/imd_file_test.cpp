@@ -197,8 +197,8 @@ TEST_P(ImdFileTest, TracksAreFiledByTheirRecordAndSectorsFoundByTheirMaps) {
   EXPECT_EQ(reader.trackOffset(10), 0);
   EXPECT_EQ(reader.walkEnd(10), DiskImages::WalkEnd::noTrack);
   EXPECT_EQ(reader.imageCount(), 1);
-  EXPECT_EQ(reader.imageSizeAt(0), static_cast<std::int64_t>(input.size()));
-  EXPECT_STREQ(reader.imageName(), "");
+  EXPECT_EQ(reader.image(0).size, static_cast<std::int64_t>(input.size()));
+  EXPECT_STREQ(reader.image(0).name, "");
 }
 
 // Of the sectors of a track with the same ID, the first the dump does not mark bad is read, or
@@ -250,7 +250,7 @@ TEST_P(ImdFileTest, TheMediaTypeFollowsTheTracks) {
                    track(c.highestCylinder, c.bothHeads ? 1 : 0, {sector(1, 0x01)})};
     file.tracks[0].mode = c.mode;
     open(file);
-    EXPECT_EQ(reader.mediaType(), c.type);
+    EXPECT_EQ(reader.image(0).mediaType, c.type);
   }
 }
 

@@ -27,12 +27,11 @@ TEST(RawImagesTest, SectorsAreFoundInTrackOrderInEveryImage) {
     RawImages reader;
     reader.open(inPlace ? static_cast<ByteSource&>(memory) : copies);
     ASSERT_EQ(reader.imageCount(), 2);
-    EXPECT_EQ(reader.imageStart(1), diskSet::diskBytes);
-    EXPECT_EQ(reader.imageSizeAt(1), diskSet::diskBytes);
+    EXPECT_EQ(reader.image(1).start, diskSet::diskBytes);
+    EXPECT_EQ(reader.image(1).size, diskSet::diskBytes);
     EXPECT_EQ(reader.unreadImagesAt(), -1);
     for (const auto& [index, image] : {std::make_pair(0, &first), std::make_pair(1, &second)}) {
-      ASSERT_TRUE(reader.selectImage(index));
-      EXPECT_EQ(reader.mediaType(), 0x00);
+      EXPECT_EQ(reader.image(index).mediaType, 0x00);
       for (const std::int32_t track : {0, 1, 2, 41, 70, 71, diskSet::idTrack}) {
         for (std::int32_t r = diskSet::firstSector; r <= diskSet::lastSector; ++r) {
           unsigned char room[diskSet::sectorSize];
